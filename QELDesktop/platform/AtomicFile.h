@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Whole-file reads and writes. A write goes to a temporary file in the same
+// folder, is flushed to disk and then renamed over the target, so a reader
+// sees the old contents or the new ones, never a mix, and an interrupted
+// write leaves the old file whole.
+namespace AtomicFile {
+
+// The whole file, or nothing when it is missing or cannot be read.
+std::optional<std::string> read(const std::filesystem::path& path);
+
+// Writes `contents` as the whole file with mode 0600. Answers false when any
+// step fails; the target is then untouched.
+bool write(const std::filesystem::path& path, const std::string& contents);
+
+} // namespace AtomicFile

@@ -1,0 +1,28 @@
+#include "platform/Log.h"
+
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace Log {
+
+void line(std::string_view tag, std::string_view message)
+{
+    std::string text;
+    text.reserve(tag.size() + message.size() + 4);
+    text += '[';
+    text += tag;
+    text += "] ";
+    text += message;
+    text += '\n';
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+        if (n <= 0) break;
+        rest.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+} // namespace Log

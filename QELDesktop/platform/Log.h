@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+// Console lines, each "[tag] message", written to standard error in one
+// piece so lines from different threads never interleave. Never pass a
+// token, a secret or a whole server body.
+namespace Log {
+void line(std::string_view tag, std::string_view message);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// UTF-8 text as the user sees it. Counts and cuts go by user-perceived
+// characters (grapheme clusters), so a cut never splits a code point, an
+// emoji sequence or a letter from its accents. Invalid input bytes become
+// U+FFFD, so every result is valid UTF-8.
+namespace Utf8Text {
+
+bool isValid(std::string_view text);
+
+// The text with invalid sequences replaced by U+FFFD.
+std::string sanitized(std::string_view text);
+
+// Without leading and trailing white space (Unicode White_Space, which
+// includes new lines).
+std::string trimmed(std::string_view text);
+
+// Lower-cased by Unicode's locale-independent rules.
+std::string lowercased(std::string_view text);
+
+// The number of user-perceived characters.
+std::size_t length(std::string_view text);
+
+// The first `maxCharacters` user-perceived characters (all of them when the
+// text is that short).
+std::string prefix(std::string_view text, std::size_t maxCharacters);
+
+} // namespace Utf8Text

@@ -1,0 +1,88 @@
+#include "platform/LiveMainQueue.h"
+#include "platform/LiveSerialQueue.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Spins the real event loop until `done` or a generous safety limit.
+void spinUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+TEST(LiveMainQueueTest, PostFromAnotherThreadRunsOnTheMainThreadInOrder)
+{
+    LiveMainQueue queue;
+    std::vector<int> order;
+    const auto mainThread = std::this_thread::get_id();
+    bool onMain = true;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) queue.post([&, i] {
+            order.push_back(i);
+            onMain = onMain && std::this_thread::get_id() == mainThread;
+        });
+    });
+    worker.join();
+    spinUntil([&] { return order.size() == 100; });
+    ASSERT_EQ(order.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_TRUE(onMain);
+}
+
+TEST(LiveMainQueueTest, TimersFireAndCancelWithTheirHandles)
+{
+    LiveMainQueue queue;
+    int once = 0, repeated = 0, cancelled = 0;
+    auto a = queue.after(0.01s, [&] { ++once; });
+    auto b = queue.after(0.01s, [&] { ++cancelled; });
+    b = TimerHandle();
+    TimerHandle tick;
+    tick = queue.every(0.005s, [&] {
+        if (++repeated == 3) tick.cancel(); // a timer may cancel itself
+    });
+    spinUntil([&] { return once == 1 && repeated == 3; });
+    bool settled = false;
+    QTimer::singleShot(50, [&] { settled = true; });
+    spinUntil([&] { return settled; }); // let anything wrongly left run
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(repeated, 3);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_FALSE(a.pending());
+}
+
+TEST(LiveSerialQueueTest, RunsItemsInOrderOffTheMainThread)
+{
+    LiveMainQueue main;
+    std::vector<int> seen;
+    bool offMain = true;
+    const auto mainThread = std::this_thread::get_id();
+    {
+        LiveSerialQueue serial("test-serial");
+        for (int i = 0; i < 20; ++i) {
+            serial.async([&, i] {
+                offMain = offMain && std::this_thread::get_id() != mainThread;
+                main.post([&, i] { seen.push_back(i); });
+            });
+        }
+        spinUntil([&] { return seen.size() == 20; });
+    }
+    ASSERT_EQ(seen.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(offMain);
+}

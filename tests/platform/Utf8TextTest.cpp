@@ -1,0 +1,47 @@
+#include "platform/Utf8Text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// Family emoji: four people joined by zero-width joiners, one character.
+const std::string kFamily = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";
+const std::string kEAcute = "e\xCC\x81"; // e + combining acute accent
+const std::string kFlag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"; // regional indicators F R
+} // namespace
+
+TEST(Utf8TextTest, CountsUserPerceivedCharacters)
+{
+    EXPECT_EQ(Utf8Text::length(""), 0u);
+    EXPECT_EQ(Utf8Text::length("abc"), 3u);
+    EXPECT_EQ(Utf8Text::length(kFamily), 1u);
+    EXPECT_EQ(Utf8Text::length(kEAcute + kFlag + "x"), 3u);
+    EXPECT_EQ(Utf8Text::length("\r\n"), 1u);
+}
+
+TEST(Utf8TextTest, PrefixNeverSplitsACharacter)
+{
+    EXPECT_EQ(Utf8Text::prefix("abc", 5), "abc");
+    EXPECT_EQ(Utf8Text::prefix("abc", 0), "");
+    EXPECT_EQ(Utf8Text::prefix("a" + kFamily + "b", 2), "a" + kFamily);
+    EXPECT_EQ(Utf8Text::prefix(kEAcute + kEAcute, 1), kEAcute);
+    EXPECT_EQ(Utf8Text::prefix(kFlag + kFlag, 1), kFlag);
+    EXPECT_TRUE(Utf8Text::isValid(Utf8Text::prefix(kFamily + kFamily, 1)));
+}
+
+TEST(Utf8TextTest, InvalidBytesBecomeReplacementCharacters)
+{
+    const std::string broken = "ab\xF0\x9F"; // an emoji cut in half
+    EXPECT_FALSE(Utf8Text::isValid(broken));
+    EXPECT_EQ(Utf8Text::sanitized(broken), "ab\xEF\xBF\xBD");
+    EXPECT_TRUE(Utf8Text::isValid(Utf8Text::prefix(broken, 10)));
+    EXPECT_EQ(Utf8Text::sanitized("fine"), "fine");
+}
+
+TEST(Utf8TextTest, TrimsUnicodeWhiteSpaceAndLowerCases)
+{
+    EXPECT_EQ(Utf8Text::trimmed(" \t\n hi there \xE3\x80\x80\n"), "hi there"); // ideographic space
+    EXPECT_EQ(Utf8Text::trimmed("   "), "");
+    EXPECT_EQ(Utf8Text::trimmed(kEAcute), kEAcute);
+    EXPECT_EQ(Utf8Text::lowercased("GitHub \xC3\x89T\xC3\x89"), "github \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(Utf8Text::lowercased("\xC4\xB0"), "i\xCC\x87"); // dotted capital I, locale-independent
+}

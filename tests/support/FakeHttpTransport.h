@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/HttpTransport.h"
+#include "platform/MainQueue.h"
+
+#include <deque>
+#include <vector>
+
+// Records every request and answers from a script. A scripted answer is
+// used by the next request sent; a request with no scripted answer waits
+// until the test completes it. Completions always arrive later, through the
+// main queue.
+class FakeHttpTransport final : public HttpTransport {
+public:
+    explicit FakeHttpTransport(MainQueue& queue) : queue_(queue) {}
+
+    void send(HttpRequest request, std::function<void(HttpResult)> completion) override;
+
+    // Scripts the answer of the next unanswered request.
+    void enqueue(HttpResult result) { script_.push_back(std::move(result)); }
+    void enqueue(int status, std::string body, HttpHeaders headers = {});
+
+    // Completes a waiting request (oldest first, or the newest).
+    void completeNext(HttpResult result);
+    void completeLast(HttpResult result);
+    void completeNext(int status, std::string body) { completeNext(response(status, std::move(body))); }
+    void completeLast(int status, std::string body) { completeLast(response(status, std::move(body))); }
+
+    const std::vector<HttpRequest>& requests() const { return requests_; }
+    const HttpRequest& lastRequest() const { return requests_.back(); }
+    std::size_t waitingCount() const { return waiting_.size(); }
+
+    static HttpResult response(int status, std::string body, HttpHeaders headers = {});
+    static HttpResult networkError(std::string message = "The network connection was lost.");
+
+private:
+    void deliver(std::function<void(HttpResult)> completion, HttpResult result);
+
+    MainQueue& queue_;
+    std::vector<HttpRequest> requests_;
+    std::deque<HttpResult> script_;
+    std::deque<std::function<void(HttpResult)>> waiting_;
+};
