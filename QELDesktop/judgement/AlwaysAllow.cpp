@@ -2,6 +2,7 @@
 
 #include "judgement/Distractor.h"
 #include "judgement/HostMatch.h"
+#include "platform/RawValueTable.h"
 #include "platform/Utf8Text.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <span>
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace AlwaysAllow {
 
@@ -41,11 +41,11 @@ constexpr std::array<NamedBundle, 8> kBuiltInAppNames{{
 
 constexpr std::array<std::string_view, 2> kAnswerWires{"intentional", "for_work"};
 
-constexpr std::array<std::pair<Refusal, std::string_view>, 3> kRefusalRaw{{
+constexpr RawValueTable<Refusal, 3> kRefusalRaw{{{
     {Refusal::empty, "empty"},
     {Refusal::distractor, "distractor"},
     {Refusal::site, "site"},
-}};
+}}};
 
 // Bundle identifiers and catalogue keys are ASCII; "ignoring case" is ASCII
 // case folding.
@@ -72,14 +72,7 @@ bool hasBundleIgnoringCase(std::span<const NamedBundle> table, std::string_view 
 
 bool hasWhiteSpace(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto size = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < size;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, size, c);
-        if (c >= 0 && u_isUWhiteSpace(c)) return true;
-    }
-    return false;
+    return Utf8Text::anyCodePoint(text, [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; });
 }
 
 // A game or an entertainment application by its declared category.
@@ -113,19 +106,8 @@ std::set<std::string> subjectSet(const nlohmann::json& object, const char* key)
 
 } // namespace
 
-std::string_view rawValue(Refusal value)
-{
-    for (const auto& [refusalCase, raw] : kRefusalRaw)
-        if (refusalCase == value) return raw;
-    return {};
-}
-
-std::optional<Refusal> refusalFromRaw(std::string_view raw)
-{
-    for (const auto& [refusalCase, text] : kRefusalRaw)
-        if (text == raw) return refusalCase;
-    return std::nullopt;
-}
+std::string_view rawValue(Refusal value) { return kRefusalRaw.raw(value); }
+std::optional<Refusal> refusalFromRaw(std::string_view raw) { return kRefusalRaw.value(raw); }
 
 bool isAnswerWire(std::string_view wire)
 {

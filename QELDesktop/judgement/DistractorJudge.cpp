@@ -2,6 +2,7 @@
 
 #include "judgement/BrowserCatalog.h"
 #include "platform/AppFolders.h"
+#include "platform/RawValueTable.h"
 #include "platform/Utf8Text.h"
 
 #include <algorithm>
@@ -14,11 +15,11 @@ namespace {
 constexpr std::size_t kPageTextCharacters = 1500;
 constexpr std::size_t kProximityWindow = 13; // all words within 13 consecutive tokens
 
-constexpr std::array<std::pair<Rescue, std::string_view>, 3> kRescueRaw{{
+constexpr RawValueTable<Rescue, 3> kRescueRaw{{{
     {Rescue::terms, "terms"},
     {Rescue::page, "page"},
     {Rescue::judge, "judge"},
-}};
+}}};
 
 bool isSystemSurface(std::string_view bundle)
 {
@@ -52,19 +53,8 @@ bool weakTerm(const std::vector<std::string>& words)
 
 } // namespace
 
-std::string_view rawValue(Rescue value)
-{
-    for (const auto& [rescueCase, raw] : kRescueRaw)
-        if (rescueCase == value) return raw;
-    return {};
-}
-
-std::optional<Rescue> rescue(std::string_view raw)
-{
-    for (const auto& [rescueCase, text] : kRescueRaw)
-        if (text == raw) return rescueCase;
-    return std::nullopt;
-}
+std::string_view rawValue(Rescue value) { return kRescueRaw.raw(value); }
+std::optional<Rescue> rescue(std::string_view raw) { return kRescueRaw.value(raw); }
 
 bool matchesForm(std::string_view token, std::string_view word)
 {

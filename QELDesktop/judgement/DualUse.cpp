@@ -1,6 +1,7 @@
 #include "judgement/DualUse.h"
 
 #include "judgement/HostMatch.h"
+#include "platform/RawValueTable.h"
 #include "platform/UrlComponents.h"
 #include "platform/Utf8Text.h"
 
@@ -32,14 +33,14 @@ constexpr std::array<HostAlias, 3> kAliases{{
 constexpr std::array<std::string_view, 1> kWorkplaces{"studio.youtube.com"};
 constexpr std::array<HostLabel, 1> kSeparate{{{"music.youtube.com", "YouTube Music"}}};
 
-constexpr std::array<std::pair<Page, std::string_view>, 6> kPageRaw{{
+constexpr RawValueTable<Page, 6> kPageRaw{{{
     {Page::feed, "feed"},
     {Page::home, "home"},
     {Page::search, "search"},
     {Page::item, "item"},
     {Page::listing, "listing"},
     {Page::other, "other"},
-}};
+}}};
 
 bool isOneOf(std::string_view value, std::initializer_list<std::string_view> options)
 {
@@ -144,19 +145,8 @@ private:
 
 } // namespace
 
-std::string_view rawValue(Page page)
-{
-    for (const auto& [value, raw] : kPageRaw)
-        if (value == page) return raw;
-    return {};
-}
-
-std::optional<Page> page(std::string_view raw)
-{
-    for (const auto& [value, text] : kPageRaw)
-        if (text == raw) return value;
-    return std::nullopt;
-}
+std::string_view rawValue(Page value) { return kPageRaw.raw(value); }
+std::optional<Page> page(std::string_view raw) { return kPageRaw.value(raw); }
 
 std::span<const HostLabel> sites() { return kSites; }
 std::span<const HostAlias> aliases() { return kAliases; }

@@ -1,22 +1,19 @@
 #include "judgement/NotADestination.h"
 
+#include "platform/RawValueTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace NotADestination {
 
-std::string_view rawValue(Kind value)
-{
-    return value == Kind::accessory ? "accessory" : "selfActivated";
-}
+namespace {
+constexpr RawValueTable<Kind, 2> kKindRaw{{{{Kind::accessory, "accessory"}, {Kind::selfActivated, "selfActivated"}}}};
+} // namespace
 
-std::optional<Kind> kind(std::string_view raw)
-{
-    if (raw == "accessory") return Kind::accessory;
-    if (raw == "selfActivated") return Kind::selfActivated;
-    return std::nullopt;
-}
+std::string_view rawValue(Kind value) { return kKindRaw.raw(value); }
+std::optional<Kind> kind(std::string_view raw) { return kKindRaw.value(raw); }
 
 void Timeline::note(const std::string& subject, bool between, double at)
 {

@@ -54,6 +54,11 @@ RelevanceShadow::RelevanceShadow(SerialQueue& queue, std::filesystem::path produ
 {
 }
 
+std::string RelevanceShadow::queueLabel()
+{
+    return std::string(AppFolders::kAppId) + ".relevance-shadow";
+}
+
 std::filesystem::path RelevanceShadow::fileURL() const
 {
     AppFolders::ensurePrivateFolder(productFolder_);

@@ -35,6 +35,9 @@ public:
     static constexpr std::size_t kMaxRecords = 500;
     static constexpr const char* kFileName = "relevance-shadow.json";
 
+    // The label of the serial queue the owner makes for the log.
+    static std::string queueLabel();
+
     // `productFolder` is the program's own ".../Zelkor" folder; there is no
     // fallback to a shared temporary folder.
     RelevanceShadow(SerialQueue& queue, std::filesystem::path productFolder);

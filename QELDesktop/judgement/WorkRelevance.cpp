@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace WorkRelevance {
 
@@ -27,14 +26,7 @@ bool isNoise(std::string_view word)
 // Only blanks and tabs (line breaks do not count as blank here).
 bool isBlank(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto size = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < size;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, size, c);
-        if (c < 0 || !u_isblank(c)) return false;
-    }
-    return true;
+    return !Utf8Text::anyCodePoint(text, [](char32_t c) { return u_isblank(static_cast<UChar32>(c)) == 0; });
 }
 
 void appendItem(std::string& out, std::string_view item)

@@ -30,6 +30,26 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+enum class LetterCase { lower, upper };
+
+std::string changedCase(std::string_view text, LetterCase to)
+{
+    if (isAscii(text)) {
+        const char from = to == LetterCase::lower ? 'A' : 'a';
+        const char into = to == LetterCase::lower ? 'a' : 'A';
+        std::string out(text);
+        for (char& c : out)
+            if (c >= from && c <= from + 25) c = static_cast<char>(c - from + into);
+        return out;
+    }
+    icu::UnicodeString u = toUnicode(text);
+    if (to == LetterCase::lower)
+        u.toLower(icu::Locale::getRoot());
+    else
+        u.toUpper(icu::Locale::getRoot());
+    return toUtf8(u);
+}
+
 enum class Breaks { characters, words };
 
 // Break iterators are costly to create, so each kind is made once and every
@@ -126,28 +146,12 @@ std::string trimmed(std::string_view text)
 
 std::string lowercased(std::string_view text)
 {
-    if (isAscii(text)) {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
-    icu::UnicodeString u = toUnicode(text);
-    u.toLower(icu::Locale::getRoot());
-    return toUtf8(u);
+    return changedCase(text, LetterCase::lower);
 }
 
 std::string uppercased(std::string_view text)
 {
-    if (isAscii(text)) {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return out;
-    }
-    icu::UnicodeString u = toUnicode(text);
-    u.toUpper(icu::Locale::getRoot());
-    return toUtf8(u);
+    return changedCase(text, LetterCase::upper);
 }
 
 std::size_t length(std::string_view text)
@@ -185,6 +189,18 @@ std::string prefix(std::string_view text, std::size_t maxCharacters)
         ++count;
     }
     return sanitized(text.substr(0, end));
+}
+
+bool anyCodePoint(std::string_view text, bool (*test)(char32_t))
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto size = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < size;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, size, c);
+        if (test(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c))) return true;
+    }
+    return false;
 }
 
 bool isLetterOrNumber(char32_t c)

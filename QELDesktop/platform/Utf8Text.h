@@ -32,6 +32,10 @@ std::size_t length(std::string_view text);
 // prefix of a long page text is cheap.
 std::string prefix(std::string_view text, std::size_t maxCharacters);
 
+// Whether `test` holds for some code point of the text; invalid bytes are
+// tested as U+FFFD.
+bool anyCodePoint(std::string_view text, bool (*test)(char32_t));
+
 // Whether a code point has Unicode's letter (L*) or number (N*) property.
 bool isLetterOrNumber(char32_t c);
 

@@ -111,7 +111,7 @@ TEST_F(RelevanceShadowTest, GivenDestinationReplacesTheLog)
 TEST(RelevanceShadowQueueTest, ConcurrentAppendsAreBothKept)
 {
     TempFolder temp;
-    LiveSerialQueue queue("relevance-shadow-test");
+    LiveSerialQueue queue(RelevanceShadow::queueLabel());
     RelevanceShadow shadow(queue, temp / "Zelkor");
     std::promise<void> go;
     std::shared_future<void> start = go.get_future().share();

@@ -3,6 +3,7 @@
 #include "FakeWordEmbedding.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using WorkRelevance::Foreground;
 using WorkRelevance::Work;
@@ -68,4 +69,20 @@ TEST(WorkRelevanceTest, ScoreAveragesTheNearestWorkWord)
     // and an unknown word are worth nothing.
     EXPECT_NEAR(*WorkRelevance::score(embedding, Work{"invoice", {}}, titled("billing payment cats anti clone zzzword")),
         (0.9 + 0.8 + 0.5) / 6, 1e-6);
+}
+
+TEST(WorkRelevanceTest, ScoresOnTwoThreadsAtOnceAgree)
+{
+    // The monitor scores on a background queue while the classifier scores
+    // on the main thread; the word breaker and the vectors are shared.
+    const auto embedding = fixture();
+    const Work work{"invoice", {"payment run"}};
+    const auto expected = WorkRelevance::score(embedding, work, titled("Billing cats and payment"));
+    std::vector<std::optional<double>> other(200);
+    std::thread background([&] {
+        for (auto& score : other) score = WorkRelevance::score(embedding, work, titled("Billing cats and payment"));
+    });
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(WorkRelevance::score(embedding, work, titled("Billing cats and payment")), expected);
+    background.join();
+    for (const auto& score : other) EXPECT_EQ(score, expected);
 }
