@@ -10,6 +10,7 @@
 #include "platform/Result.h"
 #include "session/Move.h"
 #include "session/MoveLoop.h"
+#include "store/ActivityEvent.h"
 #include "store/AuthSession.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,67 @@ public:
         std::optional<WallTime> openSince;
     };
 
+    // ----- Activity, drift and product-event rows -----
+
+    struct ActivityRow {
+        std::optional<std::string> ext_id;
+        std::string started_at;
+        std::string ended_at;
+        std::optional<std::string> app_bundle;
+        std::optional<std::string> app_name;
+        std::optional<std::string> window_title;
+        std::optional<std::int64_t> idle_ms;
+        std::optional<std::string> doc_title;
+        std::optional<std::int64_t> typing_ms;
+        std::optional<std::int64_t> chars_added;
+    };
+
+    // A drift episode to store; absent fields are left out of the row.
+    struct DriftInsert {
+        std::optional<std::string> intent_label;
+        std::optional<std::string> app_bundle;
+        std::optional<std::string> app_name;
+        std::optional<std::string> detail;
+        std::optional<std::string> trigger_kind;
+        std::optional<std::int64_t> nudge_level;
+        std::optional<std::string> started_at;
+        std::optional<std::string> device;
+        std::optional<std::string> page_kind;   // left out for an older server
+        std::optional<std::string> catch_class; // left out for an older server
+    };
+
+    struct DriftRow {
+        std::string id;
+        std::optional<std::string> detail;
+        std::optional<std::string> app_name;
+        std::optional<std::int64_t> duration_seconds;
+        std::optional<std::string> resolution;
+        std::optional<std::string> started_at;
+        std::optional<std::string> device;
+    };
+
+    // ----- Profile, presence and memory rows -----
+
+    struct ProfileRow {
+        std::optional<std::string> display_name;
+        std::optional<std::string> about;
+    };
+
+    struct PresenceRow {
+        std::string device;
+        std::optional<std::string> online_at; // as the device sent it
+        std::optional<std::string> app_version;
+    };
+
+    struct MemoryRow {
+        std::string id;
+        std::optional<std::string> kind;
+        std::string text;
+    };
+
+    // The largest avatar picture accepted from storage.
+    static constexpr std::size_t kMaxAvatarBytes = 5 * 1024 * 1024;
+
     SupabaseClient(BackendConfig config, HttpTransport& http, MainQueue& queue, const Clock& clock, LatencyRecorder latency = {});
 
     const BackendConfig& config() const { return config_; }
@@ -378,6 +441,59 @@ public:
     void insertSessionEvent(const std::string& id, const std::string& sessionId, std::int64_t seq, const nlohmann::json& event, std::int64_t atMs, const std::string& accessToken,
         std::function<void(bool)> completion);
 
+    // ----- Activity, drift and product events -----
+
+    // Stores the segments as one batch; a batch the server refuses (4xx) is
+    // sent again one segment per request, all at once. Success carries the
+    // ext_id values now stored.
+    using StoredIds = std::set<std::string>;
+    void insertEvents(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredIds, BackendError>)> completion);
+    // This device's segments of the session, or failing that those that
+    // overlap the window.
+    void fetchSessionActivity(const std::string& sessionId, const std::string& startISO, const std::string& endISO, const std::string& accessToken,
+        std::function<void(std::vector<ActivityRow>)> completion);
+    // The new row's id, or nothing. An older server that does not know a
+    // column is asked once more without page_kind and catch_class.
+    void insertDrift(const DriftInsert& row, const std::string& accessToken, std::function<void(std::optional<std::string>)> completion);
+    // Closes an episode; without `rescue` once more when the server does
+    // not know that column.
+    void updateDrift(const std::string& id, WallTime endedAt, std::int64_t durationSeconds, std::int64_t nudgeLevel, const std::string& outcome,
+        const std::optional<std::string>& rescue, const std::string& accessToken, std::function<void(bool)> completion);
+    void fetchDrifts(const std::string& sinceISO, const std::string& accessToken, std::function<void(std::vector<DriftRow>)> completion);
+    // A product event; its props gain the program's "appVersion".
+    void recordEvent(const std::string& userId, const std::string& name, const nlohmann::json& props, const std::string& accessToken,
+        std::function<void(bool)> completion);
+    void recordMacOpened(const std::string& userId, const std::string& dayKey, const std::string& accessToken, std::function<void(bool)> completion);
+    // Minutes after local midnight of the latest opens, newest first.
+    void fetchMacOpens(const std::string& sinceISO, const std::string& accessToken, std::function<void(std::vector<std::int64_t>)> completion);
+    void consumeRemoteAction(const std::string& id, const std::string& result, const std::string& accessToken, std::function<void(bool)> completion);
+
+    // ----- Profile, avatar, presence and memory -----
+
+    void fetchProfile(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<ProfileRow>)> completion);
+    void upsertDisplayName(const std::string& userId, const std::string& name, const std::string& accessToken, std::function<void(bool)> completion);
+    void upsertTimezone(const std::string& userId, const std::string& name, std::int64_t offsetMinutes, const std::string& accessToken,
+        std::function<void(bool)> completion);
+    // Nothing when stored, else the failure's description.
+    void uploadAvatar(const std::string& userId, const std::string& jpeg, const std::string& accessToken, std::function<void(std::optional<std::string>)> completion);
+    void upsertAvatarPath(const std::string& userId, const std::string& accessToken);
+    // A short-lived address of the user's avatar, or nothing.
+    void signedAvatarURL(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<std::string>)> completion);
+    // The bytes at a signed avatar address, or nothing; a picture larger
+    // than kMaxAvatarBytes is refused before anyone decodes it.
+    void fetchAvatarBytes(const std::string& url, std::function<void(std::optional<std::string>)> completion);
+    void upsertPresence(const std::string& userId, const std::string& device, const std::optional<std::string>& liveBlock, const std::optional<WallTime>& activeAt,
+        const std::string& accessToken, std::function<void(bool)> completion);
+    // Marks the device gone and waits for the answer on this thread, at
+    // most `timeout` plus half a second, without running main-queue work:
+    // safe at sign-out and at quit. True when the server answered 2xx.
+    bool signOffPresence(const std::string& userId, const std::string& device, const std::string& accessToken, Seconds timeout);
+    void fetchPresence(const std::string& accessToken, std::function<void(std::vector<PresenceRow>)> completion);
+    void fetchMemory(const std::string& accessToken, std::function<void(std::vector<MemoryRow>)> completion);
+    void forgetMemory(const std::string& id, const std::string& accessToken, std::function<void(bool)> completion);
+    void clearMemory(const std::string& userId, const std::string& accessToken, std::function<void(bool)> completion);
+    void deleteChatHistory(const std::string& userId, const std::string& accessToken, std::function<void(bool)> completion);
+
     // The walk over a session's events (ascending time, then sequence):
     // "report_stuck" opens a span, a closing event ends it.
     static StuckSpan stuckSpan(const std::vector<SpanEvent>& events);
@@ -408,6 +524,12 @@ private:
         std::function<void(CommitmentWrite)> completion);
     void mutateMovesAttempt(const std::string& id, const std::string& accessToken, const std::optional<std::string>& firstAction, MovesTransform transform,
         std::function<void(std::optional<std::vector<Move>>, CommitmentWrite)> completion, int retriesLeft);
+    void insertOneByOne(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredIds, BackendError>)> completion);
+    void insertDriftAttempt(const DriftInsert& row, const std::string& accessToken, bool retried, std::function<void(std::optional<std::string>)> completion);
+    void closeDrift(const std::string& id, const nlohmann::json& body, bool retryWithoutRescue, const std::string& accessToken, std::function<void(bool)> completion);
+    // A write whose accepted status is all the caller learns.
+    void send(const std::string& pathAndQuery, const char* method, const std::string& accessToken, HttpHeaders extra, std::optional<std::string> body,
+        OkCodes okCodes, std::function<void(bool)> completion);
     void fetchProfileList(const std::string& select, const std::string& userId, const std::string& accessToken,
         std::function<void(std::vector<std::string>)> completion);
     // A GET whose 200 body goes to `completion`, and nothing else.

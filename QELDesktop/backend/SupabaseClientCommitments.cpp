@@ -2,6 +2,7 @@
 
 #include "backend/RestQuery.h"
 #include "backend/SupabaseClient.h"
+#include "backend/WireNumber.h"
 #include "platform/StrictJson.h"
 #include "platform/Utf8Text.h"
 #include "store/ISO.h"
@@ -145,24 +146,6 @@ bool sameList(const std::optional<std::vector<std::string>>& a, const std::optio
     return true;
 }
 
-// An optional sign, then ASCII digits only, within 64 bits.
-std::optional<std::int64_t> decimalInteger(const std::string& text)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
-    unsigned long long magnitude = 0;
-    constexpr unsigned long long kLimit = 9223372036854775808ULL; // 2^63
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        magnitude = magnitude * 10 + static_cast<unsigned>(text[i] - '0');
-        if (magnitude > kLimit) return std::nullopt;
-    }
-    if (!negative && magnitude == kLimit) return std::nullopt;
-    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-}
-
 std::optional<std::string> trimmedOrNothing(const std::optional<std::string>& text)
 {
     if (!text) return std::nullopt;
@@ -184,8 +167,8 @@ Client::CommitmentFace faceFrom(const CommitmentLabelRow& row)
     face.handle = trimmedOrNothing(row.title);
     face.witness = trimmedOrNothing(row.witness);
     if (row.seriesIndex && row.seriesOf) {
-        const auto index = decimalInteger(*row.seriesIndex);
-        const auto of = decimalInteger(*row.seriesOf);
+        const auto index = WireNumber::integer(*row.seriesIndex);
+        const auto of = WireNumber::integer(*row.seriesOf);
         if (index && of) {
             face.seriesIndex = index;
             face.seriesOf = of;

@@ -2,11 +2,11 @@
 
 #include "backend/RestQuery.h"
 #include "backend/SupabaseClient.h"
+#include "backend/WireNumber.h"
 #include "platform/StrictJson.h"
 #include "platform/Utf8Text.h"
 #include "store/ISO.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -138,20 +138,6 @@ namespace {
 
 const char* const kFinishedStates = "state=in.(completed,progressed,abandoned,missed)";
 
-// The whole text as a number (an optional sign, no blanks), the same in
-// every locale.
-std::optional<double> number(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 WallTime fromMilliseconds(double ms) { return WallTime(duration_cast<system_clock::duration>(duration<double, std::milli>(ms))); }
 
 std::optional<PickupAsk::Ended> endedFrom(const Client::PickupSessionRow& row)
@@ -159,7 +145,7 @@ std::optional<PickupAsk::Ended> endedFrom(const Client::PickupSessionRow& row)
     if (!row.commitment_id || row.commitment_id->empty()) return std::nullopt;
     std::optional<WallTime> endedAt;
     if (row.actual_end_ms) {
-        if (auto ms = number(*row.actual_end_ms)) endedAt = fromMilliseconds(*ms);
+        if (auto ms = WireNumber::decimal(*row.actual_end_ms)) endedAt = fromMilliseconds(*ms);
     }
     if (!endedAt && row.updated_at) endedAt = ISO::date(*row.updated_at);
     if (!endedAt) return std::nullopt;
@@ -376,7 +362,7 @@ Client::StuckSpan Client::stuckSpan(const std::vector<SpanEvent>& events)
     double total = 0;
     std::optional<double> openStart;
     for (const SpanEvent& event : events) {
-        const auto ms = event.ms ? number(*event.ms) : std::nullopt;
+        const auto ms = event.ms ? WireNumber::decimal(*event.ms) : std::nullopt;
         if (!ms || !event.type) continue;
         if (*event.type == "report_stuck") {
             if (!openStart) openStart = *ms;
