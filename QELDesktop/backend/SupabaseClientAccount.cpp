@@ -1,6 +1,7 @@
 // The profile, avatar, presence and memory calls of SupabaseClient.
 
 #include "backend/RestQuery.h"
+#include "backend/RowReplies.h"
 #include "backend/SupabaseClient.h"
 #include "platform/StrictJson.h"
 #include "store/ISO.h"
@@ -48,11 +49,7 @@ void from_json(const json& j, Client::MemoryRow& r)
 void Client::fetchProfile(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<ProfileRow>)> completion)
 {
     read("/rest/v1/profiles?select=display_name,about:app_state->>about&id=eq." + RestQuery::value(userId) + "&limit=1", accessToken,
-        [completion = std::move(completion)](std::optional<std::string> body) {
-            auto rows = body ? StrictJson::rows<ProfileRow>(*body) : std::nullopt;
-            if (!rows || rows->empty()) return completion(std::nullopt);
-            completion(std::move(rows->front()));
-        });
+        RowReplies::first(std::move(completion)));
 }
 
 void Client::upsertDisplayName(const std::string& userId, const std::string& name, const std::string& accessToken, std::function<void(bool)> completion)
@@ -168,18 +165,12 @@ bool Client::signOffPresence(const std::string& userId, const std::string& devic
 void Client::fetchPresence(const std::string& accessToken, std::function<void(std::vector<PresenceRow>)> completion)
 {
     read("/rest/v1/device_presence?select=device,online_at,app_version&order=online_at.desc&limit=8", accessToken,
-        [completion = std::move(completion)](std::optional<std::string> body) {
-            auto rows = body ? StrictJson::rows<PresenceRow>(*body) : std::nullopt;
-            completion(rows ? std::move(*rows) : std::vector<PresenceRow>{});
-        });
+        RowReplies::list(std::move(completion)));
 }
 
 void Client::fetchMemory(const std::string& accessToken, std::function<void(std::vector<MemoryRow>)> completion)
 {
-    read("/rest/v1/memory?select=id,kind,text&order=created_at.desc&limit=200", accessToken, [completion = std::move(completion)](std::optional<std::string> body) {
-        auto rows = body ? StrictJson::rows<MemoryRow>(*body) : std::nullopt;
-        completion(rows ? std::move(*rows) : std::vector<MemoryRow>{});
-    });
+    read("/rest/v1/memory?select=id,kind,text&order=created_at.desc&limit=200", accessToken, RowReplies::list(std::move(completion)));
 }
 
 void Client::forgetMemory(const std::string& id, const std::string& accessToken, std::function<void(bool)> completion)

@@ -2,6 +2,7 @@
 // consumption of SupabaseClient.
 
 #include "backend/RestQuery.h"
+#include "backend/RowReplies.h"
 #include "backend/SupabaseClient.h"
 #include "backend/WireNumber.h"
 #include "platform/LocalTime.h"
@@ -15,15 +16,10 @@ using Client = SupabaseClient;
 
 namespace {
 
-struct IdRow {
-    std::string id;
-};
-
 struct MacOpenRow {
     std::optional<std::string> minutes;
 };
 
-void from_json(const json& j, IdRow& r) { StrictJson::required(j, "id", r.id); }
 void from_json(const json& j, MacOpenRow& r) { StrictJson::optional(j, "minutes", r.minutes); }
 
 const char* const kActivityUpload = "/rest/v1/activity_events?on_conflict=user_id,ext_id";
@@ -162,10 +158,7 @@ void Client::fetchSessionActivity(const std::string& sessionId, const std::strin
             if (!self) return completion({});
             self->read(std::string("/rest/v1/activity_events?") + kActivitySelect + "&device=eq.mac&started_at=lt." + RestQuery::value(endISO)
                     + "&ended_at=gt." + RestQuery::value(startISO) + "&order=started_at.asc&limit=500",
-                accessToken, [completion = std::move(completion)](std::optional<std::string> body) {
-                    auto rows = body ? StrictJson::rows<ActivityRow>(*body) : std::nullopt;
-                    completion(rows ? std::move(*rows) : std::vector<ActivityRow>{});
-                });
+                accessToken, RowReplies::list(std::move(completion)));
         });
 }
 
@@ -186,7 +179,7 @@ void Client::insertDriftAttempt(const DriftInsert& row, const std::string& acces
     run(makeRequest("/rest/v1/drift_events?select=id", Method::post, accessToken, {{"Prefer", "return=representation"}}, std::move(body)), {200, 201},
         [weak = weak_from_this(), row = DriftInsert(row), accessToken, retried, completion = std::move(completion)](BytesResult result) mutable {
             if (result.ok()) {
-                auto rows = StrictJson::rows<IdRow>(result.value());
+                auto rows = StrictJson::rows<RowReplies::IdRow>(result.value());
                 if (!rows || rows->empty()) return completion(std::nullopt);
                 return completion(std::move(rows->front().id));
             }
@@ -233,10 +226,7 @@ void Client::fetchDrifts(const std::string& sinceISO, const std::string& accessT
 {
     read("/rest/v1/drift_events?select=id,detail,app_name,duration_seconds,resolution,started_at,device&ended_at=not.is.null&started_at=gte."
             + RestQuery::value(sinceISO) + "&order=started_at.desc&limit=300",
-        accessToken, [completion = std::move(completion)](std::optional<std::string> body) {
-            auto rows = body ? StrictJson::rows<DriftRow>(*body) : std::nullopt;
-            completion(rows ? std::move(*rows) : std::vector<DriftRow>{});
-        });
+        accessToken, RowReplies::list(std::move(completion)));
 }
 
 // ----- Product events -----

@@ -1,6 +1,7 @@
 // The commitment reads, writes and steps of SupabaseClient.
 
 #include "backend/RestQuery.h"
+#include "backend/RowReplies.h"
 #include "backend/SupabaseClient.h"
 #include "backend/WireNumber.h"
 #include "platform/StrictJson.h"
@@ -192,19 +193,6 @@ bool Client::CommitmentRow::operator==(const CommitmentRow& o) const
 
 // ----- Reads -----
 
-namespace {
-
-template <typename Row>
-std::function<void(std::optional<std::string>)> listReply(std::function<void(std::vector<Row>)> completion)
-{
-    return [completion = std::move(completion)](std::optional<std::string> body) {
-        auto rows = body ? StrictJson::rows<Row>(*body) : std::nullopt;
-        completion(rows ? std::move(*rows) : std::vector<Row>{});
-    };
-}
-
-} // namespace
-
 void Client::fetchAllCommitments(const std::string& accessToken, std::function<void(std::vector<CommitmentRow>)> completion)
 {
     read(std::string(kCommitments)
@@ -212,7 +200,7 @@ void Client::fetchAllCommitments(const std::string& accessToken, std::function<v
               "witness:data->contract->>witnessName,evaporated:data->>evaporatedAt,status,priority,updated_at,minimum:data->>minimumProgress,"
               "first_action:data->>firstAction,minutes:data->>plannedMinutes,apps:data->expectedApps,sites:data->expectedWebsites,"
               "planOrder:data->>planOrder,plannedDate:data->>plannedDate,createdAt:data->>createdAt&order=priority.asc,updated_at.desc&limit=200",
-        accessToken, listReply(std::move(completion)));
+        accessToken, RowReplies::list(std::move(completion)));
 }
 
 void Client::fetchOpenCommitments(const std::string& accessToken, std::function<void(std::vector<OpenCommitment>)> completion)
@@ -222,7 +210,7 @@ void Client::fetchOpenCommitments(const std::string& accessToken, std::function<
               "dod:data->>definitionOfDone,first_action:data->>firstAction,witness:data->contract->>witnessName,minutes:data->>plannedMinutes,status,"
               "planOrder:data->>planOrder,plannedDate:data->>plannedDate,createdAt:data->>createdAt"
               "&status=in.(draft,scheduled,ready,in_progress,progressed)&order=priority.asc,updated_at.desc&limit=12",
-        accessToken, listReply(std::move(completion)));
+        accessToken, RowReplies::list(std::move(completion)));
 }
 
 void Client::fetchCommitmentDetail(const std::string& id, const std::string& accessToken, std::function<void(CommitmentLookup)> completion)
@@ -285,7 +273,7 @@ void Client::fetchEvaporated(const std::string& sinceISO, const std::string& acc
             + "?select=id,title:data->>title,outcome:data->>outcomeStatement,evaporated_at:data->>evaporatedAt"
               "&status=eq.archived&data->>evaporatedAt=not.is.null&updated_at=gte."
             + RestQuery::value(sinceISO) + "&order=updated_at.desc&limit=200",
-        accessToken, listReply(std::move(completion)));
+        accessToken, RowReplies::list(std::move(completion)));
 }
 
 void Client::fetchSetAside(const std::string& sinceDay, const std::string& accessToken, std::function<void(std::vector<SetAsideRow>)> completion)
@@ -294,12 +282,12 @@ void Client::fetchSetAside(const std::string& sinceDay, const std::string& acces
             + "?select=id,title:data->>title,outcome:data->>outcomeStatement,planned_date:data->>plannedDate"
               "&status=eq.archived&data->>evaporatedAt=is.null&data->>plannedDate=gte."
             + RestQuery::value(sinceDay) + "&order=updated_at.desc&limit=200",
-        accessToken, listReply(std::move(completion)));
+        accessToken, RowReplies::list(std::move(completion)));
 }
 
 void Client::fetchCommitmentStatuses(const std::string& accessToken, std::function<void(std::vector<CommitmentStatusRow>)> completion)
 {
-    read(std::string(kCommitments) + "?select=status&limit=1000", accessToken, listReply(std::move(completion)));
+    read(std::string(kCommitments) + "?select=status&limit=1000", accessToken, RowReplies::list(std::move(completion)));
 }
 
 // ----- Writes and moves -----

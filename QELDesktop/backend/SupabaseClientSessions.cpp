@@ -1,6 +1,7 @@
 // The session reads, session rules and session events of SupabaseClient.
 
 #include "backend/RestQuery.h"
+#include "backend/RowReplies.h"
 #include "backend/SupabaseClient.h"
 #include "backend/WireNumber.h"
 #include "platform/StrictJson.h"
@@ -16,15 +17,10 @@ using namespace std::chrono;
 
 namespace {
 
-struct IdRow {
-    std::string id;
-};
-
 struct SeqRow {
     std::int64_t seq = 0;
 };
 
-void from_json(const json& j, IdRow& r) { StrictJson::required(j, "id", r.id); }
 void from_json(const json& j, SeqRow& r) { StrictJson::required(j, "seq", r.seq); }
 
 } // namespace
@@ -173,25 +169,6 @@ PickupAsk::Commitment pickupCommitmentFrom(const Client::PickupCommitmentRow& ro
     return out;
 }
 
-template <typename Row>
-std::function<void(std::optional<std::string>)> firstRow(std::function<void(std::optional<Row>)> completion)
-{
-    return [completion = std::move(completion)](std::optional<std::string> body) {
-        auto rows = body ? StrictJson::rows<Row>(*body) : std::nullopt;
-        if (!rows || rows->empty()) return completion(std::nullopt);
-        completion(std::move(rows->front()));
-    };
-}
-
-template <typename Row>
-std::function<void(std::optional<std::string>)> allRows(std::function<void(std::vector<Row>)> completion)
-{
-    return [completion = std::move(completion)](std::optional<std::string> body) {
-        auto rows = body ? StrictJson::rows<Row>(*body) : std::nullopt;
-        completion(rows ? std::move(*rows) : std::vector<Row>{});
-    };
-}
-
 // The first row's value under `key` (strictly of type T in every row),
 // when there is one.
 template <typename T>
@@ -217,21 +194,21 @@ void Client::fetchCurrentSession(const std::string& accessToken, std::function<v
     read("/rest/v1/sessions?select=id,commitment_id,state,mode,planned_end,planned_start,actual_start_ms:data->>actualStart,"
          "override:data->emergencyOverride,pauses:data->pauses,moves:data->recoveryActions,stuck_ms:data->>stuckMs,stuck_at:data->>stuckAt"
          "&state=in.(preparing,ready,starting,active,possible_drift,drift_confirmed,stuck,recovering,paused,interrupted)&order=updated_at.desc&limit=1",
-        accessToken, firstRow(std::move(completion)));
+        accessToken, RowReplies::first(std::move(completion)));
 }
 
 void Client::fetchLiveSession(const std::string& accessToken, std::function<void(std::optional<LiveSession>)> completion)
 {
     read("/rest/v1/sessions?select=id,commitment_id,state,mode,planned_end,owner_device,override:data->emergencyOverride"
          "&state=in.(active,possible_drift,drift_confirmed,stuck,recovering,paused,interrupted)&mode=in.(guard,contract)&order=updated_at.desc&limit=1",
-        accessToken, firstRow(std::move(completion)));
+        accessToken, RowReplies::first(std::move(completion)));
 }
 
 void Client::fetchRecentSessions(const std::string& accessToken, std::function<void(std::vector<RecentSession>)> completion)
 {
     read(std::string("/rest/v1/sessions?select=id,commitment_id,state,outcome:data->>outcome,updated_at&") + kFinishedStates
             + "&order=updated_at.desc&limit=4",
-        accessToken, allRows(std::move(completion)));
+        accessToken, RowReplies::list(std::move(completion)));
 }
 
 void Client::fetchSessionHistory(const std::string& sinceISO, const std::string& accessToken, std::function<void(std::vector<HistorySession>)> completion)
@@ -239,14 +216,14 @@ void Client::fetchSessionHistory(const std::string& sinceISO, const std::string&
     read(std::string("/rest/v1/sessions?select=id,state,outcome:data->>outcome,mode,updated_at,actual_start_ms:data->>actualStart,"
                      "actual_end_ms:data->>actualEnd,commitment_id&")
             + kFinishedStates + "&updated_at=gte." + RestQuery::value(sinceISO) + "&order=updated_at.desc&limit=300",
-        accessToken, allRows(std::move(completion)));
+        accessToken, RowReplies::list(std::move(completion)));
 }
 
 void Client::fetchFirstSessionRead(const std::string& accessToken, std::function<void(FirstSession::Read)> completion)
 {
     read("/rest/v1/sessions?select=id&state=in.(completed,progressed,abandoned)&data->>actualStart=not.is.null&limit=1", accessToken,
         [completion = std::move(completion)](std::optional<std::string> body) {
-            auto rows = body ? StrictJson::rows<IdRow>(*body) : std::nullopt;
+            auto rows = body ? StrictJson::rows<RowReplies::IdRow>(*body) : std::nullopt;
             if (!rows) return completion(FirstSession::Read::unknown);
             completion(rows->empty() ? FirstSession::Read::never : FirstSession::Read::ran);
         });
@@ -254,7 +231,7 @@ void Client::fetchFirstSessionRead(const std::string& accessToken, std::function
 
 void Client::fetchGrowthSessions(const std::string& accessToken, std::function<void(std::vector<GrowthSessionRow>)> completion)
 {
-    read("/rest/v1/sessions?select=state,actual_start_ms:data->>actualStart&limit=2000", accessToken, allRows(std::move(completion)));
+    read("/rest/v1/sessions?select=state,actual_start_ms:data->>actualStart&limit=2000", accessToken, RowReplies::list(std::move(completion)));
 }
 
 void Client::fetchGrowthFloor(const std::string& userId, const std::string& accessToken, std::function<void(double)> completion)
@@ -302,7 +279,7 @@ void Client::fetchPickupFacts(const std::string& sinceISO, const std::vector<std
 
 void Client::fetchSessionContext(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<SessionContext>)> completion)
 {
-    read("/rest/v1/session_context?select=*&user_id=eq." + RestQuery::value(userId), accessToken, firstRow(std::move(completion)));
+    read("/rest/v1/session_context?select=*&user_id=eq." + RestQuery::value(userId), accessToken, RowReplies::first(std::move(completion)));
 }
 
 void Client::fetchProfileList(const std::string& select, const std::string& userId, const std::string& accessToken,
@@ -341,7 +318,7 @@ void Client::fetchSessionBlockCopy(const std::string& userId, const std::string&
 void Client::fetchLatestSessionEvent(const std::string& sessionId, const std::string& accessToken, std::function<void(std::optional<LatestEvent>)> completion)
 {
     read("/rest/v1/session_events?select=device,type:event->>type,at&session_id=eq." + RestQuery::value(sessionId) + "&order=at.desc,seq.desc&limit=1",
-        accessToken, firstRow(std::move(completion)));
+        accessToken, RowReplies::first(std::move(completion)));
 }
 
 void Client::fetchMaxMacSeq(const std::string& sessionId, const std::string& accessToken, std::function<void(std::optional<std::int64_t>)> completion)
