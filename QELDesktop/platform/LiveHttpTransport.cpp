@@ -1,9 +1,9 @@
 #include "platform/LiveHttpTransport.h"
 
+#include <QEventLoop>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
