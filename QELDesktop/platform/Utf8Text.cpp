@@ -4,6 +4,7 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -152,6 +153,17 @@ std::string lowercased(std::string_view text)
 std::string uppercased(std::string_view text)
 {
     return changedCase(text, LetterCase::upper);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b)
+{
+    if (a == b) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status) || !nfd) return false;
+    const icu::UnicodeString left = nfd->normalize(toUnicode(a), status);
+    const icu::UnicodeString right = nfd->normalize(toUnicode(b), status);
+    return U_SUCCESS(status) && left == right;
 }
 
 std::size_t length(std::string_view text)

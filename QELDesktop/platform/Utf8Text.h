@@ -24,6 +24,10 @@ std::string trimmed(std::string_view text);
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 
+// Whether the two texts are the same under Unicode canonical equivalence
+// (an "é" written as one code point equals "e" with a combining accent).
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
 // The number of user-perceived characters.
 std::size_t length(std::string_view text);
 
