@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SummonGesture.h"
+#include "commitments/PickupLedger.h"
 #include "kit/TextSizePref.h"
 #include "kit/ThemePref.h"
 #include "onboarding/screens/FirstSession.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Keychain;
@@ -67,6 +69,88 @@ public:
         std::optional<std::map<std::string, GuidedRecord>> guidedByUser;
 
         bool operator==(const Prefs&) const = default;
+    };
+
+    // flags.json: one-time facts of this installation, whoever signs in.
+    // Only true is ever stored, so absent and false both mean "not yet".
+    struct Flags {
+        bool permissionsOnboarded = false; // carried over unchanged
+        std::optional<bool> rhythmRevealSeen;
+        std::optional<bool> summonRevealSeen;
+        std::optional<bool> sessionRevealSeen;
+        std::optional<bool> askedBestTime;
+        std::optional<bool> askedPulledAway;
+        std::optional<bool> stungFirstRun;
+        std::optional<bool> stungComplete;
+        std::optional<bool> stungDay7;
+
+        bool operator==(const Flags&) const = default;
+    };
+
+    enum class StingKind { firstRun, complete, day7 };
+
+    // onboard.json: the onboarding answers until they reach the profile.
+    struct OnboardRecord {
+        std::string slipped;
+        std::string breaks;
+        std::string kind;
+        WallTime at;                     // when saved; never consulted
+        std::optional<WallTime> pushedAt; // when they reached the backend
+
+        bool operator==(const OnboardRecord&) const = default;
+    };
+
+    // inflight.json: the checkpoint of the activity segment being timed.
+    struct InFlight {
+        std::optional<std::string> bundle;
+        std::optional<std::string> name;
+        std::optional<std::string> title;
+        std::optional<std::string> hint;
+        WallTime start;
+        WallTime lastSeen;
+        std::optional<double> idle; // seconds
+        std::optional<std::string> doc; // at most 200 characters
+        std::optional<double> typingMs;
+        std::optional<std::int64_t> chars;
+
+        // Whether a recovered checkpoint still becomes an activity event:
+        // it spans at least 20 s and less than a day.
+        bool recoverable() const;
+
+        bool operator==(const InFlight&) const = default;
+    };
+
+    // driftstats.json: drifts caught on one day.
+    struct DriftStats {
+        std::string day; // "yyyy-MM-dd"
+        std::int64_t count = 0;
+
+        bool operator==(const DriftStats&) const = default;
+    };
+
+    // restricted.json: per commitment, subjects taken out of its work.
+    struct Restricted {
+        std::optional<std::map<std::string, std::vector<std::string>>> subjects;
+
+        bool operator==(const Restricted&) const = default;
+    };
+
+    // vouched.json: per commitment, subjects the user said belong to the
+    // work, and the reasons given, oldest first.
+    struct Vouched {
+        std::optional<std::map<std::string, std::vector<std::string>>> subjects;
+        // "commitment id|subject" -> reason, in the order given.
+        std::optional<std::vector<std::pair<std::string, std::string>>> reasons;
+
+        bool operator==(const Vouched&) const = default;
+    };
+
+    // schedule.json: the reminder keys announced on one day.
+    struct ScheduleRecord {
+        std::string day;
+        std::vector<std::string> keys; // in the order announced
+
+        bool operator==(const ScheduleRecord&) const = default;
     };
 
     // `directory` is the store folder, created (user-only) when missing.
@@ -146,6 +230,57 @@ public:
     // latest day is remembered.
     bool claimEveningPost(const std::string& userId, const std::string& dayKey);
 
+    // ---- Flags (flags.json)
+    Flags readFlags() const;
+    // Each setter writes the whole record, changed or not.
+    void setRhythmRevealSeen();
+    void setSummonRevealSeen();
+    void setSessionRevealSeen();
+    void setAskedBestTime();
+    void setAskedPulledAway();
+    // True the first time for its kind.
+    bool claimSting(StingKind kind);
+    // Starts the first run over here: deletes flags.json and onboard.json,
+    // nothing else.
+    void resetFirstRunFlags();
+
+    // ---- Onboarding record (onboard.json)
+    // Replaces any record with the answers as given, stamped now.
+    void writeOnboardRecord(const std::string& slipped, const std::string& breaks, const std::string& kind);
+    std::optional<OnboardRecord> readOnboardRecord() const;
+    // Stamps pushedAt now; does nothing without a record.
+    void markOnboardRecordPushed();
+
+    // ---- In-flight segment and drift counts
+    void writeInFlight(const InFlight& record);
+    std::optional<InFlight> readInFlight() const;
+    void clearInFlight();
+    void writeDriftStats(const std::string& day, std::int64_t count);
+    std::optional<DriftStats> readDriftStats() const;
+
+    // ---- Restricted and vouched subjects. Subjects are compared lower-
+    // cased; commitment ids as given. At most 40 subjects per commitment.
+    // Adds the subject (written only when new), then withdraws its vouch.
+    void restrict(const std::string& commitmentId, const std::string& subject);
+    bool isRestricted(const std::string& commitmentId, const std::string& subject) const;
+    std::vector<std::string> restrictedSubjects(const std::string& commitmentId) const;
+    // Adds the subject and keeps a non-blank reason (trimmed, at most 200
+    // characters; at most 200 reasons, the oldest dropped first). Always
+    // writes, so a new reason for a known subject is kept.
+    void vouch(const std::string& commitmentId, const std::string& subject, const std::string& reason);
+    // Writes only when the subject was vouched.
+    void unvouch(const std::string& commitmentId, const std::string& subject);
+    bool hasVouched(const std::string& commitmentId, const std::string& subject) const;
+
+    // ---- Reminder schedule and pick-up ledgers
+    // Records `key` for `day`; another day first drops the old keys.
+    void markReminderFired(const std::string& key, const std::string& day);
+    std::optional<ScheduleRecord> readSchedule() const;
+    // Stores the user's ledger, or removes it when none; writes only when
+    // that changes the file, and keeps the other users' ledgers.
+    void setPickupLedger(const std::string& userId, const std::optional<PickupLedger>& ledger);
+    std::optional<PickupLedger> readPickupLedger(const std::string& userId) const;
+
 private:
     std::filesystem::path file(const char* name) const;
     template <typename T>
@@ -158,6 +293,8 @@ private:
     void mutateSetup(const std::string& userId, Edit edit);
     template <typename Edit>
     bool mutateGuided(const std::string& userId, Edit edit);
+    template <typename Edit>
+    void setFlag(Edit edit);
 
     std::filesystem::path dir_;
     std::string sessionAccount_;

@@ -93,3 +93,140 @@ void from_json(const StoreJson& j, SessionStore::Prefs& r)
     r.eveningPostedDayByUser = optionalField(j, "eveningPostedDayByUser", [](const StoreJson& v) { return asMap(v, string); });
     r.guidedByUser = optionalField(j, "guidedByUser", guidedMap);
 }
+
+void to_json(StoreJson& j, const SessionStore::Flags& r)
+{
+    j = StoreJson::object();
+    j["permissionsOnboarded"] = r.permissionsOnboarded;
+    putOptional(j, "rhythmRevealSeen", r.rhythmRevealSeen);
+    putOptional(j, "summonRevealSeen", r.summonRevealSeen);
+    putOptional(j, "sessionRevealSeen", r.sessionRevealSeen);
+    putOptional(j, "askedBestTime", r.askedBestTime);
+    putOptional(j, "askedPulledAway", r.askedPulledAway);
+    putOptional(j, "stungFirstRun", r.stungFirstRun);
+    putOptional(j, "stungComplete", r.stungComplete);
+    putOptional(j, "stungDay7", r.stungDay7);
+}
+
+void from_json(const StoreJson& j, SessionStore::Flags& r)
+{
+    requireObject(j);
+    r.permissionsOnboarded = asBool(required(j, "permissionsOnboarded"));
+    r.rhythmRevealSeen = optionalField(j, "rhythmRevealSeen", boolean);
+    r.summonRevealSeen = optionalField(j, "summonRevealSeen", boolean);
+    r.sessionRevealSeen = optionalField(j, "sessionRevealSeen", boolean);
+    r.askedBestTime = optionalField(j, "askedBestTime", boolean);
+    r.askedPulledAway = optionalField(j, "askedPulledAway", boolean);
+    r.stungFirstRun = optionalField(j, "stungFirstRun", boolean);
+    r.stungComplete = optionalField(j, "stungComplete", boolean);
+    r.stungDay7 = optionalField(j, "stungDay7", boolean);
+}
+
+void to_json(StoreJson& j, const SessionStore::OnboardRecord& r)
+{
+    j = StoreJson{{"slipped", r.slipped}, {"breaks", r.breaks}, {"kind", r.kind}, {"at", ReferenceDate::seconds(r.at)}};
+    putOptionalDate(j, "pushedAt", r.pushedAt);
+}
+
+void from_json(const StoreJson& j, SessionStore::OnboardRecord& r)
+{
+    requireObject(j);
+    r.slipped = asString(required(j, "slipped"));
+    r.breaks = asString(required(j, "breaks"));
+    r.kind = asString(required(j, "kind"));
+    r.at = asDate(required(j, "at"));
+    r.pushedAt = optionalField(j, "pushedAt", date);
+}
+
+void to_json(StoreJson& j, const SessionStore::InFlight& r)
+{
+    j = StoreJson::object();
+    putOptional(j, "bundle", r.bundle);
+    putOptional(j, "name", r.name);
+    putOptional(j, "title", r.title);
+    putOptional(j, "hint", r.hint);
+    j["start"] = ReferenceDate::seconds(r.start);
+    j["lastSeen"] = ReferenceDate::seconds(r.lastSeen);
+    putOptional(j, "idle", r.idle);
+    putOptional(j, "doc", r.doc);
+    putOptional(j, "typingMs", r.typingMs);
+    putOptional(j, "chars", r.chars);
+}
+
+void from_json(const StoreJson& j, SessionStore::InFlight& r)
+{
+    requireObject(j);
+    r.bundle = optionalField(j, "bundle", string);
+    r.name = optionalField(j, "name", string);
+    r.title = optionalField(j, "title", string);
+    r.hint = optionalField(j, "hint", string);
+    r.start = asDate(required(j, "start"));
+    r.lastSeen = asDate(required(j, "lastSeen"));
+    r.idle = optionalField(j, "idle", number);
+    r.doc = optionalField(j, "doc", string);
+    r.typingMs = optionalField(j, "typingMs", number);
+    r.chars = optionalField(j, "chars", integer);
+}
+
+void to_json(StoreJson& j, const SessionStore::DriftStats& r)
+{
+    j = StoreJson{{"day", r.day}, {"count", r.count}};
+}
+
+void from_json(const StoreJson& j, SessionStore::DriftStats& r)
+{
+    requireObject(j);
+    r.day = asString(required(j, "day"));
+    r.count = asInteger(required(j, "count"));
+}
+
+namespace {
+const auto kSubjectsMap = [](const StoreJson& v) { return asMap(v, stringList); };
+}
+
+void to_json(StoreJson& j, const SessionStore::Restricted& r)
+{
+    j = StoreJson::object();
+    putMap(j, "subjects", r.subjects);
+}
+
+void from_json(const StoreJson& j, SessionStore::Restricted& r)
+{
+    requireObject(j);
+    r.subjects = optionalField(j, "subjects", kSubjectsMap);
+}
+
+void to_json(StoreJson& j, const SessionStore::Vouched& r)
+{
+    j = StoreJson::object();
+    putMap(j, "subjects", r.subjects);
+    if (r.reasons) {
+        StoreJson reasons = StoreJson::object(); // keeps the order given
+        for (const auto& [key, reason] : *r.reasons) reasons[key] = reason;
+        j["reasons"] = std::move(reasons);
+    }
+}
+
+void from_json(const StoreJson& j, SessionStore::Vouched& r)
+{
+    requireObject(j);
+    r.subjects = optionalField(j, "subjects", kSubjectsMap);
+    r.reasons = optionalField(j, "reasons", [](const StoreJson& v) {
+        requireObject(v);
+        std::vector<std::pair<std::string, std::string>> reasons;
+        for (auto it = v.begin(); it != v.end(); ++it) reasons.emplace_back(it.key(), asString(it.value()));
+        return reasons;
+    });
+}
+
+void to_json(StoreJson& j, const SessionStore::ScheduleRecord& r)
+{
+    j = StoreJson{{"day", r.day}, {"keys", r.keys}};
+}
+
+void from_json(const StoreJson& j, SessionStore::ScheduleRecord& r)
+{
+    requireObject(j);
+    r.day = asString(required(j, "day"));
+    r.keys = asStringList(required(j, "keys"));
+}

@@ -17,6 +17,20 @@ void to_json(StoreJson& j, const SessionStore::GuidedRecord& r);
 void from_json(const StoreJson& j, SessionStore::GuidedRecord& r);
 void to_json(StoreJson& j, const SessionStore::Prefs& r);
 void from_json(const StoreJson& j, SessionStore::Prefs& r);
+void to_json(StoreJson& j, const SessionStore::Flags& r);
+void from_json(const StoreJson& j, SessionStore::Flags& r);
+void to_json(StoreJson& j, const SessionStore::OnboardRecord& r);
+void from_json(const StoreJson& j, SessionStore::OnboardRecord& r);
+void to_json(StoreJson& j, const SessionStore::InFlight& r);
+void from_json(const StoreJson& j, SessionStore::InFlight& r);
+void to_json(StoreJson& j, const SessionStore::DriftStats& r);
+void from_json(const StoreJson& j, SessionStore::DriftStats& r);
+void to_json(StoreJson& j, const SessionStore::Restricted& r);
+void from_json(const StoreJson& j, SessionStore::Restricted& r);
+void to_json(StoreJson& j, const SessionStore::Vouched& r);
+void from_json(const StoreJson& j, SessionStore::Vouched& r);
+void to_json(StoreJson& j, const SessionStore::ScheduleRecord& r);
+void from_json(const StoreJson& j, SessionStore::ScheduleRecord& r);
 
 template <typename T>
 std::optional<T> SessionStore::load(const char* name) const
