@@ -5,6 +5,8 @@
 #include "platform/Uuid.h"
 #include "store/SessionStoreCoding.h"
 
+#include <cmath>
+
 namespace {
 
 // The only form this program gives an identity. Anything else (an empty
@@ -55,4 +57,79 @@ const std::string& SessionStore::deviceId()
     deviceId_ = "mac-" + Uuid::random().substr(0, 8);
     save("device.json", Device{*deviceId_}); // unwritable: the identity holds for this process only
     return *deviceId_;
+}
+
+// ---- Signed-in session
+
+namespace {
+
+// Compact JSON with sorted keys; nothing when the session cannot be encoded
+// (a time that is not finite, text that is not UTF-8).
+std::optional<std::string> encode(const AuthSession& session)
+{
+    if (!std::isfinite(session.expiresAt)) return std::nullopt;
+    try {
+        return nlohmann::json(session).dump();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool operator==(const SessionStore::SessionLoad& a, const SessionStore::SessionLoad& b)
+{
+    using Kind = SessionStore::SessionLoad::Kind;
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+    case Kind::signedOut: return true;
+    case Kind::unavailable: return a.status == b.status;
+    case Kind::signedIn: return a.session && b.session && encode(*a.session) == encode(*b.session);
+    }
+    return false;
+}
+
+SessionStore::SessionLoad SessionStore::classify(const Keychain::Read& read)
+{
+    switch (read.kind) {
+    case Keychain::Read::Kind::notFound: return SessionLoad::signedOut();
+    case Keychain::Read::Kind::error: return SessionLoad::unavailable(read.status);
+    case Keychain::Read::Kind::data: break;
+    }
+    auto session = RecordFile::decode<AuthSession, nlohmann::json>(read.bytes);
+    if (!session) return SessionLoad::unavailable(Keychain::kDecode); // kept as it is, not taken for signed out
+    return SessionLoad::signedIn(std::move(*session));
+}
+
+SessionStore::SessionLoad SessionStore::loadSessionState()
+{
+    auto state = classify(keychain_.load(sessionAccount_));
+    if (state.kind != SessionLoad::Kind::signedOut || dir_.empty()) return state;
+
+    // An older version kept the session in this plain file, tokens in the
+    // clear. It is read this once and removed whatever happens next.
+    const auto legacyFile = file("session.json");
+    const auto text = AtomicFile::read(legacyFile);
+    if (!text) return state;
+    RecordFile::remove(legacyFile);
+    auto legacy = RecordFile::decode<AuthSession, nlohmann::json>(*text);
+    if (!legacy) {
+        Log::line("store", "removed an old session.json that held no session");
+        return state;
+    }
+    if (!saveSession(*legacy)) Log::line("store", "the session from the old session.json could not be stored in the keychain");
+    return SessionLoad::signedIn(std::move(*legacy));
+}
+
+bool SessionStore::saveSession(const AuthSession& session)
+{
+    auto data = encode(session);
+    if (!data) return false;
+    return keychain_.write(*data, sessionAccount_, keychain_.chosenStore());
+}
+
+void SessionStore::clearSession()
+{
+    keychain_.deleteItem(sessionAccount_);
+    erase("session.json");
 }

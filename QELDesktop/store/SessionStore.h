@@ -7,6 +7,8 @@
 #include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
 #include "store/AccountSetup.h"
+#include "store/AuthSession.h"
+#include "store/Keychain.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +17,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class Keychain;
 
 // The program's one local store: small JSON records, one file each, in one
 // folder per desktop user (shared by every account that signs in here;
@@ -153,6 +153,26 @@ public:
         bool operator==(const ScheduleRecord&) const = default;
     };
 
+    // The result of loading the signed-in session.
+    struct SessionLoad {
+        enum class Kind {
+            signedIn,    // `session` holds it
+            unavailable, // an item may exist but could not be read now (`status`); retried later
+            signedOut,   // there is no item and no usable old file
+        };
+        Kind kind = Kind::signedOut;
+        std::optional<AuthSession> session;
+        std::int32_t status = 0;
+
+        static SessionLoad signedIn(AuthSession session) { return {Kind::signedIn, std::move(session), 0}; }
+        static SessionLoad unavailable(std::int32_t status) { return {Kind::unavailable, std::nullopt, status}; }
+        static SessionLoad signedOut() { return {}; }
+
+        // Sessions compare by their JSON with sorted keys; two that cannot
+        // be encoded are equal.
+        friend bool operator==(const SessionLoad& a, const SessionLoad& b);
+    };
+
     // `directory` is the store folder, created (user-only) when missing.
     // An empty path means there is no folder: every record reads as its
     // default and changes are not kept. `sessionAccount` names the
@@ -174,6 +194,16 @@ public:
     // counted. Kept current by the activity queue and the upload flush.
     std::optional<std::int64_t> pendingCountCache() const { return pendingCountCache_; }
     void setPendingCountCache(std::optional<std::int64_t> count) { pendingCountCache_ = count; }
+
+    // ---- Signed-in session (keychain item `sessionAccount`)
+    static SessionLoad classify(const Keychain::Read& read);
+    // From the keychain; when it holds none, a session.json left by an
+    // older version is moved into the keychain and deleted.
+    SessionLoad loadSessionState();
+    // True when the keychain item now holds the session.
+    bool saveSession(const AuthSession& session);
+    // Deletes the item and any old session.json.
+    void clearSession();
 
     // ---- Preferences (prefs.json)
     Prefs readPrefs() const;
