@@ -45,3 +45,10 @@ TEST(Utf8TextTest, TrimsUnicodeWhiteSpaceAndLowerCases)
     EXPECT_EQ(Utf8Text::lowercased("GitHub \xC3\x89T\xC3\x89"), "github \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(Utf8Text::lowercased("\xC4\xB0"), "i\xCC\x87"); // dotted capital I, locale-independent
 }
+
+TEST(Utf8TextTest, CollapsesWhiteSpaceRuns)
+{
+    EXPECT_EQ(Utf8Text::collapsedWhitespace("  Mail \t\n  and\xE2\x80\xA8Slack "), "Mail and Slack"); // line separator
+    EXPECT_EQ(Utf8Text::collapsedWhitespace(" \n\t "), "");
+    EXPECT_EQ(Utf8Text::collapsedWhitespace(kEAcute + "  " + kFamily), kEAcute + " " + kFamily);
+}
