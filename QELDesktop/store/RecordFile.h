@@ -27,12 +27,17 @@ std::optional<T> decode(const std::string& text)
     }
 }
 
+// `damaged`, when given, is set to whether the file held something (not
+// missing, not empty) that did not decode.
 template <typename T, typename Json = nlohmann::ordered_json>
-std::optional<T> read(const std::filesystem::path& file)
+std::optional<T> read(const std::filesystem::path& file, bool* damaged = nullptr)
 {
+    if (damaged) *damaged = false;
     auto text = AtomicFile::read(file);
     if (!text) return std::nullopt;
-    return decode<T, Json>(*text);
+    auto record = decode<T, Json>(*text);
+    if (damaged) *damaged = !record && !text->empty();
+    return record;
 }
 
 // Renames a damaged file to "<name>.corrupt-<yyyyMMddTHHmmssZ>" (with a
@@ -45,11 +50,24 @@ bool setAside(const std::filesystem::path& file, WallTime now);
 template <typename T, typename Json = nlohmann::ordered_json>
 bool isDamaged(const std::filesystem::path& file)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size == 0) return false;
-    return !read<T, Json>(file).has_value();
+    bool damaged = false;
+    read<T, Json>(file, &damaged);
+    return damaged;
+}
+
+// The same for a caller that has just read the file and knows whether it
+// was damaged.
+template <typename T, typename Json = nlohmann::ordered_json>
+bool writeOver(const std::filesystem::path& file, const T& record, WallTime now, bool damaged)
+{
+    if (damaged && !setAside(file, now)) return false;
+    std::string text;
+    try {
+        text = Json(record).dump();
+    } catch (const nlohmann::json::exception&) {
+        return false; // text that is not UTF-8 cannot be encoded
+    }
+    return AtomicFile::write(file, text);
 }
 
 // Encodes compactly and writes atomically, setting a damaged file aside
@@ -58,14 +76,7 @@ bool isDamaged(const std::filesystem::path& file)
 template <typename T, typename Json = nlohmann::ordered_json>
 bool write(const std::filesystem::path& file, const T& record, WallTime now)
 {
-    if (isDamaged<T, Json>(file) && !setAside(file, now)) return false;
-    std::string text;
-    try {
-        text = Json(record).dump();
-    } catch (const nlohmann::json::exception&) {
-        return false; // text that is not UTF-8 cannot be encoded
-    }
-    return AtomicFile::write(file, text);
+    return writeOver<T, Json>(file, record, now, isDamaged<T, Json>(file));
 }
 
 // Deletes the file; a missing file or a failed deletion is ignored.

@@ -181,13 +181,24 @@ TEST_F(StoreRecordsTest, ReasonsAreTrimmedCutAndKeptUntilReplaced)
 
 TEST_F(StoreRecordsTest, ReasonCapDropsTheOldestReason)
 {
-    // Newer subjects sort first, so a cut by key order would drop the newest.
-    for (int i = 300; i >= 100; --i) store.vouch("c", "s" + std::to_string(i), "why");
-    const auto reasons = read("vouched.json")["reasons"];
-    EXPECT_EQ(reasons.size(), 200u);
-    EXPECT_FALSE(reasons.contains("c|s300")); // the oldest went
-    EXPECT_TRUE(reasons.contains("c|s299"));
-    EXPECT_TRUE(reasons.contains("c|s100")); // the newest stays
+    // 200 reasons, oldest first; newer subjects sort first, so a cut by key
+    // order would drop the newest instead.
+    nlohmann::ordered_json reasons = nlohmann::ordered_json::object();
+    for (int i = 300; i > 100; --i) reasons["c|s" + std::to_string(i)] = "why";
+    put("vouched.json", nlohmann::ordered_json{{"subjects", {{"c", json::array()}}}, {"reasons", reasons}}.dump());
+
+    store.vouch("c", "s100", "newest");
+    auto kept = read("vouched.json")["reasons"];
+    EXPECT_EQ(kept.size(), 200u);
+    EXPECT_FALSE(kept.contains("c|s300")); // the oldest went
+    EXPECT_TRUE(kept.contains("c|s299"));
+    EXPECT_EQ(kept["c|s100"], "newest");
+
+    store.vouch("c", "s299", "again"); // a replaced reason becomes the newest
+    store.vouch("c", "s99", "more");
+    kept = read("vouched.json")["reasons"];
+    EXPECT_TRUE(kept.contains("c|s299"));
+    EXPECT_FALSE(kept.contains("c|s298"));
 }
 
 TEST_F(StoreRecordsTest, UnvouchOfAnUnvouchedSubjectWritesNothing)
