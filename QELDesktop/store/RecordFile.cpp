@@ -1,26 +1,21 @@
 #include "store/RecordFile.h"
 
 #include "platform/Log.h"
-
-#include <cstdio>
+#include "store/ISO.h"
 
 namespace fs = std::filesystem;
-using namespace std::chrono;
 
 namespace RecordFile {
 
 namespace {
 
+// "20260101T090000Z": the plain ISO form without its separators, so the
+// name sorts by time and has no colon in it.
 std::string basicUtcStamp(WallTime now)
 {
-    const auto secs = floor<seconds>(now);
-    const auto day = floor<days>(secs);
-    const year_month_day ymd{day};
-    const hh_mm_ss hms{secs - day};
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d%02u%02uT%02d%02d%02dZ", int(ymd.year()), unsigned(ymd.month()),
-        unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count()));
-    return buffer;
+    auto stamp = ISO::fmtPlain(now);
+    std::erase_if(stamp, [](char c) { return c == '-' || c == ':'; });
+    return stamp;
 }
 
 } // namespace

@@ -30,6 +30,26 @@ const std::vector<std::string>* listOf(const std::optional<SubjectMap>& subjects
     return it == subjects->end() ? nullptr : &it->second;
 }
 
+// Whether the record's list for the commitment holds the subject.
+template <typename Record>
+bool lists(const std::optional<Record>& record, const std::string& commitmentId, const std::string& subject)
+{
+    if (commitmentId.empty() || subject.empty() || !record) return false;
+    const auto* list = listOf(record->subjects, commitmentId);
+    return list && contains(*list, Utf8Text::lowercased(subject));
+}
+
+// Appends the subject to the commitment's list unless it is there, keeping
+// the 40 latest. Answers whether it was added.
+bool addSubject(std::optional<SubjectMap>& subjects, const std::string& commitmentId, const std::string& subject)
+{
+    auto& list = (subjects ? *subjects : subjects.emplace())[commitmentId];
+    if (contains(list, subject)) return false;
+    list.push_back(subject);
+    if (list.size() > kMaxSubjects) list.erase(list.begin(), list.end() - kMaxSubjects);
+    return true;
+}
+
 std::string reasonKey(const std::string& commitmentId, const std::string& subject)
 {
     return commitmentId + "|" + subject;
@@ -136,22 +156,14 @@ void SessionStore::restrict(const std::string& commitmentId, const std::string& 
     const auto key = Utf8Text::lowercased(subject);
     if (commitmentId.empty() || key.empty()) return;
     auto record = load<Restricted>("restricted.json").value_or(Restricted{});
-    auto& list = record.subjects ? (*record.subjects)[commitmentId] : record.subjects.emplace()[commitmentId];
-    if (!contains(list, key)) {
-        list.push_back(key);
-        if (list.size() > kMaxSubjects) list.erase(list.begin(), list.end() - kMaxSubjects);
-        save("restricted.json", record);
-    }
+    if (addSubject(record.subjects, commitmentId, key)) save("restricted.json", record);
     unvouch(commitmentId, key);
 }
 
 bool SessionStore::isRestricted(const std::string& commitmentId, const std::string& subject) const
 {
     if (commitmentId.empty() || subject.empty()) return false;
-    const auto record = load<Restricted>("restricted.json");
-    if (!record) return false;
-    const auto* list = listOf(record->subjects, commitmentId);
-    return list && contains(*list, Utf8Text::lowercased(subject));
+    return lists(load<Restricted>("restricted.json"), commitmentId, subject);
 }
 
 std::vector<std::string> SessionStore::restrictedSubjects(const std::string& commitmentId) const
@@ -178,12 +190,8 @@ void SessionStore::vouch(const std::string& commitmentId, const std::string& sub
         if (reasons.size() > kMaxReasons) reasons.erase(reasons.begin(), reasons.end() - kMaxReasons);
     }
 
-    auto& list = record.subjects ? (*record.subjects)[commitmentId] : record.subjects.emplace()[commitmentId];
-    if (!contains(list, key)) {
-        list.push_back(key);
-        if (list.size() > kMaxSubjects) list.erase(list.begin(), list.end() - kMaxSubjects);
-    }
-    save("vouched.json", record);
+    addSubject(record.subjects, commitmentId, key);
+    save("vouched.json", record); // also for a known subject, so a new reason is kept
 }
 
 void SessionStore::unvouch(const std::string& commitmentId, const std::string& subject)
@@ -204,10 +212,7 @@ void SessionStore::unvouch(const std::string& commitmentId, const std::string& s
 bool SessionStore::hasVouched(const std::string& commitmentId, const std::string& subject) const
 {
     if (commitmentId.empty() || subject.empty()) return false;
-    const auto record = load<Vouched>("vouched.json");
-    if (!record) return false;
-    const auto* list = listOf(record->subjects, commitmentId);
-    return list && contains(*list, Utf8Text::lowercased(subject));
+    return lists(load<Vouched>("vouched.json"), commitmentId, subject);
 }
 
 // ---- Reminder schedule and pick-up ledgers

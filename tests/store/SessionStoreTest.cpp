@@ -36,6 +36,11 @@ const DecodeCase kDecodeCases[] = {
         {{"notificationsEnabled", false}, {"soundEnabled", false}}, false},
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class StoreDecodeTest : public StoreFixture, public ::testing::WithParamInterface<DecodeCase> {};
 
 } // namespace
