@@ -175,8 +175,8 @@ TEST_F(StoreRecordsTest, ReasonsAreTrimmedCutAndKeptUntilReplaced)
     EXPECT_EQ(read("vouched.json")["reasons"]["c|site:docs.google.com"], std::string(200, 'r'));
     store.vouch("c", "site:docs.google.com", "   ");
     EXPECT_EQ(read("vouched.json")["reasons"]["c|site:docs.google.com"], std::string(200, 'r'));
-    store.vouch("c", "site:docs.google.com", "spec");
-    EXPECT_EQ(read("vouched.json")["reasons"]["c|site:docs.google.com"], "spec");
+    store.vouch("c", "site:docs.google.com", "the brief");
+    EXPECT_EQ(read("vouched.json")["reasons"]["c|site:docs.google.com"], "the brief");
 }
 
 TEST_F(StoreRecordsTest, ReasonCapDropsTheOldestReason)
