@@ -145,6 +145,24 @@ std::string trimmed(std::string_view text)
     return toUtf8(u.tempSubStringBetween(start, end));
 }
 
+std::string collapsedWhitespace(std::string_view text)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    icu::UnicodeString out;
+    bool pendingBlank = false;
+    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+        const UChar32 c = u.char32At(i);
+        if (u_isUWhiteSpace(c)) {
+            pendingBlank = !out.isEmpty();
+            continue;
+        }
+        if (pendingBlank) out.append(UChar32(' '));
+        pendingBlank = false;
+        out.append(c);
+    }
+    return toUtf8(out);
+}
+
 std::string lowercased(std::string_view text)
 {
     return changedCase(text, LetterCase::lower);

@@ -20,6 +20,10 @@ std::string sanitized(std::string_view text);
 // includes new lines).
 std::string trimmed(std::string_view text);
 
+// Every run of white space (new lines included) replaced by one blank,
+// with none left at either end.
+std::string collapsedWhitespace(std::string_view text);
+
 // Lower-cased (upper-cased) by Unicode's locale-independent rules.
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
