@@ -289,11 +289,28 @@ TEST_F(SessionControllerTest, APreparationTravelsWithTheStart)
     backend.answer(Call::startSession, 200, R"({"sessionId":"s7"})");
     SessionPreparationDraft draft;
     draft.definitionOfDone = "Draft sent";
-    draft.mode = WorkspaceMode::focus;
+    draft.apps = {"Editor"};
+    draft.firstAction = "";
+    draft.plannedMinutes = 0;
+    controller->start("c1", draft, true, recordStart());
+    draft.mode = WorkspaceMode::fresh;
+    draft.firstAction = "Open it";
+    draft.plannedMinutes = 25;
+    draft.fingerprint = "fp";
     controller->start("c1", draft, true, recordStart());
     queue.runUntilIdle();
-    const json body = FakeSessionBackend::bodyOf(backend.requestsOf(Call::startSession).at(0));
-    EXPECT_EQ(body["preparation"], draft.payload(queue.now()));
+
+    const auto starts = backend.requestsOf(Call::startSession);
+    const json bare = {{"version", 1}, {"definitionOfDoneAtStart", "Draft sent"}, {"minimumProgressAtStart", ""},
+        {"semanticWorkspaceAtStart", {{"apps", {"Editor"}}, {"sites", json::array()}}}, {"preparedAt", UnixTime::milliseconds(queue.now())},
+        {"preparedBy", "mac"}, {"source", "edited"}, {"workspaceMode", "as_is"}};
+    EXPECT_EQ(FakeSessionBackend::bodyOf(starts.at(0))["preparation"], bare);
+    json full = bare;
+    full["workspaceMode"] = "fresh";
+    full["firstActionAtStart"] = "Open it";
+    full["plannedMinutes"] = 25;
+    full["workspaceFingerprint"] = "fp";
+    EXPECT_EQ(FakeSessionBackend::bodyOf(starts.at(1))["preparation"], full);
 }
 
 TEST_F(SessionControllerTest, AStartThatFailsOrNamesNoSessionStartsNothing)

@@ -3,6 +3,7 @@
 #include "TimeZoneGuard.h"
 #include "backend/SupabaseClient.h"
 #include "platform/UnixTime.h"
+#include "session/SessionController.h"
 #include "session/SessionReader.h"
 
 #include <gtest/gtest.h>
@@ -558,4 +559,39 @@ TEST_F(SessionReaderTest, SeededCommitmentsJoinThePlanUpToThree)
     reader->seedUpcoming({entry("e")}); // a live session shows no plan
     EXPECT_TRUE(reader->view().upcoming.empty());
     EXPECT_EQ(updates, live);
+}
+
+TEST_F(SessionReaderTest, AControlShowsAtOnceAndIsUndoneWhenTheServerRefusesIt)
+{
+    // The controller's hooks as the application wires them.
+    auto controller = std::make_shared<SessionController>(supa, queue, queue.clock());
+    controller->tokenProvider = [](auto answer) { answer("tok"); };
+    controller->onWillAuthor = [this](const std::string& id, const std::string& state) { reader->applyOptimistic(id, state); };
+    controller->onAuthored = [this](const std::string& id, const std::string& state) {
+        reader->applyOptimistic(id, state);
+        reader->refreshSoon();
+    };
+    controller->onFailed = [this](const std::string& id) { reader->revertOptimistic(id); };
+    backend.answer(Call::maxMacSeq, 200, "[]");
+    read();
+    const auto before = live();
+
+    backend.answer(Call::applyEvents, 500, "down");
+    backend.answer(Call::insertEvent, 403, "refused");
+    controller->author(SessionControl::pause, "s1", live().state);
+    EXPECT_EQ(live().state, "paused"); // before any answer
+    queue.runUntilIdle();
+    EXPECT_EQ(live(), before);
+
+    backend.answer(Call::applyEvents, 200, R"({"state":"paused"})");
+    controller->author(SessionControl::pause, "s1", live().state);
+    queue.runUntilIdle();
+    EXPECT_EQ(live().state, "paused");
+    auto serverPaused = sessionRow("s1", "paused");
+    serverPaused["pauses"] = {{{"at", kStartMs + 1}}};
+    backend.answer(Call::currentSession, 200, list(serverPaused));
+    const auto reads = backend.count(Call::currentSession);
+    queue.advanceBy(Seconds(1.5));
+    EXPECT_EQ(backend.count(Call::currentSession), reads + 1); // the first re-read after the edit
+    EXPECT_EQ(live().pauses[0].at, atMs(kStartMs + 1));
 }
