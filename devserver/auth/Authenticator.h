@@ -1,0 +1,39 @@
+#pragma once
+
+#include "auth/Caller.h"
+#include "http/ApiRequest.h"
+#include "platform/Clock.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+
+class Database;
+
+// Checks who may call: the publishable key on every request but the public
+// ones, and the user's access token on every user call (HS256 only, the
+// signature, the expiry, a user that still exists, a sign-in not revoked).
+// Refusals are 401 with a body in the style of the surface that asks.
+class Authenticator {
+public:
+    enum class Style { rest, function, storage };
+    enum class Problem { missing, malformed, expired, revoked };
+
+    Authenticator(Database& db, const Clock& clock, std::string publishableKey, std::string signingKey);
+
+    bool hasApiKey(const ApiRequest& request) const;
+    void requireApiKey(const ApiRequest& request) const;
+    // The user of the bearer token, after the key check.
+    Caller requireUser(const ApiRequest& request, Style style) const;
+    std::variant<Caller, Problem> verify(const std::string& accessToken) const;
+
+    // The text after "Bearer ", or nothing.
+    static std::optional<std::string> bearer(const ApiRequest& request);
+    const std::string& publishableKey() const { return publishableKey_; }
+
+private:
+    Database& db_;
+    const Clock& clock_;
+    std::string publishableKey_;
+    std::string signingKey_;
+};
