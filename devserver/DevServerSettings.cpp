@@ -17,7 +17,7 @@ std::optional<quint16> parsePort(const QString& text)
 std::filesystem::path defaultDataDir(const QProcessEnvironment& env)
 {
     QString dataHome = env.value("XDG_DATA_HOME");
-    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome)) dataHome = QDir::homePath() + "/.local/share";
+    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome)) dataHome = env.value("HOME", QDir::homePath()) + "/.local/share";
     return std::filesystem::path((dataHome + "/zelkor-devserver").toStdString());
 }
 

@@ -11,6 +11,13 @@
 // null or of another type. Never throws.
 namespace JsonRead {
 
+// Outside text (a request body, a web-socket frame, a token's payload)
+// parsed with its nesting limited, since copying or freeing a deeper
+// document recurses that deep: a discarded value when the text is not JSON
+// or nests deeper than `maxDepth`.
+constexpr int kMaxDepth = 64;
+Json parseOutside(const std::string& text, int maxDepth = kMaxDepth);
+
 std::optional<std::string> string(const Json& object, const std::string& key);
 // A whole number, also when written with a zero fraction (3.0).
 std::optional<std::int64_t> integer(const Json& object, const std::string& key);

@@ -14,7 +14,7 @@ ApiResponse AdminControls::handle(const std::string& subPath, const ApiRequest& 
     const auto key = request.header("x-admin-key");
     if (!key || !Crypto::constantTimeEquals(*key, adminKey_)) throw ApiError(401, Json{{"message", "Invalid administrator key"}});
     if (request.method != "POST") throw ApiError(405, Json{{"message", "Only POST is accepted here."}});
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = JsonRead::parseOutside(request.body);
     const auto userId = JsonRead::string(body, "user_id");
     if (!userId) throw ApiError(400, Json{{"message", "user_id is required"}});
 

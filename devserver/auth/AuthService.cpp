@@ -18,7 +18,7 @@ constexpr int kSendsPerHour = 10;
 
 Json parseBody(const ApiRequest& request)
 {
-    Json body = Json::parse(request.body, nullptr, false);
+    Json body = JsonRead::parseOutside(request.body);
     if (!body.is_object()) throw ApiError::auth(400, "bad_json", "The body must be a JSON object.");
     return body;
 }

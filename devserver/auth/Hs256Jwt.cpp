@@ -1,5 +1,6 @@
 #include "auth/Hs256Jwt.h"
 
+#include "JsonRead.h"
 #include "auth/Crypto.h"
 
 namespace Hs256Jwt {
@@ -25,9 +26,9 @@ std::optional<Json> verify(const std::string& token, const std::string& key)
     const auto header = Crypto::fromBase64Url(token.substr(0, firstDot));
     const auto payload = Crypto::fromBase64Url(token.substr(firstDot + 1, secondDot - firstDot - 1));
     if (!header || !payload) return std::nullopt;
-    const Json headerJson = Json::parse(*header, nullptr, false);
+    const Json headerJson = JsonRead::parseOutside(*header);
     if (!headerJson.is_object() || headerJson.find("alg") == headerJson.end() || headerJson["alg"] != "HS256") return std::nullopt;
-    Json claims = Json::parse(*payload, nullptr, false);
+    Json claims = JsonRead::parseOutside(*payload);
     if (!claims.is_object()) return std::nullopt;
     return claims;
 }

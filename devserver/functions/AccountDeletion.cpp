@@ -34,7 +34,7 @@ void AccountDeletion::erase(const std::string& userId, const std::string& email)
 
 ApiResponse AccountDeletion::handle(const Caller& caller, const ApiRequest& request)
 {
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = JsonRead::parseOutside(request.body);
     if (JsonRead::boolean(body, "deleteAccount") != true) throw ApiError::badField("deleteAccount");
     erase(caller.userId, caller.email);
     return ApiResponse::json(200, Json{{"ok", true}});

@@ -17,7 +17,7 @@ bool Brain::wantsStream(const ApiRequest& request, const Json& body)
 
 ApiResponse Brain::handle(const Caller& caller, const ApiRequest& request)
 {
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = JsonRead::parseOutside(request.body);
     if (!body.is_object()) throw ApiError::function(400, "bad_request", "The body must be a JSON object.");
     const auto action = JsonRead::string(body, "action");
     if (!action) throw ApiError::badField("action");

@@ -45,7 +45,7 @@ std::string DeviceLinks::digest(const std::string& code) const { return Crypto::
 ApiResponse DeviceLinks::handle(const ApiRequest& request)
 {
     auth_.requireApiKey(request);
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = JsonRead::parseOutside(request.body);
     if (!body.is_object()) throw ApiError::function(400, "bad_request", "The body must be a JSON object.");
     const auto action = JsonRead::string(body, "action");
     // A body with a code and no action is a redemption too.

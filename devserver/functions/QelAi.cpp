@@ -75,7 +75,7 @@ Json QelAi::nextMove(const Json& snapshot)
 
 ApiResponse QelAi::handle(const Caller& caller, const ApiRequest& request)
 {
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = JsonRead::parseOutside(request.body);
     if (!body.is_object()) throw ApiError::function(400, "bad_request", "The body must be a JSON object.");
     const auto mode = JsonRead::string(body, "mode");
     if (!mode) throw ApiError::badField("mode");

@@ -16,7 +16,7 @@ Json WitnessLinks::linkJson(const std::string& id, const std::string& name, cons
 
 ApiResponse WitnessLinks::handle(const Caller& caller, const ApiRequest& request)
 {
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = JsonRead::parseOutside(request.body);
     if (!body.is_object()) throw ApiError::function(400, "bad_request", "The body must be a JSON object.");
     const std::string action = JsonRead::string(body, "action").value_or("");
     const std::int64_t now = WireTime::ms(clock_.now());

@@ -72,7 +72,7 @@ void RealtimeConnection::reply(const Json& frame, const std::string& status, con
 void RealtimeConnection::onText(const QString& text)
 {
     lastHeardMs_ = hub_.nowMs();
-    const Json frame = Json::parse(text.toStdString(), nullptr, false);
+    const Json frame = JsonRead::parseOutside(text.toStdString());
     const auto event = JsonRead::string(frame, "event");
     if (!event) return; // not a frame of the protocol
     if (*event == "phx_join") {

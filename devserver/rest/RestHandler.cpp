@@ -68,7 +68,7 @@ DbValue storedValue(const ColumnSpec& spec, const Json& value)
 
 Json parseBody(const std::string& text)
 {
-    Json body = Json::parse(text, nullptr, false);
+    Json body = JsonRead::parseOutside(text);
     if (body.is_discarded()) throw ApiError::rest(400, "PGRST102", "Empty or invalid json");
     return body;
 }

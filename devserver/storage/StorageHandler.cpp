@@ -89,7 +89,7 @@ ApiResponse StorageHandler::sign(const std::string& path, const ApiRequest& requ
 {
     const Caller caller = auth_.requireUser(request, Authenticator::Style::storage);
     if (!isSafePath(path) || !startsWith(path, caller.userId + "/")) throw ApiError::storage(403, "unauthorized", "Not allowed to sign this object");
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = JsonRead::parseOutside(request.body);
     const auto expiresIn = JsonRead::integer(body, "expiresIn");
     if (!expiresIn || *expiresIn <= 0) throw ApiError::storage(400, "invalid_request", "expiresIn must be a positive number of seconds");
     {
@@ -112,7 +112,7 @@ ApiResponse StorageHandler::readSigned(const std::string& path, const ApiRequest
     if (!signature || !Crypto::constantTimeEquals(*signature, Crypto::hmacSha256(linkKey_, payload)))
         throw ApiError::storage(400, "InvalidJWT", "The signature of the link is not valid");
     const auto decoded = Crypto::fromBase64Url(payload);
-    const Json claims = decoded ? Json::parse(*decoded, nullptr, false) : Json();
+    const Json claims = decoded ? JsonRead::parseOutside(*decoded) : Json();
     const auto exp = JsonRead::integer(claims, "exp");
     if (JsonRead::string(claims, "url") != key || !exp) throw ApiError::storage(400, "InvalidJWT", "The link names another object");
     if (*exp * 1000 <= WireTime::ms(clock_.now())) throw ApiError::storage(400, "InvalidJWT", "The link has expired");
