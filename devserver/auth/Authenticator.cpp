@@ -48,22 +48,32 @@ std::optional<std::string> Authenticator::bearer(const ApiRequest& request)
     return header->substr(kPrefix.size());
 }
 
-std::variant<Caller, Authenticator::Problem> Authenticator::verify(const std::string& accessToken) const
+std::optional<Authenticator::Claims> Authenticator::claimsOf(const std::string& accessToken) const
 {
-    if (accessToken.empty()) return Problem::missing;
+    if (auto it = verified_.find(accessToken); it != verified_.end()) return it->second;
     const auto claims = Hs256Jwt::verify(accessToken, signingKey_);
-    if (!claims) return Problem::malformed;
+    if (!claims) return std::nullopt;
     const auto sub = JsonRead::string(*claims, "sub");
     const auto exp = JsonRead::integer(*claims, "exp");
     const auto family = JsonRead::string(*claims, "session_id");
-    if (!sub || !exp || !family || JsonRead::string(*claims, "role") != "authenticated") return Problem::malformed;
-    if (*exp * 1000 <= WireTime::ms(clock_.now())) return Problem::expired;
+    if (!sub || !exp || !family || JsonRead::string(*claims, "role") != "authenticated") return std::nullopt;
+    if (verified_.size() >= kMaxRemembered) verified_.clear();
+    return verified_[accessToken] = Claims{*sub, *family, *exp};
+}
 
+std::variant<Caller, Authenticator::Problem> Authenticator::verify(const std::string& accessToken) const
+{
+    if (accessToken.empty()) return Problem::missing;
+    const auto claims = claimsOf(accessToken);
+    if (!claims) return Problem::malformed;
+    if (claims->expiresAt * 1000 <= WireTime::ms(clock_.now())) return Problem::expired;
+
+    // Every call: the user must still exist and the sign-in must not be revoked.
     auto statement = db_.prepare(
         "SELECT u.email, s.revoked_at FROM users u JOIN auth_sessions s ON s.user_id = u.id WHERE u.id = ? AND s.family = ?");
-    statement.bind(1, *sub).bind(2, *family);
+    statement.bind(1, claims->userId).bind(2, claims->family);
     if (!statement.step() || !statement.isNull(1)) return Problem::revoked;
-    return Caller{*sub, statement.optText(0).value_or(""), *family, accessToken, *exp};
+    return Caller{claims->userId, statement.optText(0).value_or(""), claims->family, accessToken, claims->expiresAt};
 }
 
 Caller Authenticator::requireUser(const ApiRequest& request, Style style) const

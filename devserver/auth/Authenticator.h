@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <variant>
 
@@ -32,8 +33,19 @@ public:
     const std::string& publishableKey() const { return publishableKey_; }
 
 private:
+    struct Claims {
+        std::string userId;
+        std::string family;
+        std::int64_t expiresAt = 0; // seconds
+    };
+    // Tokens whose signature was checked already: the same bytes verify the
+    // same way, so a repeat skips the digest and the parse. Bounded.
+    static constexpr size_t kMaxRemembered = 4096;
+    std::optional<Claims> claimsOf(const std::string& accessToken) const;
+
     Database& db_;
     const Clock& clock_;
     std::string publishableKey_;
     std::string signingKey_;
+    mutable std::unordered_map<std::string, Claims> verified_;
 };

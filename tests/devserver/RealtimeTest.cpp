@@ -117,3 +117,17 @@ TEST_F(RealtimeTest, ClosesTheChannelWhenTheJoinTokenExpires)
     EXPECT_TRUE(socket.waitFor([](const Json& f) { return f.value("event", "") == "phx_close"; }));
     EXPECT_TRUE(socket.waitClosed());
 }
+
+TEST_F(RealtimeTest, ClosesASocketSilentForAMinute)
+{
+    RealtimeTestClient socket(server.realtimeUrl());
+    ASSERT_TRUE(socket.waitOpen());
+    ASSERT_TRUE(socket.join(topicOf(user.id), user.accessToken, user.id));
+    server.advanceClock(30s);
+    socket.send(Json{{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "2"}});
+    ASSERT_TRUE(socket.waitFor([](const Json& f) { return f.value("ref", Json()) == "2"; }));
+    server.advanceClock(40s);
+    EXPECT_FALSE(socket.waitClosed(1500ms)) << "a heartbeat 40 s ago keeps it open";
+    server.advanceClock(25s);
+    EXPECT_TRUE(socket.waitClosed());
+}
