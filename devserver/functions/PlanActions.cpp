@@ -32,6 +32,16 @@ Rows::iterator findIn(Rows& rows, const std::string& id)
     return std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.id == id; });
 }
 
+// Brings `row` onto today, last in the plan; the caller has checked the cap.
+void bringOntoToday(CommitmentStore::Row& row, bool ranBefore, const std::string& today, std::int64_t order)
+{
+    row.data["plannedDate"] = today;
+    row.data.erase("evaporatedAt");
+    row.setStatus(ranBefore ? "progressed" : "scheduled");
+    row.setPriority("primary");
+    row.data["planOrder"] = order;
+}
+
 } // namespace
 
 void PlanActions::registerWith(Brain& brain)
@@ -53,16 +63,6 @@ std::optional<std::string> PlanActions::normalizedTime(const std::string& text)
     const int m = std::stoi(minutes);
     if (h > 23 || m > 59) return std::nullopt;
     return (h < 10 ? "0" : "") + std::to_string(h) + ":" + minutes;
-}
-
-// Brings `row` onto today, last in the plan; the caller has checked the cap.
-static void bringOntoToday(CommitmentStore::Row& row, bool ranBefore, const std::string& today, std::int64_t order)
-{
-    row.data["plannedDate"] = today;
-    row.data.erase("evaporatedAt");
-    row.setStatus(ranBefore ? "progressed" : "scheduled");
-    row.setPriority("primary");
-    row.data["planOrder"] = order;
 }
 
 BrainReply PlanActions::repeat(const BrainCall& call)
