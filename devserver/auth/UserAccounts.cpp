@@ -2,6 +2,7 @@
 
 #include "Ids.h"
 #include "db/Database.h"
+#include "platform/Utf8Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,15 +45,7 @@ void UserAccounts::linkAppleSubject(const std::string& userId, const std::string
     db_.prepare("UPDATE users SET apple_sub = ? WHERE id = ?").bind(1, subject).bind(2, userId).run();
 }
 
-std::string UserAccounts::normalizedEmail(const std::string& email)
-{
-    const auto first = email.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = email.find_last_not_of(" \t\r\n");
-    std::string out = email.substr(first, last - first + 1);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+std::string UserAccounts::normalizedEmail(const std::string& email) { return Utf8Text::lowercased(Utf8Text::trimmed(email)); }
 
 bool UserAccounts::isPlausibleEmail(const std::string& email)
 {

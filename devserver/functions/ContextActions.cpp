@@ -5,6 +5,7 @@
 #include "functions/Brain.h"
 #include "functions/WorkTypes.h"
 #include "http/ApiError.h"
+#include "platform/Utf8Text.h"
 #include "session/CommitmentStore.h"
 #include "session/ProfileState.h"
 #include "session/SessionStore.h"
@@ -17,11 +18,7 @@ namespace {
 
 constexpr size_t kMaxSubjectLength = 120;
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+std::string lower(const std::string& text) { return Utf8Text::lowercased(text); }
 
 // Appends the strings of `more` that `list` lacks, comparing without case.
 void addDistinct(std::vector<std::string>& list, const std::vector<std::string>& more)

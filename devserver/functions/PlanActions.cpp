@@ -65,34 +65,30 @@ std::optional<std::string> PlanActions::normalizedTime(const std::string& text)
     return (h < 10 ? "0" : "") + std::to_string(h) + ":" + minutes;
 }
 
-BrainReply PlanActions::repeat(const BrainCall& call)
+std::vector<CommitmentStore::Row> PlanActions::planWith(const BrainCall& call, const std::string& id)
 {
-    const std::string id = requireString(call.body, "commitmentId");
     auto row = commitments_.find(call.caller.userId, id);
     if (!row) throw notFound();
     auto plan = plan_.rows(call.caller.userId, call.today);
-    if (findIn(plan, id) == plan.end()) {
-        if (plan.size() >= DayPlan::kCap) throw capReached();
-        bringOntoToday(*row, sessions_.hasFinishedFor(call.caller.userId, id), call.today, static_cast<std::int64_t>(plan.size()));
-        commitments_.save(*row, call.nowMs);
-        plan.push_back(*row);
-        plan_.renumber(plan, call.nowMs);
-    }
+    if (findIn(plan, id) != plan.end()) return plan;
+    if (plan.size() >= DayPlan::kCap) throw capReached();
+    bringOntoToday(*row, sessions_.hasFinishedFor(call.caller.userId, id), call.today, static_cast<std::int64_t>(plan.size()));
+    commitments_.save(*row, call.nowMs);
+    plan.push_back(*row);
+    return plan;
+}
+
+BrainReply PlanActions::repeat(const BrainCall& call)
+{
+    auto plan = planWith(call, requireString(call.body, "commitmentId"));
+    plan_.renumber(plan, call.nowMs);
     return {Json{{"ok", true}, {"plan", DayPlan::ids(plan)}}, {}};
 }
 
 BrainReply PlanActions::reorder(const BrainCall& call)
 {
     const std::string id = requireString(call.body, "commitmentId");
-    auto row = commitments_.find(call.caller.userId, id);
-    if (!row) throw notFound();
-    auto plan = plan_.rows(call.caller.userId, call.today);
-    if (findIn(plan, id) == plan.end()) {
-        if (plan.size() >= DayPlan::kCap) throw capReached();
-        bringOntoToday(*row, sessions_.hasFinishedFor(call.caller.userId, id), call.today, static_cast<std::int64_t>(plan.size()));
-        commitments_.save(*row, call.nowMs);
-        plan.push_back(*row);
-    }
+    auto plan = planWith(call, id);
     const auto at = findIn(plan, id);
     const size_t index = static_cast<size_t>(at - plan.begin());
     size_t target = 0;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "functions/BrainCall.h"
+#include "session/CommitmentStore.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 class Brain;
-class CommitmentStore;
 class DayPlan;
 class SessionStore;
 
@@ -25,6 +29,11 @@ public:
     static std::optional<std::string> normalizedTime(const std::string& text);
 
 private:
+    // Today's plan holding the user's commitment `id`, brought onto today
+    // (last) when it was not on it; 404 for a commitment not the user's,
+    // 409 cap_reached when today is full.
+    std::vector<CommitmentStore::Row> planWith(const BrainCall& call, const std::string& id);
+
     CommitmentStore& commitments_;
     SessionStore& sessions_;
     DayPlan& plan_;

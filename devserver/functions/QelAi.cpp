@@ -3,28 +3,10 @@
 #include "JsonRead.h"
 #include "functions/Brain.h"
 #include "http/ApiError.h"
+#include "platform/Utf8Text.h"
 #include "session/ProfileState.h"
 
 #include <map>
-
-namespace {
-
-std::string clipped(const std::string& text, size_t limit)
-{
-    if (text.size() <= limit) return text;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // never split a character
-    return text.substr(0, cut);
-}
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-} // namespace
 
 Json QelAi::recovery(const Json& snapshot)
 {
@@ -46,8 +28,8 @@ Json QelAi::recovery(const Json& snapshot)
     const auto it = steps.find(category);
     Json proposal;
     if (it == steps.end()) {
-        const std::string first = trimmed(JsonRead::string(snapshot, "firstAction").value_or(""));
-        proposal["nextAction"] = first.empty() ? "Pick the very next physical action and do it for five minutes." : clipped("Start again with: " + first, kMaxActionLength);
+        const std::string first = Utf8Text::trimmed(JsonRead::string(snapshot, "firstAction").value_or(""));
+        proposal["nextAction"] = first.empty() ? "Pick the very next physical action and do it for five minutes." : Utf8Text::prefix("Start again with: " + first, kMaxActionLength);
         proposal["kind"] = "move";
         return proposal;
     }
@@ -62,15 +44,15 @@ Json QelAi::nextMove(const Json& snapshot)
     std::string last;
     if (const Json* done = JsonRead::array(snapshot, "completedMoves")) {
         for (const auto& move : *done) {
-            if (move.is_string() && !trimmed(move.get<std::string>()).empty()) last = trimmed(move.get<std::string>());
+            if (move.is_string() && !Utf8Text::trimmed(move.get<std::string>()).empty()) last = Utf8Text::trimmed(move.get<std::string>());
         }
     }
-    const std::string outcome = trimmed(JsonRead::string(snapshot, "outcome").value_or(""));
+    const std::string outcome = Utf8Text::trimmed(JsonRead::string(snapshot, "outcome").value_or(""));
     std::string action;
-    if (!last.empty()) action = "Build on \"" + clipped(last, 80) + "\": take the next small step toward " + (outcome.empty() ? "the result" : outcome) + ".";
+    if (!last.empty()) action = "Build on \"" + Utf8Text::prefix(last, 80) + "\": take the next small step toward " + (outcome.empty() ? "the result" : outcome) + ".";
     else if (!outcome.empty()) action = "Take the first small step toward " + outcome + ".";
     else action = "Write down the next small step and start it.";
-    return Json{{"nextAction", clipped(action, kMaxActionLength)}, {"kind", "move"}};
+    return Json{{"nextAction", Utf8Text::prefix(action, kMaxActionLength)}, {"kind", "move"}};
 }
 
 ApiResponse QelAi::handle(const Caller& caller, const ApiRequest& request)

@@ -6,6 +6,7 @@
 #include "auth/Crypto.h"
 #include "db/Database.h"
 #include "http/ApiError.h"
+#include "platform/Utf8Text.h"
 
 std::string WitnessLinks::tokenFor(const std::string& linkId) const { return Crypto::base64Url(Crypto::hmacSha256(tokenKey_, "witness:" + linkId)); }
 
@@ -22,10 +23,8 @@ ApiResponse WitnessLinks::handle(const Caller& caller, const ApiRequest& request
     const std::int64_t now = WireTime::ms(clock_.now());
 
     if (action == "create") {
-        std::string name = JsonRead::string(body, "name").value_or("");
-        const auto first = name.find_first_not_of(" \t\r\n");
-        name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
-        if (name.empty() || name.size() > kMaxNameLength) throw ApiError::badField("name");
+        const std::string name = Utf8Text::trimmed(JsonRead::string(body, "name").value_or(""));
+        if (name.empty() || Utf8Text::length(name) > kMaxNameLength) throw ApiError::badField("name");
         const std::string id = Ids::make();
         db_.prepare("INSERT INTO witness_links (id, user_id, name, status, created_at) VALUES (?, ?, ?, 'active', ?)")
             .bindAll({id, caller.userId, name, now})

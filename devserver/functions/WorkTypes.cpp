@@ -1,21 +1,13 @@
 #include "functions/WorkTypes.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/Utf8Text.h"
+
 #include <utility>
 #include <vector>
 
 namespace WorkTypes {
 
-std::string normalizedSubject(const std::string& subject)
-{
-    const auto first = subject.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = subject.find_last_not_of(" \t\r\n");
-    std::string out = subject.substr(first, last - first + 1);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+std::string normalizedSubject(const std::string& subject) { return Utf8Text::lowercased(Utf8Text::trimmed(subject)); }
 
 std::string forSubject(const std::string& subject)
 {

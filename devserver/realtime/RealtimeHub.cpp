@@ -23,6 +23,7 @@ std::int64_t RealtimeHub::nowMs() const { return WireTime::ms(clock_.now()); }
 
 void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket)
 {
+    socket->setParent(nullptr); // owned here alone, whatever the server it came from does
     connections_.push_back(std::make_unique<RealtimeConnection>(*this, std::move(socket), nowMs()));
 }
 

@@ -1,6 +1,7 @@
 #include "session/SessionStateMachine.h"
 
 #include "JsonRead.h"
+#include "platform/Utf8Text.h"
 #include "session/SessionStates.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ bool apply(Session& session, const Json& event, std::int64_t atMs)
         if (!isOneOf(state, {"active", "possible_drift", "drift_confirmed", "recovering"})) return changed;
         if (!openPause(data)) {
             Json pause{{"at", atMs}};
-            if (auto reason = JsonRead::string(event, "reason")) pause["reason"] = reason->substr(0, 200);
+            if (auto reason = JsonRead::string(event, "reason")) pause["reason"] = Utf8Text::prefix(*reason, 200);
             arrayAt(data, "pauses").push_back(pause);
         }
         session.state = "paused";

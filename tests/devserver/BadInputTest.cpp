@@ -1,6 +1,5 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
-#include "rest/TableCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +13,6 @@ protected:
         commitmentId = client.seedCommitment(user, Json::object())["id"];
         sessionId = DevServerClient::json(client.brain(user, "start_session", Json{{"commitmentId", commitmentId}, {"device", "mac"}}))["sessionId"];
         client.post(user, "/rest/v1/events", Json::array({Json{{"user_id", user.id}, {"name", "first_run"}}}));
-    }
-
-    Json everything()
-    {
-        Json all = Json::object();
-        for (const auto& table : TableCatalog::all()) all[table.name] = DevServerClient::json(client.get(user, "/rest/v1/" + table.name + "?select=*"));
-        return all;
     }
 
     DevServerHarness server;
@@ -81,24 +73,24 @@ TEST_F(BadInputTest, MalformedBodiesAndQueriesGet4xxAndChangeNothing)
         {"a grant that does not exist", "POST", "/auth/v1/token?grant_type=password", "{}"},
         {"a method functions do not take", "GET", "/functions/v1/brain", ""},
     };
-    const Json before = everything();
+    const Json before = client.allRows(user);
     for (const auto& c : cases) {
         const bool auth = std::string(c.path).rfind("/auth/", 0) == 0;
         const auto response = client.send(c.method, c.path, c.body, auth ? server.publishableKey() : user.accessToken);
         EXPECT_GE(response.status, 400) << c.name << ": " << response.body;
         EXPECT_LT(response.status, 500) << c.name << ": " << response.body;
     }
-    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(client.allRows(user), before);
 }
 
 TEST_F(BadInputTest, ValuesNeverChangeWhatAQueryDoes)
 {
-    const Json before = everything();
+    const Json before = client.allRows(user);
     for (const std::string value : {"1'%20OR%20'1'%3D'1", "x%22)%20OR%201%3D1--", "%2A", "(a,b)"}) {
         const auto response = client.get(user, "/rest/v1/commitments?select=id&id=eq." + value);
         EXPECT_EQ(response.status, 200) << value;
         EXPECT_EQ(response.body, "[]") << value;
     }
     EXPECT_EQ(client.remove(user, "/rest/v1/commitments?id=eq.1'%20OR%20'1'%3D'1").status, 204);
-    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(client.allRows(user), before);
 }

@@ -2,6 +2,7 @@
 
 #include "DevServerHarness.h"
 #include "WireTime.h"
+#include "rest/TableCatalog.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -121,6 +122,13 @@ Json DevServerClient::seedCommitment(const User& user, Json data)
     }
     const Json rows = seed(user, "commitments", Json::array({Json{{"data", data}}}));
     return rows.is_array() && !rows.empty() ? rows[0] : Json();
+}
+
+Json DevServerClient::allRows(const User& user)
+{
+    Json all = Json::object();
+    for (const auto& table : TableCatalog::all()) all[table.name] = json(get(user, "/rest/v1/" + table.name + "?select=*"));
+    return all;
 }
 
 Json DevServerClient::json(const HttpResponse& response)

@@ -42,6 +42,9 @@ public:
     Json seed(const User& user, const std::string& table, const Json& rows);
     Json seedCommitment(const User& user, Json data);
 
+    // Every table of the wire as `user` reads it: {"<table>": [rows...], ...}.
+    Json allRows(const User& user);
+
     // The body as JSON; a test failure (and null) when it is not.
     static Json json(const HttpResponse& response);
     static std::string today();

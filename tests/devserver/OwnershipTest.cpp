@@ -35,14 +35,6 @@ protected:
         client.seed(a, "day_dumps", Json::array({Json{{"day_key", DevServerClient::today()}, {"record", {{"items", Json::array()}}}}}));
     }
 
-    // Every table as A sees it, to show that B changed nothing.
-    Json everythingOfA()
-    {
-        Json all = Json::object();
-        for (const auto& table : TableCatalog::all()) all[table.name] = DevServerClient::json(client.get(a, "/rest/v1/" + table.name + "?select=*"));
-        return all;
-    }
-
     DevServerHarness server;
     DevServerClient client{server};
     DevServerClient::User a, b;
@@ -53,7 +45,7 @@ protected:
 
 TEST_F(OwnershipTest, ASecondUserReadsNothingOfTheFirstInAnyTable)
 {
-    const Json ofA = everythingOfA();
+    const Json ofA = client.allRows(a);
     for (const auto& table : TableCatalog::all()) {
         EXPECT_FALSE(ofA[table.name].empty()) << table.name << ": the fixture owns a row here";
         const std::string owner = table.ownerColumn;
@@ -67,7 +59,7 @@ TEST_F(OwnershipTest, ASecondUserReadsNothingOfTheFirstInAnyTable)
 
 TEST_F(OwnershipTest, ASecondUserChangesNothingOfTheFirst)
 {
-    const Json before = everythingOfA();
+    const Json before = client.allRows(a);
     const std::string minimal = "return=minimal";
     EXPECT_EQ(client.patch(b, "/rest/v1/commitments?id=eq." + commitmentId, Json{{"status", "archived"}}, "return=representation").body, "[]");
     EXPECT_EQ(client.patch(b, "/rest/v1/drift_events?id=eq." + driftId, Json{{"resolution", "returned"}}).status, 204);
@@ -108,7 +100,7 @@ TEST_F(OwnershipTest, ASecondUserChangesNothingOfTheFirst)
     };
     for (const auto& [action, extra] : actions) EXPECT_EQ(client.brain(b, action, extra).status, 404) << action;
 
-    EXPECT_EQ(everythingOfA(), before);
+    EXPECT_EQ(client.allRows(a), before);
 }
 
 TEST_F(OwnershipTest, TheChannelCarriesOnlyTheJoinedUsersRows)

@@ -96,3 +96,13 @@ TEST(SessionStateMachineTest, ClarifyKeepsTheRecoveryAction)
     ASSERT_EQ(session.data["recoveryActions"].size(), 1u);
     EXPECT_EQ(session.data["recoveryActions"][0]["generatedSuggestion"], "Outline");
 }
+
+TEST(SessionStateMachineTest, ALongPauseReasonIsCutBetweenCharacters)
+{
+    std::string reason;
+    for (int i = 0; i < 250; ++i) reason += "\xC3\xA9"; // "é", two bytes each
+    const auto session = run("active", {{"pause", 1, Json{{"reason", reason}}}});
+    const std::string kept = session.data["pauses"][0]["reason"];
+    EXPECT_EQ(kept.size(), 400u) << "200 characters";
+    EXPECT_NO_THROW((void)session.data.dump()) << "still valid UTF-8";
+}
