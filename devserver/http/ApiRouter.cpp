@@ -43,7 +43,9 @@ ApiResponse ApiRouter::handle(const ApiRequest& request)
     } catch (const DbError& error) {
         Log::line("devserver", std::string("database error: ") + error.what());
         response = ApiResponse::json(500, Json{{"message", "The server could not complete the request."}});
-    } catch (const nlohmann::json::exception&) {
+    } catch (const nlohmann::json::exception& error) {
+        // A value of a type no check caught: the request's fault, but worth a look.
+        Log::line("devserver", std::string("unexpected JSON value: ") + error.what());
         response = ApiResponse::json(400, Json{{"message", "The request is malformed."}});
     } catch (const std::exception& error) {
         Log::line("devserver", std::string("internal error: ") + error.what());
