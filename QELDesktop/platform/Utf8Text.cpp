@@ -32,6 +32,22 @@ std::unique_ptr<icu::BreakIterator> characterBreaks(const icu::UnicodeString& te
     return breaks;
 }
 
+// The text without the code points that `strip` accepts at either end.
+template <typename Strip>
+std::string trimmedWhere(std::string_view text, Strip strip)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    int32_t start = 0;
+    int32_t end = u.length();
+    while (start < end && strip(u.char32At(start))) start = u.moveIndex32(start, 1);
+    while (end > start) {
+        const int32_t prev = u.moveIndex32(end, -1);
+        if (!strip(u.char32At(prev))) break;
+        end = prev;
+    }
+    return toUtf8(u.tempSubStringBetween(start, end));
+}
+
 } // namespace
 
 bool isValid(std::string_view text)
@@ -55,16 +71,12 @@ std::string sanitized(std::string_view text)
 
 std::string trimmed(std::string_view text)
 {
-    const icu::UnicodeString u = toUnicode(text);
-    int32_t start = 0;
-    int32_t end = u.length();
-    while (start < end && u_isUWhiteSpace(u.char32At(start))) start = u.moveIndex32(start, 1);
-    while (end > start) {
-        const int32_t prev = u.moveIndex32(end, -1);
-        if (!u_isUWhiteSpace(u.char32At(prev))) break;
-        end = prev;
-    }
-    return toUtf8(u.tempSubStringBetween(start, end));
+    return trimmedWhere(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+}
+
+std::string trimmedBlanks(std::string_view text)
+{
+    return trimmedWhere(text, [](UChar32 c) { return u_isblank(c) != 0; });
 }
 
 std::string lowercased(std::string_view text)
@@ -72,6 +84,45 @@ std::string lowercased(std::string_view text)
     icu::UnicodeString u = toUnicode(text);
     u.toLower(icu::Locale::getRoot());
     return toUtf8(u);
+}
+
+std::string uppercased(std::string_view text)
+{
+    icu::UnicodeString u = toUnicode(text);
+    u.toUpper(icu::Locale::getRoot());
+    return toUtf8(u);
+}
+
+std::string capitalized(std::string_view text)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    icu::UnicodeString out;
+    bool atWordStart = true;
+    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+        const UChar32 c = u.char32At(i);
+        if (u_isUWhiteSpace(c)) {
+            out.append(c);
+            atWordStart = true;
+            continue;
+        }
+        if (atWordStart) {
+            out.append(static_cast<UChar32>(u_totitle(c)));
+            atWordStart = false;
+        } else {
+            icu::UnicodeString one(c);
+            one.toLower(icu::Locale::getRoot());
+            out.append(one);
+        }
+    }
+    return toUtf8(out);
+}
+
+bool startsWithLetterOrNumber(std::string_view text)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    if (u.isEmpty()) return false;
+    const UChar32 c = u.char32At(0);
+    return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
 std::size_t length(std::string_view text)

@@ -19,8 +19,23 @@ std::string sanitized(std::string_view text);
 // includes new lines).
 std::string trimmed(std::string_view text);
 
+// Without leading and trailing blanks and tabs (horizontal white space);
+// line breaks at the ends stay.
+std::string trimmedBlanks(std::string_view text);
+
 // Lower-cased by Unicode's locale-independent rules.
 std::string lowercased(std::string_view text);
+
+// Upper-cased by Unicode's locale-independent rules ("ß" becomes "SS").
+std::string uppercased(std::string_view text);
+
+// Each word's first letter in title case and its other letters in lower
+// case; words are separated by white space, which is kept as it is.
+std::string capitalized(std::string_view text);
+
+// Whether the text's first code point is a letter or a number (Unicode
+// general categories L and N). False for an empty text.
+bool startsWithLetterOrNumber(std::string_view text);
 
 // The number of user-perceived characters.
 std::size_t length(std::string_view text);

@@ -45,3 +45,16 @@ TEST(Utf8TextTest, TrimsUnicodeWhiteSpaceAndLowerCases)
     EXPECT_EQ(Utf8Text::lowercased("GitHub \xC3\x89T\xC3\x89"), "github \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(Utf8Text::lowercased("\xC4\xB0"), "i\xCC\x87"); // dotted capital I, locale-independent
 }
+
+TEST(Utf8TextTest, UpperCaseCapitalisedFormAndBlankTrim)
+{
+    EXPECT_EQ(Utf8Text::uppercased("stra\xC3\x9F" "e \xC3\xA9t\xC3\xA9"), "STRASSE \xC3\x89T\xC3\x89");
+    EXPECT_EQ(Utf8Text::capitalized("partly done"), "Partly Done");
+    EXPECT_EQ(Utf8Text::capitalized("mIXED\tcASE  words"), "Mixed\tCase  Words");
+    EXPECT_EQ(Utf8Text::capitalized("snake_case"), "Snake_case");
+    EXPECT_TRUE(Utf8Text::startsWithLetterOrNumber("\xC3\xA9"));
+    EXPECT_TRUE(Utf8Text::startsWithLetterOrNumber("7"));
+    EXPECT_FALSE(Utf8Text::startsWithLetterOrNumber("_a"));
+    EXPECT_FALSE(Utf8Text::startsWithLetterOrNumber(""));
+    EXPECT_EQ(Utf8Text::trimmedBlanks(" \t a b \n"), "a b \n");
+}
