@@ -3,7 +3,6 @@
 
 #include "platform/Utf8Text.h"
 
-#include <algorithm>
 #include <string>
 
 namespace Copy {
@@ -187,14 +186,7 @@ std::string coachLengthSet(std::optional<int> minutes)
 
 std::string coachWhereSet(const std::vector<std::string>& items)
 {
-    std::vector<std::string> kept;
-    std::vector<std::string> seen;
-    for (const auto& item : items) {
-        std::string lower = Utf8Text::lowercased(item);
-        if (std::find(seen.begin(), seen.end(), lower) != seen.end()) continue;
-        seen.push_back(std::move(lower));
-        kept.push_back(item);
-    }
+    const std::vector<std::string> kept = Utf8Text::uniqueCaseless(items);
     if (kept.empty()) return "Workspace: nothing on it now.";
     return "Workspace: " + joined(kept, ", ") + ".";
 }

@@ -1,6 +1,7 @@
 #include "platform/Utf8Text.h"
 
 #include <memory>
+#include <set>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -84,6 +85,16 @@ std::string lowercased(std::string_view text)
     icu::UnicodeString u = toUnicode(text);
     u.toLower(icu::Locale::getRoot());
     return toUtf8(u);
+}
+
+std::vector<std::string> uniqueCaseless(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> kept;
+    std::set<std::string> seen;
+    for (const auto& text : texts) {
+        if (seen.insert(lowercased(text)).second) kept.push_back(text);
+    }
+    return kept;
 }
 
 std::string uppercased(std::string_view text)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // UTF-8 text as the user sees it. Counts and cuts go by user-perceived
 // characters (grapheme clusters), so a cut never splits a code point, an
@@ -25,6 +26,10 @@ std::string trimmedBlanks(std::string_view text);
 
 // Lower-cased by Unicode's locale-independent rules.
 std::string lowercased(std::string_view text);
+
+// The texts in their order, each kept only the first time it occurs when
+// texts are compared lower-cased; the kept ones keep their own letters.
+std::vector<std::string> uniqueCaseless(const std::vector<std::string>& texts);
 
 // Upper-cased by Unicode's locale-independent rules ("ß" becomes "SS").
 std::string uppercased(std::string_view text);

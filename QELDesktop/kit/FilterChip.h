@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <functional>
+
+// A selectable capsule. The caller owns the selection: a click runs
+// `action`, and the caller rebuilds or re-marks the chip. Assistive
+// technology reads it as a button that is checked while selected. No press
+// feedback, hover without animation. Main thread.
+class FilterChip final : public QAbstractButton {
+    Q_OBJECT
+public:
+    FilterChip(const QString& title, bool selected, std::function<void()> action, QWidget* parent = nullptr);
+
+    bool selected() const { return isChecked(); }
+    void setSelected(bool selected) { setChecked(selected); }
+    bool hovering() const { return hovering_; }
+
+    QColor fg() const;
+    QColor bg() const;
+    QColor stroke() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void nextCheckState() override {} // only the caller changes the selection
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    bool hot() const { return hovering_ && isEnabled(); }
+
+    std::function<void()> action_;
+    bool hovering_ = false;
+    bool keyboardFocus_ = false;
+};
