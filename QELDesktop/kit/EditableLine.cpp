@@ -41,7 +41,6 @@ public:
         setTabChangesFocus(true);
         document()->setDocumentMargin(0);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     }
 
 protected:
@@ -84,6 +83,7 @@ EditableLine::EditableLine(Fields fields, QWidget* parent)
     auto* fieldBox = new QHBoxLayout;
     fieldBox->setContentsMargins(kPadX, kPadY, kPadX, kPadY);
     fieldBox->addWidget(field_);
+    fieldBox->setAlignment(field_, Qt::AlignTop);
     row->addLayout(fieldBox, 1);
     editorBox_->hide();
     connect(field_, &QPlainTextEdit::textChanged, this, [this] { fitEditor(); });
@@ -227,7 +227,8 @@ void EditableLine::fitEditor()
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     }
     lines = std::clamp(lines, 1, kEditorMaxLines);
-    field_->setFixedHeight(lines * metrics.lineSpacing() + 2);
+    editorHeight_ = lines * metrics.lineSpacing() + 2;
+    field_->setFixedHeight(editorHeight_);
     updateGeometry();
     if (editorBox_->isVisible()) editorBox_->setGeometry(rect());
 }
@@ -253,7 +254,7 @@ int EditableLine::displayHeight(int width) const
 
 int EditableLine::heightForWidth(int width) const
 {
-    if (editing_ && editable()) return field_->height() + 2 * kPadY;
+    if (editing_ && editable()) return editorHeight_ + 2 * kPadY;
     return displayHeight(width);
 }
 
@@ -267,9 +268,11 @@ QSize EditableLine::sizeHint() const
 
 QSize EditableLine::minimumSizeHint() const
 {
+    // One line high: the real height comes from heightForWidth at the
+    // width the layout gives.
     int width = 2 * kPadX + 40;
     if (!fields_.label.isEmpty()) width += kCaptionWidth + kGap;
-    return {width, heightForWidth(width)};
+    return {width, static_cast<int>(std::ceil(QFontMetricsF(valueFont()).lineSpacing())) + 2 * kPadY};
 }
 
 void EditableLine::paintEvent(QPaintEvent*)

@@ -82,6 +82,7 @@ private:
     Fields fields_;
     bool editing_ = false;
     bool hovering_ = false;
+    int editorHeight_ = 0;
     double hoverLevel_ = 0; // eases towards 1 while hovering
     QVariantAnimation hoverAnimation_;
     QWidget* editorBox_;

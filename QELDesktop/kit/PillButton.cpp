@@ -83,7 +83,7 @@ QSize PillButton::sizeHint() const
 
 QSize PillButton::minimumSizeHint() const
 {
-    return {2 * kPadding, KitStyle::scaled(kHeight, this)};
+    return sizeHint(); // the title is never cut unless a caller fixes a smaller width
 }
 
 void PillButton::paintEvent(QPaintEvent*)

@@ -26,7 +26,7 @@ ProfileAskCard::ProfileAskCard(const QString& question, const std::vector<std::s
     skip_->setMaximumWidth(kSkipWidth);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(skip_);
+    row->addWidget(skip_, 1000); // up to its bound before the spacer grows
     row->addStretch(1);
 
     body()->addWidget(eyebrow);

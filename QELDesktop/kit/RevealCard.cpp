@@ -26,7 +26,7 @@ RevealCard::RevealCard(const QString& eyebrow, Palette::Color eyebrowTint, const
     gotIt_->setMaximumWidth(kGotItWidth);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(gotIt_);
+    row->addWidget(gotIt_, 1000); // up to its bound before the spacer grows
     row->addStretch(1);
 
     body()->addWidget(eyebrowLabel);
