@@ -224,7 +224,6 @@ std::string workTypeWord(std::string_view workType);
 std::string workAllowAskJudged(std::string_view subject, std::string_view workType, int minutes);
 std::string workAllowAskObserved(std::string_view subject, std::string_view workType, int minutes);
 
-std::string_view gestureName(SummonGesture gesture);
 std::string summonRevealLine(SummonGesture gesture);
 std::string hotkeyTaken(const std::vector<std::string>& apps, SummonGesture gesture);
 std::string menuSoFar(std::string_view clock, std::string_view state);

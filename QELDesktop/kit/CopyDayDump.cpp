@@ -175,21 +175,9 @@ std::string workAllowAskObserved(std::string_view subject, std::string_view work
            " work?";
 }
 
-std::string_view gestureName(SummonGesture gesture)
-{
-    switch (gesture) {
-    case SummonGesture::control: return "Double-tap Control";
-    case SummonGesture::option: return "Double-tap Option";
-    case SummonGesture::leftOption: return "Double-tap left Option";
-    case SummonGesture::rightOption: return "Double-tap right Option";
-    case SummonGesture::rightCommand: return "Double-tap right Command";
-    }
-    return "Double-tap Control";
-}
-
 std::string summonRevealLine(SummonGesture gesture)
 {
-    return std::string(gestureName(gesture)) + " in any app and Zelkor opens, listening. Say the work and it shapes it.";
+    return std::string(label(gesture)) + " in any app and Zelkor opens, listening. Say the work and it shapes it.";
 }
 
 std::string hotkeyTaken(const std::vector<std::string>& apps, SummonGesture gesture)
@@ -199,7 +187,7 @@ std::string hotkeyTaken(const std::vector<std::string>& apps, SummonGesture gest
         if (i > 0) names += " and ";
         names += apps[i];
     }
-    return names + " already uses " + Utf8Text::lowercased(gestureName(gesture)) + ". Both will fire.";
+    return names + " already uses " + Utf8Text::lowercased(label(gesture)) + ". Both will fire.";
 }
 
 std::string menuSoFar(std::string_view clock, std::string_view state)

@@ -1,19 +1,35 @@
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
-// The user's text size. Applying one writes its factor into the program's
-// `TextScale`; it is stored in the preferences record by its raw value.
+// The text-size preference, stored in prefs.json by its raw value.
 enum class TextSizePref { standard, larger, largest };
 
-inline constexpr std::array allTextSizePrefs{TextSizePref::standard, TextSizePref::larger, TextSizePref::largest};
+constexpr std::string_view rawValue(TextSizePref size)
+{
+    switch (size) {
+    case TextSizePref::standard: return "standard";
+    case TextSizePref::larger: return "larger";
+    case TextSizePref::largest: return "largest";
+    }
+    return "standard";
+}
 
-std::string_view rawValue(TextSizePref size);
-double factor(TextSizePref size);
-// Exact, case-sensitive match of a raw value; none for any other text.
-std::optional<TextSizePref> textSizePrefNamed(std::string_view raw);
-// The stored choice, `standard` when absent or unknown.
-TextSizePref textSizePrefOrDefault(const std::optional<std::string>& stored);
+constexpr std::optional<TextSizePref> parseTextSizePref(std::string_view raw)
+{
+    for (auto size : {TextSizePref::standard, TextSizePref::larger, TextSizePref::largest})
+        if (rawValue(size) == raw) return size;
+    return std::nullopt;
+}
+
+// The global text-scale factor the preference stands for.
+constexpr double textScaleFactor(TextSizePref size)
+{
+    switch (size) {
+    case TextSizePref::standard: return 1.0;
+    case TextSizePref::larger: return 1.15;
+    case TextSizePref::largest: return 1.3;
+    }
+    return 1.0;
+}

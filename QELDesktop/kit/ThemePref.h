@@ -1,18 +1,24 @@
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
-// The user's colour theme: follow the desktop, always light, always dark.
-// Stored in the preferences record by its raw value.
+// The appearance preference, stored in prefs.json by its raw value.
 enum class ThemePref { system, light, dark };
 
-inline constexpr std::array allThemePrefs{ThemePref::system, ThemePref::light, ThemePref::dark};
+constexpr std::string_view rawValue(ThemePref theme)
+{
+    switch (theme) {
+    case ThemePref::system: return "system";
+    case ThemePref::light: return "light";
+    case ThemePref::dark: return "dark";
+    }
+    return "system";
+}
 
-std::string_view rawValue(ThemePref theme);
-// Exact, case-sensitive match of a raw value; none for any other text.
-std::optional<ThemePref> themePrefNamed(std::string_view raw);
-// The stored choice, `system` when absent or unknown.
-ThemePref themePrefOrDefault(const std::optional<std::string>& stored);
+constexpr std::optional<ThemePref> parseThemePref(std::string_view raw)
+{
+    for (auto theme : {ThemePref::system, ThemePref::light, ThemePref::dark})
+        if (rawValue(theme) == raw) return theme;
+    return std::nullopt;
+}

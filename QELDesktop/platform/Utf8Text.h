@@ -24,29 +24,50 @@ std::string trimmed(std::string_view text);
 // line breaks at the ends stay.
 std::string trimmedBlanks(std::string_view text);
 
-// Lower-cased by Unicode's locale-independent rules.
+// Every run of white space (new lines included) replaced by one blank,
+// with none left at either end.
+std::string collapsedWhitespace(std::string_view text);
+
+// Lower-cased (upper-cased) by Unicode's locale-independent rules.
 std::string lowercased(std::string_view text);
-
-// The texts in their order, each kept only the first time it occurs when
-// texts are compared lower-cased; the kept ones keep their own letters.
-std::vector<std::string> uniqueCaseless(const std::vector<std::string>& texts);
-
-// Upper-cased by Unicode's locale-independent rules ("ß" becomes "SS").
 std::string uppercased(std::string_view text);
 
 // Each word's first letter in title case and its other letters in lower
 // case; words are separated by white space, which is kept as it is.
 std::string capitalized(std::string_view text);
 
-// Whether the text's first code point is a letter or a number (Unicode
-// general categories L and N). False for an empty text.
-bool startsWithLetterOrNumber(std::string_view text);
+// The texts in their order, each kept only the first time it occurs when
+// texts are compared lower-cased; the kept ones keep their own letters.
+std::vector<std::string> uniqueCaseless(const std::vector<std::string>& texts);
+
+// Whether the two texts are the same under Unicode canonical equivalence
+// (an "é" written as one code point equals "e" with a combining accent).
+bool canonicallyEqual(std::string_view a, std::string_view b);
 
 // The number of user-perceived characters.
 std::size_t length(std::string_view text);
 
 // The first `maxCharacters` user-perceived characters (all of them when the
-// text is that short).
+// text is that short). Only the part that is kept is looked at, so a short
+// prefix of a long page text is cheap.
 std::string prefix(std::string_view text, std::size_t maxCharacters);
+
+// Whether `test` holds for some code point of the text; invalid bytes are
+// tested as U+FFFD.
+bool anyCodePoint(std::string_view text, bool (*test)(char32_t));
+
+// Whether a code point has Unicode's letter (L*) or number (N*) property.
+bool isLetterOrNumber(char32_t c);
+// Whether the text's first code point has it; false for an empty text.
+bool startsWithLetterOrNumber(std::string_view text);
+
+// The maximal runs of letters and numbers, in order, as views into `text`;
+// every other character (and every invalid byte) separates them.
+std::vector<std::string_view> letterNumberRuns(std::string_view text);
+
+// The words of a text by Unicode word boundaries (ICU word breaks): the
+// segments that hold letters, numbers, kana or ideographs, in order, with
+// spaces and punctuation left out. Apostrophes inside a word stay with it.
+std::vector<std::string> words(std::string_view text);
 
 } // namespace Utf8Text

@@ -44,9 +44,9 @@ TEST(TypeTest, EveryRoleAtEveryTextSize)
     ASSERT_EQ(std::size(kRoles), Type::allRoles.size());
     for (const auto& row : kRoles) {
         SCOPED_TRACE(std::string(Type::name(row.role)));
-        EXPECT_EQ(Type::pointSize(row.role, factor(TextSizePref::standard)), row.standard);
-        EXPECT_EQ(Type::pointSize(row.role, factor(TextSizePref::larger)), row.larger);
-        EXPECT_EQ(Type::pointSize(row.role, factor(TextSizePref::largest)), row.largest);
+        EXPECT_EQ(Type::pointSize(row.role, textScaleFactor(TextSizePref::standard)), row.standard);
+        EXPECT_EQ(Type::pointSize(row.role, textScaleFactor(TextSizePref::larger)), row.larger);
+        EXPECT_EQ(Type::pointSize(row.role, textScaleFactor(TextSizePref::largest)), row.largest);
         EXPECT_EQ(Type::defaultWeight(row.role), row.weight);
         EXPECT_EQ(Type::tracking(row.role), row.tracking);
         EXPECT_EQ(Type::roleNamed(Type::name(row.role)), row.role);
@@ -88,16 +88,4 @@ TEST(TextScaleTest, TellsObserversOfRealChangesOnly)
     scale.setFactor(std::nan(""));
     scale.setFactor(std::nan(""));
     EXPECT_EQ(heard.size(), 4u); // not-a-number never equals the old value
-}
-
-TEST(TextPreferenceTest, StoredValuesReadExactlyElseDefault)
-{
-    EXPECT_EQ(themePrefOrDefault(std::string("dark")), ThemePref::dark);
-    EXPECT_EQ(themePrefOrDefault(std::string("Dark")), ThemePref::system);
-    EXPECT_EQ(themePrefOrDefault(std::nullopt), ThemePref::system);
-    EXPECT_EQ(textSizePrefOrDefault(std::string("largest")), TextSizePref::largest);
-    EXPECT_EQ(textSizePrefOrDefault(std::string("huge")), TextSizePref::standard);
-    EXPECT_EQ(factor(textSizePrefOrDefault(std::nullopt)), 1.0);
-    for (auto t : allThemePrefs) EXPECT_EQ(themePrefNamed(rawValue(t)), t);
-    for (auto s : allTextSizePrefs) EXPECT_EQ(textSizePrefNamed(rawValue(s)), s);
 }

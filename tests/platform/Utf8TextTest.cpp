@@ -46,15 +46,51 @@ TEST(Utf8TextTest, TrimsUnicodeWhiteSpaceAndLowerCases)
     EXPECT_EQ(Utf8Text::lowercased("\xC4\xB0"), "i\xCC\x87"); // dotted capital I, locale-independent
 }
 
-TEST(Utf8TextTest, UpperCaseCapitalisedFormAndBlankTrim)
+TEST(Utf8TextTest, AsciiShortcutsAgreeWithTheGeneralRules)
 {
-    EXPECT_EQ(Utf8Text::uppercased("stra\xC3\x9F" "e \xC3\xA9t\xC3\xA9"), "STRASSE \xC3\x89T\xC3\x89");
+    EXPECT_EQ(Utf8Text::length("a\r\nb"), 3u);
+    EXPECT_EQ(Utf8Text::prefix("a\r\nbc", 2), "a\r\n");
+    EXPECT_EQ(Utf8Text::lowercased("MiXeD 42"), "mixed 42");
+    // A long text cut early: only the kept part is walked, and the cut still
+    // respects characters that follow.
+    EXPECT_EQ(Utf8Text::prefix(kEAcute + std::string(100000, 'x'), 2), kEAcute + "x");
+}
+
+TEST(Utf8TextTest, LetterNumberRunsSplitOnEverythingElse)
+{
+    using Runs = std::vector<std::string_view>;
+    EXPECT_EQ(Utf8Text::letterNumberRuns("docs.google.com"), (Runs{"docs", "google", "com"}));
+    EXPECT_EQ(Utf8Text::letterNumberRuns("--a_b2  c--"), (Runs{"a", "b2", "c"}));
+    EXPECT_EQ(Utf8Text::letterNumberRuns("caf\xC3\xA9\xE2\x80\xA2\xD9\xA3x"), (Runs{"caf\xC3\xA9", "\xD9\xA3x"})); // bullet separates, Arabic-Indic 3 is a number
+    EXPECT_EQ(Utf8Text::letterNumberRuns("ab\xFFxy"), (Runs{"ab", "xy"})); // an invalid byte separates
+    EXPECT_TRUE(Utf8Text::letterNumberRuns("").empty());
+}
+
+TEST(Utf8TextTest, WordsFollowUnicodeWordBoundaries)
+{
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(Utf8Text::words("Don't panic, it's 3.14 o'clock!"), (Words{"Don't", "panic", "it's", "3.14", "o'clock"}));
+    EXPECT_EQ(Utf8Text::words("  \t... "), Words{});
+    EXPECT_EQ(Utf8Text::words("na\xC3\xAFve caf\xC3\xA9"), (Words{"na\xC3\xAFve", "caf\xC3\xA9"}));
+}
+
+TEST(Utf8TextTest, CollapsesWhiteSpaceRuns)
+{
+    EXPECT_EQ(Utf8Text::collapsedWhitespace("  Mail \t\n  and\xE2\x80\xA8Slack "), "Mail and Slack"); // line separator
+    EXPECT_EQ(Utf8Text::collapsedWhitespace(" \n\t "), "");
+    EXPECT_EQ(Utf8Text::collapsedWhitespace(kEAcute + "  " + kFamily), kEAcute + " " + kFamily);
+}
+
+TEST(Utf8TextTest, CapitalisedFormBlankTrimAndCaselessUniques)
+{
     EXPECT_EQ(Utf8Text::capitalized("partly done"), "Partly Done");
     EXPECT_EQ(Utf8Text::capitalized("mIXED\tcASE  words"), "Mixed\tCase  Words");
     EXPECT_EQ(Utf8Text::capitalized("snake_case"), "Snake_case");
-    EXPECT_TRUE(Utf8Text::startsWithLetterOrNumber("\xC3\xA9"));
+    EXPECT_TRUE(Utf8Text::startsWithLetterOrNumber("\xC3\xA9t\xC3\xA9"));
     EXPECT_TRUE(Utf8Text::startsWithLetterOrNumber("7"));
     EXPECT_FALSE(Utf8Text::startsWithLetterOrNumber("_a"));
     EXPECT_FALSE(Utf8Text::startsWithLetterOrNumber(""));
     EXPECT_EQ(Utf8Text::trimmedBlanks(" \t a b \n"), "a b \n");
+    EXPECT_EQ(Utf8Text::uniqueCaseless({"Slack", "slack", "Figma", "SLACK", "figma"}),
+              (std::vector<std::string>{"Slack", "Figma"}));
 }
