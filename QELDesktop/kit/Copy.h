@@ -6,6 +6,7 @@
 #include "coach/CoachFinishOutcome.h"
 #include "coach_panel/AssistantAsk.h"
 #include "flip_timer/FlipReading.h"
+#include "judgement/DualUse.h"
 #include "session/Away.h"
 #include "shaping/DayDumpEdit.h"
 #include "workspace/model/NamedRun.h"
@@ -158,6 +159,9 @@ inline constexpr std::array<int, 3> extendChoices{15, 30, 45};
 std::string overrideButton();
 
 std::string driftAskTitle(std::string_view name);
+// `site` is a dual-use site key as `DualUse` files it.
+std::string driftDualTitle(const std::optional<std::string>& site, std::optional<DualUse::Page> page,
+                           std::string_view label);
 std::string driftStillTitle(std::string_view name, bool isSite);
 std::string driftAllowedBeforeBody(std::string_view name);
 std::string driftChoiceForWorkSite(std::string_view name);

@@ -74,6 +74,18 @@ std::string driftAskTitle(std::string_view name)
     return "Is " + n + " part of this?";
 }
 
+std::string driftDualTitle(const std::optional<std::string>& site, std::optional<DualUse::Page> page,
+                           std::string_view label)
+{
+    if (page == DualUse::Page::search) return "Is this search part of this?";
+    if (page == DualUse::Page::item) {
+        if (site == DualUse::forumSite()) return "Is this thread part of this?";
+        if (site == DualUse::socialSite()) return "Is this post part of this?";
+        return "Is this video part of this?";
+    }
+    return driftAskTitle(label); // the label is trimmed there
+}
+
 std::string driftStillTitle(std::string_view name, bool isSite)
 {
     const std::string n = Utf8Text::trimmed(name);

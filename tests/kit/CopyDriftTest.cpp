@@ -21,6 +21,22 @@ TEST(CopyDriftTest, CardTitlesAndBodiesTrimTheName)
     EXPECT_EQ(Copy::driftCommitment("  "), std::nullopt);
 }
 
+TEST(CopyDriftTest, DualUseTitlesByPageKind)
+{
+    using DualUse::Page;
+    const std::string forum(DualUse::forumSite()), social(DualUse::socialSite());
+    const std::string video(DualUse::sites().front().host);
+    EXPECT_EQ(Copy::driftDualTitle(forum, Page::item, "Forum"), "Is this thread part of this?");
+    EXPECT_EQ(Copy::driftDualTitle(social, Page::item, "Social"), "Is this post part of this?");
+    EXPECT_EQ(Copy::driftDualTitle(video, Page::item, "Video"), "Is this video part of this?");
+    EXPECT_EQ(Copy::driftDualTitle(std::nullopt, Page::item, "Video"), "Is this video part of this?");
+    EXPECT_EQ(Copy::driftDualTitle(forum, Page::search, "Forum"), "Is this search part of this?");
+    for (auto page : {Page::feed, Page::home, Page::listing, Page::other}) {
+        EXPECT_EQ(Copy::driftDualTitle(forum, page, " Forum "), "Is Forum part of this?");
+    }
+    EXPECT_EQ(Copy::driftDualTitle(forum, std::nullopt, ""), "Is this part of the work?");
+}
+
 TEST(CopyDriftTest, Acknowledgements)
 {
     EXPECT_EQ(Copy::driftNeedAck("Slack"), "Slack stays open for this session.");
