@@ -90,6 +90,11 @@ QColor color(Palette::Color name, const QWidget* widget, double opacity)
     return color(name, look(widget), opacity);
 }
 
+QColor chromeMaterial(const QWidget* widget)
+{
+    return color(Palette::Color::bgAlt, widget, 0.82);
+}
+
 QFont font(int points, Type::Weight weight, double tracking)
 {
     QFont f(family(points));

@@ -44,6 +44,11 @@ QFont font(Type::Role role, const QWidget* widget, std::optional<Type::Weight> w
 // The system face at `base` points times the widget's text size.
 QFont systemFont(double base, Type::Weight weight, const QWidget* widget);
 
+// The thin translucent material behind the window chrome (the sidebar's
+// column): the alternate backdrop, mostly opaque, so it reads as a surface
+// of its own with or without a compositor behind it.
+QColor chromeMaterial(const QWidget* widget);
+
 // A rounded rectangle with continuous (smooth) corners; the radius is
 // limited to what the rectangle can hold.
 QPainterPath continuousRect(const QRectF& rect, double radius);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/PanelCard.h"
+#include "kit/OneShotCard.h"
 
 #include <functional>
 #include <string>
@@ -11,7 +11,7 @@ class PillButton;
 // One profile question with its answer chips and a "Skip" pill. A chip
 // runs `answer` with its text; Skip runs `skip`. The card never hides
 // itself.
-class ProfileAskCard final : public PanelCard {
+class ProfileAskCard final : public OneShotCard {
     Q_OBJECT
 public:
     ProfileAskCard(const QString& question, const std::vector<std::string>& options,
