@@ -136,6 +136,38 @@ void typeScale(QVBoxLayout* column, Later&)
     }
 }
 
+// One named colour: a filled tile with a hairline edge, its name and its
+// value as resolved in this look.
+class Swatch final : public QWidget {
+public:
+    explicit Swatch(Color color)
+        : color_(color)
+    {
+        setFixedSize(150, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile(0.5, 4.5, 31, 31);
+        KitStyle::paintSheetSurface(painter, tile, 7, KitStyle::color(color_, this), KitStyle::color(Color::line, this));
+        const auto rgba = Palette::resolve(color_, KitStyle::look(this));
+        painter.setFont(KitStyle::font(Type::Role::callout, this, Type::Weight::semibold));
+        painter.setPen(KitStyle::color(Color::text, this));
+        painter.drawText(QPointF(40, 17), QString::fromUtf8(Palette::name(color_).data()));
+        painter.setFont(KitStyle::font(Type::Role::footnote, this));
+        painter.setPen(KitStyle::color(Color::text3, this));
+        QString value = QStringLiteral("%1").arg(rgba.rgb, 6, 16, QLatin1Char('0')).toUpper();
+        if (rgba.alpha < 1) value += QStringLiteral(" at %1").arg(rgba.alpha);
+        painter.drawText(QPointF(40, 33), value);
+    }
+
+private:
+    Color color_;
+};
+
 void palette(QVBoxLayout* column, Later&)
 {
     column->addWidget(heading(QStringLiteral("Palette")));
@@ -146,8 +178,7 @@ void palette(QVBoxLayout* column, Later&)
     grid->setVerticalSpacing(6);
     int i = 0;
     for (auto c : Palette::all) {
-        auto* chip = new StatusBadge(QString::fromUtf8(Palette::name(c).data()), c);
-        grid->addWidget(chip, i / 5, i % 5, Qt::AlignLeft);
+        grid->addWidget(new Swatch(c), i / 5, i % 5, Qt::AlignLeft);
         ++i;
     }
     column->addWidget(swatches);
