@@ -17,7 +17,8 @@ class KitLabel;
 // when it differs from the value, at most once per edit); without
 // `onCommit` it is read-only. Main thread; the only deferred step is the
 // focus request when editing begins, posted to the event loop and dropped
-// with the widget.
+// with the widget. `onCommit` may run inside the line's own key handling,
+// so a caller that removes the line there does it with `deleteLater`.
 class EditableLine final : public QWidget {
     Q_OBJECT
 public:
