@@ -3,7 +3,6 @@
 #include "kit/KitStyle.h"
 #include "kit/Symbol.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <chrono>
 
@@ -21,7 +20,7 @@ constexpr double kRadius = 4;
 
 DisclosureRow::DisclosureRow(const QString& title, std::optional<QString> summary, bool open, std::function<void()> toggle,
                              QWidget* parent)
-    : QAbstractButton(parent)
+    : Hovering(parent)
     , summary_(std::move(summary))
     , open_(open)
     , toggle_(std::move(toggle))
@@ -71,7 +70,7 @@ bool DisclosureRow::showsSummary() const
 
 QColor DisclosureRow::hoverFill() const
 {
-    if (!hovering_) return Qt::transparent;
+    if (!hovering()) return Qt::transparent;
     if (KitStyle::onSessionPlate(this)) return KitStyle::color(Color::onSessionInk, this, 0.08);
     return KitStyle::color(Color::card2, this);
 }
@@ -126,8 +125,8 @@ void DisclosureRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    if (hovering_) painter.fillPath(KitStyle::continuousRect(bounds, kRadius), hoverFill());
-    if (keyboardFocus_ && hasFocus()) {
+    if (hovering()) painter.fillPath(KitStyle::continuousRect(bounds, kRadius), hoverFill());
+    if (showsFocusRing()) {
         KitStyle::paintFocusRing(painter, KitStyle::continuousRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), kRadius),
                                  KitStyle::color(Color::accent, this, 0.85));
     }
@@ -169,24 +168,4 @@ void DisclosureRow::paintEvent(QPaintEvent*)
             QFontMetricsF(summaryFont()).elidedText(*summary_, Qt::ElideRight, summaryWidth(width()));
         painter.drawText(QPointF(textLeft + titleBlock + kGap, baseline), shown);
     }
-}
-
-void DisclosureRow::enterEvent(QEnterEvent* event)
-{
-    hovering_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void DisclosureRow::leaveEvent(QEvent* event)
-{
-    hovering_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void DisclosureRow::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = KitStyle::byKeyboard(event->reason());
-    QAbstractButton::focusInEvent(event);
 }

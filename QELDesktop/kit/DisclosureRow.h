@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Hovering.h"
+
 #include <QAbstractButton>
 #include <QVariantAnimation>
 #include <functional>
@@ -11,7 +13,7 @@
 // `open` and sets it back with `setOpen`. The turn eases out over 0.14 s,
 // or happens at once with reduce motion on. Assistive technology reads a
 // button named by the title, described as "Expanded" or "Collapsed".
-class DisclosureRow final : public QAbstractButton {
+class DisclosureRow final : public Hovering<QAbstractButton> {
     Q_OBJECT
 public:
     DisclosureRow(const QString& title, std::optional<QString> summary, bool open, std::function<void()> toggle,
@@ -19,7 +21,6 @@ public:
 
     bool open() const { return open_; }
     void setOpen(bool open);
-    bool hovering() const { return hovering_; }
     // Whether the summary is drawn: present, not empty, and the row closed.
     bool showsSummary() const;
     // The chevron's turn, 0 (closed) to 1 (a quarter turn, open).
@@ -33,9 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QFont titleFont() const;
@@ -46,8 +44,6 @@ private:
     std::optional<QString> summary_;
     bool open_;
     std::function<void()> toggle_;
-    bool hovering_ = false;
-    bool keyboardFocus_ = false;
     double turn_;
     QVariantAnimation animation_;
 };

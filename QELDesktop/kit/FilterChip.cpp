@@ -2,7 +2,6 @@
 
 #include "kit/KitStyle.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 using Palette::Color;
@@ -14,7 +13,7 @@ constexpr double kTextSize = 12;
 } // namespace
 
 FilterChip::FilterChip(const QString& title, bool selected, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent)
+    : Hovering(parent)
     , action_(std::move(action))
 {
     setText(title);
@@ -59,33 +58,13 @@ void FilterChip::paintEvent(QPaintEvent*)
     const QPainterPath shape = KitStyle::capsule(bounds);
     painter.fillPath(shape, bg());
     if (stroke().alpha() > 0) painter.strokePath(shape, QPen(stroke(), 1.0));
-    if (keyboardFocus_ && hasFocus()) {
+    if (showsFocusRing()) {
         KitStyle::paintFocusRing(painter, KitStyle::capsule(bounds.adjusted(1.5, 1.5, -1.5, -1.5)),
                                  selected() ? fg() : KitStyle::color(Color::accent, this, 0.85));
     }
     painter.setFont(KitStyle::systemFont(kTextSize, Type::Weight::regular, this));
     painter.setPen(fg());
     painter.drawText(QRectF(rect()).adjusted(kPadding, 0, -kPadding, 0), Qt::AlignCenter, text());
-}
-
-void FilterChip::enterEvent(QEnterEvent* event)
-{
-    hovering_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void FilterChip::leaveEvent(QEvent* event)
-{
-    hovering_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void FilterChip::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = KitStyle::byKeyboard(event->reason());
-    QAbstractButton::focusInEvent(event);
 }
 
 bool FilterChip::hitButton(const QPoint& pos) const

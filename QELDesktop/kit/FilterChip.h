@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Hovering.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
@@ -8,14 +10,13 @@
 // `action`, and the caller rebuilds or re-marks the chip. Assistive
 // technology reads it as a button that is checked while selected. No press
 // feedback, hover without animation. Main thread.
-class FilterChip final : public QAbstractButton {
+class FilterChip final : public Hovering<QAbstractButton> {
     Q_OBJECT
 public:
     FilterChip(const QString& title, bool selected, std::function<void()> action, QWidget* parent = nullptr);
 
     bool selected() const { return isChecked(); }
     void setSelected(bool selected) { setChecked(selected); }
-    bool hovering() const { return hovering_; }
 
     QColor fg() const;
     QColor bg() const;
@@ -27,15 +28,10 @@ public:
 protected:
     void nextCheckState() override {} // only the caller changes the selection
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
-    bool hot() const { return hovering_ && isEnabled(); }
+    bool hot() const { return hovering() && isEnabled(); }
 
     std::function<void()> action_;
-    bool hovering_ = false;
-    bool keyboardFocus_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include "kit/KitStyle.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <chrono>
 
@@ -16,7 +15,7 @@ constexpr double kKnobInset = 2;
 } // namespace
 
 KitSwitch::KitSwitch(QWidget* parent)
-    : QAbstractButton(parent)
+    : Hovering(parent)
 {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -70,12 +69,6 @@ void KitSwitch::slide()
     animation_.start();
 }
 
-void KitSwitch::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = KitStyle::byKeyboard(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
 void KitSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -83,7 +76,7 @@ void KitSwitch::paintEvent(QPaintEvent*)
     const QRectF trackRect(0.5, (height() - kHeight) / 2.0 + 0.5, kWidth - 1, kHeight - 1);
     const QPainterPath shape = KitStyle::capsule(trackRect);
     painter.fillPath(shape, track());
-    if (keyboardFocus_ && hasFocus()) {
+    if (showsFocusRing()) {
         KitStyle::paintFocusRing(painter, KitStyle::capsule(trackRect.adjusted(-0.75, -0.75, 0.75, 0.75)),
                                  KitStyle::color(Color::accentInk, this, 0.9));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Hovering.h"
+
 #include <QAbstractButton>
 #include <QVariantAnimation>
 
@@ -7,7 +9,7 @@
 // round knob that slides across (at once with reduce motion on). It is a
 // checkable button, so the keyboard's space bar flips it and assistive
 // technology reads its checked state; `toggled` reports every flip.
-class KitSwitch final : public QAbstractButton {
+class KitSwitch final : public Hovering<QAbstractButton> {
     Q_OBJECT
 public:
     explicit KitSwitch(QWidget* parent = nullptr);
@@ -19,12 +21,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void checkStateSet() override;
     void nextCheckState() override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void slide();
 
     double position_ = 0; // 0 off, 1 on
-    bool keyboardFocus_ = false;
     QVariantAnimation animation_;
 };

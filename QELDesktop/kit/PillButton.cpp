@@ -3,7 +3,6 @@
 #include "kit/KitStyle.h"
 #include "kit/PressablePill.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 using Palette::Color;
@@ -15,7 +14,7 @@ constexpr int kPadding = 12;
 } // namespace
 
 PillButton::PillButton(const QString& title, Style style, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent)
+    : Hovering(parent)
     , style_(style)
     , action_(std::move(action))
     , press_(new PressablePill(*this))
@@ -98,7 +97,7 @@ void PillButton::paintEvent(QPaintEvent*)
     const QColor outline = stroke();
     if (outline.alpha() > 0) painter.strokePath(shape, QPen(outline, 1.0));
 
-    if (keyboardFocus_ && hasFocus()) {
+    if (showsFocusRing()) {
         const bool filled = style_ == Style::primary || style_ == Style::live;
         const QColor ring = filled ? fg() : KitStyle::color(Color::accent, this, 0.85);
         KitStyle::paintFocusRing(painter, KitStyle::continuousRect(bounds.adjusted(1.5, 1.5, -1.5, -1.5), kRadius - 1.5), ring);
@@ -109,32 +108,6 @@ void PillButton::paintEvent(QPaintEvent*)
     const QRectF textArea = QRectF(rect()).adjusted(kPadding, 0, -kPadding, 0);
     const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(textArea.width()));
     painter.drawText(textArea, Qt::AlignCenter, shown);
-}
-
-void PillButton::enterEvent(QEnterEvent* event)
-{
-    hovering_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void PillButton::leaveEvent(QEvent* event)
-{
-    hovering_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void PillButton::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = KitStyle::byKeyboard(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void PillButton::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 bool PillButton::event(QEvent* event)

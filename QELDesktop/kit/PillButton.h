@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Hovering.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
@@ -12,7 +14,7 @@ class PressablePill;
 // a disabled pill ignores clicks and shows its disabled colours, and never
 // its hover colours. Inside the live-session card the quiet styles take
 // their on-plate colours. Main thread.
-class PillButton final : public QAbstractButton {
+class PillButton final : public Hovering<QAbstractButton> {
     Q_OBJECT
 public:
     enum class Style { primary, secondary, ghost, danger, live };
@@ -21,7 +23,6 @@ public:
 
     Style style() const { return style_; }
     void setStyle(Style style);
-    bool hovering() const { return hovering_; }
 
     // The colours as drawn now: lettering, fill and outline.
     QColor fg() const;
@@ -33,18 +34,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    bool hot() const { return hovering_ && isEnabled(); }
+    bool hot() const { return hovering() && isEnabled(); }
 
     Style style_;
     std::function<void()> action_;
-    bool hovering_ = false;
-    bool keyboardFocus_ = false;
     PressablePill* press_;
 };

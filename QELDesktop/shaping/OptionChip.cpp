@@ -2,7 +2,6 @@
 
 #include "kit/KitStyle.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 using Palette::Color;
@@ -17,7 +16,7 @@ constexpr double kTextSize = 12;
 
 OptionChip::OptionChip(const QString& title, bool disabled, std::function<void()> tap, std::function<void()> cue,
                        QWidget* parent)
-    : QAbstractButton(parent)
+    : Hovering(parent)
     , tap_(std::move(tap))
     , cue_(std::move(cue))
 {
@@ -78,7 +77,7 @@ void OptionChip::paintEvent(QPaintEvent*)
     const QPainterPath shape = KitStyle::continuousRect(bounds, kRadius);
     painter.fillPath(shape, fill());
     painter.strokePath(shape, QPen(outline(), 1.0));
-    if (keyboardFocus_ && hasFocus()) {
+    if (showsFocusRing()) {
         KitStyle::paintFocusRing(painter, KitStyle::continuousRect(bounds.adjusted(1.5, 1.5, -1.5, -1.5), kRadius - 1),
                                  KitStyle::color(Color::accent, this, 0.85));
     }
@@ -92,24 +91,4 @@ void OptionChip::paintEvent(QPaintEvent*)
         painter.drawText(QPointF(kPadX, y + metrics.ascent()), line);
         y += metrics.lineSpacing();
     }
-}
-
-void OptionChip::enterEvent(QEnterEvent* event)
-{
-    hovering_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void OptionChip::leaveEvent(QEvent* event)
-{
-    hovering_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void OptionChip::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = KitStyle::byKeyboard(event->reason());
-    QAbstractButton::focusInEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Hovering.h"
+
 #include <QAbstractButton>
 #include <functional>
 
@@ -7,13 +9,12 @@
 // plate that lights up in the accent while the pointer is over it. A click
 // first plays the chip cue (when one is given), then runs `tap`. A disabled
 // chip ignores clicks and is drawn at half opacity.
-class OptionChip final : public QAbstractButton {
+class OptionChip final : public Hovering<QAbstractButton> {
     Q_OBJECT
 public:
     OptionChip(const QString& title, bool disabled, std::function<void()> tap, std::function<void()> cue = {},
                QWidget* parent = nullptr);
 
-    bool hovering() const { return hovering_; }
     QColor fill() const;
     QColor outline() const;
 
@@ -24,16 +25,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QFont titleFont() const;
-    bool hot() const { return hovering_ && isEnabled(); }
+    bool hot() const { return hovering() && isEnabled(); }
 
     std::function<void()> tap_;
     std::function<void()> cue_;
-    bool hovering_ = false;
-    bool keyboardFocus_ = false;
 };
