@@ -2,37 +2,38 @@
 
 #include "kit/SessionUI.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SessionClock {
 
-std::optional<double> committedLengthMs(const SessionView::Active& active)
+std::optional<double> committedLengthMs(const SessionView::Active& session)
 {
-    if (!active.plannedStart || !active.plannedEnd) return std::nullopt;
-    const double ms = std::chrono::duration<double>(*active.plannedEnd - *active.plannedStart).count() * 1000.0;
+    if (!session.plannedStart || !session.plannedEnd) return std::nullopt;
+    const double ms = std::chrono::duration<double, std::milli>(*session.plannedEnd - *session.plannedStart).count();
     if (!(ms > 0)) return std::nullopt;
     return ms;
 }
 
-std::optional<double> remainingMs(const SessionView::Active& active, WallTime now)
+std::optional<double> remainingMs(const SessionView::Active& session, WallTime now)
 {
-    const auto length = committedLengthMs(active);
-    // A session that has not really begun has no countdown.
-    if (!length || !active.actualStart) return std::nullopt;
-    return *length - SessionUI::activeElapsedMs(active, now);
+    if (!session.actualStart) return std::nullopt;
+    const auto committed = committedLengthMs(session);
+    if (!committed) return std::nullopt;
+    return *committed - SessionUI::activeElapsedMs(session, now);
 }
 
-std::optional<int> minutesLeft(const SessionView::Active& active, WallTime now)
+std::optional<int> minutesLeft(const SessionView::Active& session, WallTime now)
 {
-    const auto left = remainingMs(active, now);
+    const auto left = remainingMs(session, now);
     if (!left) return std::nullopt;
     if (*left <= 0) return 0;
     return std::max(1, int(std::ceil(*left / 60000.0)));
 }
 
-std::optional<int> minutesOver(const SessionView::Active& active, WallTime now)
+std::optional<int> minutesOver(const SessionView::Active& session, WallTime now)
 {
-    const auto left = remainingMs(active, now);
+    const auto left = remainingMs(session, now);
     if (!left || *left >= 0) return std::nullopt;
     const int over = int(std::trunc(-*left / 60000.0));
     if (over == 0) return std::nullopt;

@@ -6,28 +6,31 @@
 #include <optional>
 #include <string>
 
-// The clock arithmetic of the live session. Time left is measured against
-// active time (wall time less pauses and stuck time), so every pause moves
-// the effective end later. Pure.
+// The live session's committed length and the time left of it, measured
+// against active time (wall time less pauses and stuck time), so every
+// pause moves the effective end later. Pure functions of the session and a
+// given moment.
 namespace SessionClock {
 
-// Planned end − planned start in milliseconds; nothing when either is
-// missing or the length is not above 0.
-std::optional<double> committedLengthMs(const SessionView::Active& active);
+// Planned end minus planned start in milliseconds, when both are known and
+// the difference is above 0.
+std::optional<double> committedLengthMs(const SessionView::Active& session);
 
-// Committed length − active time at `now`, negative once over; nothing
-// without a committed length or an actual start.
-std::optional<double> remainingMs(const SessionView::Active& active, WallTime now);
+// The committed length minus the active time so far; negative once the
+// session runs past its planned end. None unless the planned start and end
+// and the actual start are known and the committed length is above 0: a
+// session that has not really begun has no countdown.
+std::optional<double> remainingMs(const SessionView::Active& session, WallTime now);
 
 // Whole minutes left, rounded up and at least 1 while time is left; 0 once
 // none is left.
-std::optional<int> minutesLeft(const SessionView::Active& active, WallTime now);
+std::optional<int> minutesLeft(const SessionView::Active& session, WallTime now);
 
-// Whole minutes past the plan; nothing before a full minute is over.
-std::optional<int> minutesOver(const SessionView::Active& active, WallTime now);
+// Whole minutes past the plan; none before a full minute is over.
+std::optional<int> minutesOver(const SessionView::Active& session, WallTime now);
 
-// Hours and minutes: "45m", "1h 0m", "2h 5m" (the name `long` is taken
-// by the language).
+// Hours and minutes: "45m", "1h 0m", "2h 5m" (the name `long` is taken by
+// the language).
 std::string longLabel(int minutes);
 
 } // namespace SessionClock

@@ -4,25 +4,25 @@
 
 #include <algorithm>
 
+namespace SessionControls {
+
 namespace {
 
-using Value = SessionControl::Value;
-
-constexpr RawValueTable<Value, 4> kRaw{{{
+constexpr RawValueTable<SessionControl, 4> kRaw{{{
     {SessionControl::pause, "pause"},
     {SessionControl::resume, "resume"},
     {SessionControl::stuck, "stuck"},
     {SessionControl::end, "end"},
 }}};
 
-constexpr RawValueTable<Value, 4> kEventType{{{
+constexpr RawValueTable<SessionControl, 4> kEventType{{{
     {SessionControl::pause, "pause"},
     {SessionControl::resume, "resume"},
     {SessionControl::stuck, "report_stuck"},
     {SessionControl::end, "end_session"},
 }}};
 
-constexpr RawValueTable<Value, 4> kImplied{{{
+constexpr RawValueTable<SessionControl, 4> kImplied{{{
     {SessionControl::pause, "paused"},
     {SessionControl::resume, "active"},
     {SessionControl::stuck, "stuck"},
@@ -40,20 +40,17 @@ constexpr std::pair<std::string_view, std::string_view> kStateOfEvent[] = {
 
 } // namespace
 
-std::optional<SessionControl> SessionControl::fromRaw(std::string_view raw)
+std::string_view rawValue(SessionControl control) { return kRaw.raw(control); }
+
+std::optional<SessionControl> fromRaw(std::string_view raw) { return kRaw.value(raw); }
+
+std::string_view eventType(SessionControl control) { return kEventType.raw(control); }
+
+std::string_view impliedState(SessionControl control) { return kImplied.raw(control); }
+
+std::vector<SessionControl> allowed(std::string_view state)
 {
-    if (auto value = kRaw.value(raw)) return SessionControl(*value);
-    return std::nullopt;
-}
-
-std::string_view SessionControl::rawValue() const { return kRaw.raw(value_); }
-
-std::string_view SessionControl::eventType() const { return kEventType.raw(value_); }
-
-std::string_view SessionControl::impliedState() const { return kImplied.raw(value_); }
-
-std::vector<SessionControl> SessionControl::allowed(std::string_view state)
-{
+    using enum SessionControl;
     if (state == "active") return {pause, stuck, end};
     if (state == "possible_drift") return {stuck, end};
     if (state == "drift_confirmed") return {pause, end};
@@ -63,15 +60,17 @@ std::vector<SessionControl> SessionControl::allowed(std::string_view state)
     return {};
 }
 
-bool SessionControl::isAllowed(SessionControl control, std::string_view state)
+bool isAllowed(SessionControl control, std::string_view state)
 {
     const auto controls = allowed(state);
     return std::find(controls.begin(), controls.end(), control) != controls.end();
 }
 
-std::optional<std::string> SessionControl::stateImplied(std::string_view eventType)
+std::optional<std::string> stateImplied(std::string_view eventType)
 {
     for (const auto& [type, state] : kStateOfEvent)
         if (type == eventType) return std::string(state);
     return std::nullopt;
 }
+
+} // namespace SessionControls

@@ -55,13 +55,13 @@ void SessionController::withToken(std::function<void(SessionController&, std::op
 
 void SessionController::author(SessionControl control, const std::string& sessionId, const std::string& state, Completion completion)
 {
-    if (!SessionControl::isAllowed(control, state)) {
+    if (!SessionControls::isAllowed(control, state)) {
         if (completion) completion(false);
         return;
     }
-    const std::string implied(control.impliedState());
+    const std::string implied(SessionControls::impliedState(control));
     call(onWillAuthor, sessionId, implied);
-    authorEvents({json{{"type", control.eventType()}}}, sessionId, implied, std::move(completion));
+    authorEvents({json{{"type", SessionControls::eventType(control)}}}, sessionId, implied, std::move(completion));
 }
 
 void SessionController::complete(const std::string& sessionId, const std::string& outcome, Completion completion)

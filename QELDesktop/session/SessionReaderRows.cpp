@@ -150,7 +150,7 @@ std::vector<SessionView::Recent> SessionReader::recent(const std::vector<Client:
 void SessionReader::applyLatestEvent(SessionView::Active& active, const Client::LatestEvent& event, WallTime now)
 {
     if (event.device != "mac" || !event.type) return;
-    const auto implied = SessionControl::stateImplied(*event.type);
+    const auto implied = SessionControls::stateImplied(*event.type);
     if (!implied || *implied == active.state) return;
     active.state = *implied;
     const WallTime at = (event.at ? UnixTime::fromMilliseconds(*event.at) : std::nullopt).value_or(now);

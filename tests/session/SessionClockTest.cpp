@@ -5,6 +5,7 @@
 
 using namespace std::chrono;
 using C = SessionControl;
+namespace Controls = SessionControls;
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(SessionControlTest, ControlsAllowedPerState)
              Case{"Active", {}},
              Case{"", {}},
          }) {
-        EXPECT_EQ(C::allowed(c.state), c.allowed) << c.state;
+        EXPECT_EQ(Controls::allowed(c.state), c.allowed) << c.state;
     }
 }
 
@@ -59,16 +60,16 @@ TEST(SessionControlTest, WireWordsAndImpliedStates)
     };
     for (const Case& c : {Case{C::pause, "pause", "pause", "paused"}, Case{C::resume, "resume", "resume", "active"}, Case{C::stuck, "stuck", "report_stuck", "stuck"},
              Case{C::end, "end", "end_session", "completing"}}) {
-        EXPECT_EQ(c.control.rawValue(), c.raw);
-        EXPECT_EQ(C::fromRaw(c.raw), std::optional<C>(c.control));
-        EXPECT_EQ(c.control.eventType(), c.eventType);
-        EXPECT_EQ(c.control.impliedState(), c.implied);
-        EXPECT_EQ(C::stateImplied(c.eventType), c.implied);
+        EXPECT_EQ(Controls::rawValue(c.control), c.raw);
+        EXPECT_EQ(Controls::fromRaw(c.raw), c.control);
+        EXPECT_EQ(Controls::eventType(c.control), c.eventType);
+        EXPECT_EQ(Controls::impliedState(c.control), c.implied);
+        EXPECT_EQ(Controls::stateImplied(c.eventType), c.implied);
     }
-    EXPECT_EQ(C::fromRaw("Pause"), std::nullopt);
-    EXPECT_EQ(C::stateImplied("clarify_action"), "recovering");
-    EXPECT_EQ(C::stateImplied("context_resumed"), "active");
-    EXPECT_EQ(C::stateImplied("complete"), std::nullopt);
+    EXPECT_EQ(Controls::fromRaw("Pause"), std::nullopt);
+    EXPECT_EQ(Controls::stateImplied("clarify_action"), "recovering");
+    EXPECT_EQ(Controls::stateImplied("context_resumed"), "active");
+    EXPECT_EQ(Controls::stateImplied("complete"), std::nullopt);
 }
 
 TEST(SessionClockTest, MinutesLeftAndOverAtTheBoundaries)
