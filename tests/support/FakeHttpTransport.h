@@ -4,6 +4,7 @@
 #include "platform/MainQueue.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,10 @@ public:
     // silent and the wait runs out (nothing). Either way the request is
     // recorded with the limit it was given.
     std::optional<HttpResult> sendAndWait(HttpRequest request, Seconds limit) override;
+
+    // Answers each request that has no scripted answer, when it gives one;
+    // a request it declines (nothing) waits for the test as before.
+    std::function<std::optional<HttpResult>(const HttpRequest&)> responder;
 
     // Scripts the answer of the next unanswered request.
     void enqueue(HttpResult result) { script_.push_back(std::move(result)); }
