@@ -11,6 +11,7 @@
 #include "account/AccountSettings.h"
 #include "account/DayFeed.h"
 #include "account/GatedCalls.h"
+#include "account/LiveIdentityTokenProvider.h"
 #include "account/PendingQueueFile.h"
 #include "account/PresenceBeat.h"
 #include "account/TokenGate.h"
