@@ -64,7 +64,12 @@ void AccountService::loadSessionFromStore()
         break;
     }
     sessionLoadRetry_.cancel();
-    if (gate_.session()) return; // signed in meanwhile: that session wins
+    if (const auto& current = gate_.session()) {
+        // Signed in meanwhile: that session wins, and the keychain, which may
+        // have refused it while locked, should hold it rather than the old one.
+        if (current->refreshToken != load.session->refreshToken) store_.saveSession(*current);
+        return;
+    }
     const AuthSession loaded = *load.session;
     gate_.install(loaded);
     call(hooks.updateTracking);

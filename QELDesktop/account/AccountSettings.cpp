@@ -180,56 +180,51 @@ void AccountSettings::makePairingCode(std::function<void(std::optional<SupabaseC
         });
 }
 
-void AccountSettings::pairingConsumed(const std::string& id, std::function<void(bool)> completion)
+template <typename Answer>
+void AccountSettings::gatedAnswer(Answer failure, std::function<void(Answer)> completion, std::function<void(SupabaseClient&, const std::string& token, std::function<void(Answer)>)> send)
 {
     auto done = shareCompletion(std::move(completion));
-    gate_.withToken([done] { (*done)(false); }, [weak = weak_from_this(), id, done](const std::string& token) {
-        if (auto self = weak.lock()) self->supa_.pairingConsumed(id, token, [done](bool answer) { (*done)(answer); });
+    gate_.withToken([done, failure] { (*done)(failure); }, [weak = weak_from_this(), done, send = std::move(send)](const std::string& token) {
+        if (auto self = weak.lock()) send(self->supa_, token, [done](Answer answer) { (*done)(std::move(answer)); });
     });
+}
+
+void AccountSettings::pairingConsumed(const std::string& id, std::function<void(bool)> completion)
+{
+    gatedAnswer<bool>(false, std::move(completion), [id](SupabaseClient& supa, const std::string& token, auto answer) { supa.pairingConsumed(id, token, std::move(answer)); });
 }
 
 void AccountSettings::forgetMemory(const std::string& id, std::function<void(bool)> completion)
 {
-    auto done = shareCompletion(std::move(completion));
-    gate_.withToken([done] { (*done)(false); }, [weak = weak_from_this(), id, done](const std::string& token) {
-        if (auto self = weak.lock()) self->supa_.forgetMemory(id, token, [done](bool answer) { (*done)(answer); });
-    });
+    gatedAnswer<bool>(false, std::move(completion), [id](SupabaseClient& supa, const std::string& token, auto answer) { supa.forgetMemory(id, token, std::move(answer)); });
 }
 
 void AccountSettings::loadPresence(std::function<void(std::vector<SupabaseClient::PresenceRow>)> completion)
 {
-    auto done = shareCompletion(std::move(completion));
-    gate_.withToken([done] { (*done)({}); }, [weak = weak_from_this(), done](const std::string& token) {
-        if (auto self = weak.lock()) self->supa_.fetchPresence(token, [done](auto rows) { (*done)(std::move(rows)); });
-    });
+    gatedAnswer<std::vector<SupabaseClient::PresenceRow>>({}, std::move(completion),
+        [](SupabaseClient& supa, const std::string& token, auto answer) { supa.fetchPresence(token, std::move(answer)); });
 }
 
 void AccountSettings::loadMemory(std::function<void(std::vector<SupabaseClient::MemoryRow>)> completion)
 {
-    auto done = shareCompletion(std::move(completion));
-    gate_.withToken([done] { (*done)({}); }, [weak = weak_from_this(), done](const std::string& token) {
-        if (auto self = weak.lock()) self->supa_.fetchMemory(token, [done](auto rows) { (*done)(std::move(rows)); });
-    });
+    gatedAnswer<std::vector<SupabaseClient::MemoryRow>>({}, std::move(completion),
+        [](SupabaseClient& supa, const std::string& token, auto answer) { supa.fetchMemory(token, std::move(answer)); });
 }
 
 void AccountSettings::clearMemory(std::function<void(bool)> completion)
 {
     const auto userId = gate_.userId();
     if (!userId) return completion(false);
-    auto done = shareCompletion(std::move(completion));
-    gate_.withToken([done] { (*done)(false); }, [weak = weak_from_this(), userId = *userId, done](const std::string& token) {
-        if (auto self = weak.lock()) self->supa_.clearMemory(userId, token, [done](bool answer) { (*done)(answer); });
-    });
+    gatedAnswer<bool>(false, std::move(completion),
+        [userId = *userId](SupabaseClient& supa, const std::string& token, auto answer) { supa.clearMemory(userId, token, std::move(answer)); });
 }
 
 void AccountSettings::deleteChat(std::function<void(bool)> completion)
 {
     const auto userId = gate_.userId();
     if (!userId) return completion(false);
-    auto done = shareCompletion(std::move(completion));
-    gate_.withToken([done] { (*done)(false); }, [weak = weak_from_this(), userId = *userId, done](const std::string& token) {
-        if (auto self = weak.lock()) self->supa_.deleteChatHistory(userId, token, [done](bool answer) { (*done)(answer); });
-    });
+    gatedAnswer<bool>(false, std::move(completion),
+        [userId = *userId](SupabaseClient& supa, const std::string& token, auto answer) { supa.deleteChatHistory(userId, token, std::move(answer)); });
 }
 
 void AccountSettings::deleteAccount(std::function<void(bool)> completion)

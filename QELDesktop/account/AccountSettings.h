@@ -53,6 +53,12 @@ public:
     void deleteAccount(std::function<void(bool)> completion);
 
 private:
+    // Asks the gate, sends with the token and hands the backend's answer
+    // on; `failure` (posted) when no token can be had.
+    template <typename Answer>
+    void gatedAnswer(Answer failure, std::function<void(Answer)> completion,
+        std::function<void(SupabaseClient&, const std::string& token, std::function<void(Answer)>)> send);
+
     TokenGate& gate_;
     SupabaseClient& supa_;
     SessionStore& store_;

@@ -37,41 +37,35 @@ void GatedCalls::loadCommitmentsData(std::function<void(std::vector<SupabaseClie
     });
 }
 
-void GatedCalls::loadInsightsReads(std::function<void(InsightsReads)> completion)
+void GatedCalls::readHistory(Seconds window, std::function<void()> noToken, HistoryNext next)
 {
-    const std::string since = ISO::fmtPlain(clock_.now() - std::chrono::duration_cast<std::chrono::system_clock::duration>(kInsightsWindow));
-    gate_.ensureFreshToken([weak = weak_from_this(), since, completion = std::move(completion)](TokenGate::TokenResult token) mutable {
+    const std::string since = ISO::fmtPlain(clock_.now() - std::chrono::duration_cast<std::chrono::system_clock::duration>(window));
+    gate_.ensureFreshToken([weak = weak_from_this(), since, noToken = std::move(noToken), next = std::move(next)](TokenGate::TokenResult token) mutable {
         auto self = weak.lock();
         if (!self) return;
         if (!token.ok()) {
-            self->queue_.post([completion = std::move(completion)] { completion({}); });
+            self->queue_.post(std::move(noToken));
             return;
         }
-        self->supa_.fetchSessionHistory(since, token.value(), [weak, since, accessToken = token.value(), completion = std::move(completion)](auto history) mutable {
-            auto self = weak.lock();
-            if (!self) return completion({std::move(history), {}});
-            self->supa_.fetchDrifts(since, accessToken, [history = std::move(history), completion = std::move(completion)](auto drifts) mutable {
-                completion({std::move(history), std::move(drifts)});
-            });
-        });
+        self->supa_.fetchSessionHistory(since, token.value(), weakGuard(self, [since, accessToken = token.value(), next = std::move(next)](GatedCalls& self, auto history) mutable {
+            next(self, accessToken, since, std::move(history));
+        }));
+    });
+}
+
+void GatedCalls::loadInsightsReads(std::function<void(InsightsReads)> completion)
+{
+    auto done = std::make_shared<std::function<void(InsightsReads)>>(std::move(completion));
+    readHistory(kInsightsWindow, [done] { (*done)({}); }, [done](GatedCalls& self, const std::string& token, const std::string& since, auto history) {
+        self.supa_.fetchDrifts(since, token, [history = std::move(history), done](auto drifts) mutable { (*done)({std::move(history), std::move(drifts)}); });
     });
 }
 
 void GatedCalls::loadLedgerReads(std::function<void(LedgerReads)> completion)
 {
-    const std::string since = ISO::fmtPlain(clock_.now() - std::chrono::duration_cast<std::chrono::system_clock::duration>(kLedgerWindow));
-    gate_.ensureFreshToken([weak = weak_from_this(), since, completion = std::move(completion)](TokenGate::TokenResult token) mutable {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!token.ok()) {
-            self->queue_.post([completion = std::move(completion)] { completion({}); });
-            return;
-        }
-        self->supa_.fetchSessionHistory(since, token.value(), [weak, since, accessToken = token.value(), completion = std::move(completion)](auto history) mutable {
-            auto self = weak.lock();
-            if (!self) return completion({std::move(history), std::nullopt, {}, {}});
-            self->ledgerAfterHistory(accessToken, since, std::move(history), std::move(completion));
-        });
+    auto done = std::make_shared<std::function<void(LedgerReads)>>(std::move(completion));
+    readHistory(kLedgerWindow, [done] { (*done)({}); }, [done](GatedCalls& self, const std::string& token, const std::string& since, auto history) {
+        self.ledgerAfterHistory(token, since, std::move(history), [done](LedgerReads reads) { (*done)(std::move(reads)); });
     });
 }
 

@@ -72,6 +72,10 @@ public:
     void loadLedgerReads(std::function<void(LedgerReads)> completion);
 
 private:
+    // The finished sessions of the window, read under the token, handed on
+    // with the token and the window start; `noToken` is posted without one.
+    using HistoryNext = std::function<void(GatedCalls&, const std::string& token, const std::string& since, std::vector<SupabaseClient::HistorySession>)>;
+    void readHistory(Seconds window, std::function<void()> noToken, HistoryNext next);
     void ledgerAfterHistory(const std::string& token, const std::string& since, std::vector<SupabaseClient::HistorySession> history,
         std::function<void(LedgerReads)> completion);
 

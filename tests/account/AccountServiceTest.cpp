@@ -48,6 +48,7 @@ TEST_F(AccountServiceTest, RestoreRetriesEveryThirtySecondsWhileTheKeychainIsLoc
     putKeychainSession(sessionFor("u2", 3600));
     account->loadSessionFromStore();
     EXPECT_EQ(gate->session()->userId, "u1") << "a second restore drops the loaded copy";
+    EXPECT_EQ(store.loadSessionState().session->userId, "u1") << "and the keychain holds the session in use";
 }
 
 TEST_F(AccountServiceTest, ARetryFindingNoItemKeepsAndSavesTheSessionAdoptedMeanwhile)
