@@ -188,7 +188,10 @@ TEST_F(DevServerIntegrationTest, MovesWrittenWhileAnotherWriterChangesTheRowKeep
 TEST_F(DevServerIntegrationTest, SessionEventsAndActivityBatchesRoundTrip)
 {
     const auto user = client.signIn("di@example.com");
-    const std::string sessionId = "sess-1";
+    const std::string commitmentId = client.seedCommitment(user, json{{"title", "Essay"}})["id"];
+    const auto started = client.brain(user, "start_session", json{{"commitmentId", commitmentId}, {"device", "mac"}});
+    ASSERT_EQ(started.status, 200);
+    const std::string sessionId = DevServerClient::json(started)["sessionId"];
     const std::int64_t atMs = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count();
     std::optional<bool> inserted;
     supa->insertSessionEvent("sev_mac_1", sessionId, 3, json{{"type", "pause"}, {"at", atMs}, {"device", "mac"}}, atMs, user.accessToken,
