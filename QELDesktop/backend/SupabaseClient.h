@@ -445,9 +445,15 @@ public:
 
     // Stores the segments as one batch; a batch the server refuses (4xx) is
     // sent again one segment per request, all at once. Success carries the
-    // ext_id values now stored.
+    // ext_id values now stored and those the server answered and refused (a
+    // status below 500, or a segment that cannot be written); a segment in
+    // neither got no answer (no connection, a time-out, a server error).
     using StoredIds = std::set<std::string>;
-    void insertEvents(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredIds, BackendError>)> completion);
+    struct StoredEvents {
+        StoredIds stored;
+        StoredIds refused;
+    };
+    void insertEvents(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredEvents, BackendError>)> completion);
     // This device's segments of the session, or failing that those that
     // overlap the window.
     void fetchSessionActivity(const std::string& sessionId, const std::string& startISO, const std::string& endISO, const std::string& accessToken,
@@ -482,8 +488,9 @@ public:
     // The bytes at a signed avatar address, or nothing; a picture larger
     // than kMaxAvatarBytes is refused before anyone decodes it.
     void fetchAvatarBytes(const std::string& url, std::function<void(std::optional<std::string>)> completion);
+    // Done, or the failure, so a caller can tell a refusal from no answer.
     void upsertPresence(const std::string& userId, const std::string& device, const std::optional<std::string>& liveBlock, const std::optional<WallTime>& activeAt,
-        const std::string& accessToken, std::function<void(bool)> completion);
+        const std::string& accessToken, std::function<void(DoneResult)> completion);
     // Marks the device gone and waits for the answer on this thread, at
     // most `timeout` plus half a second, without running main-queue work:
     // safe at sign-out and at quit. True when the server answered 2xx.
@@ -524,7 +531,7 @@ private:
         std::function<void(CommitmentWrite)> completion);
     void mutateMovesAttempt(const std::string& id, const std::string& accessToken, const std::optional<std::string>& firstAction, MovesTransform transform,
         std::function<void(std::optional<std::vector<Move>>, CommitmentWrite)> completion, int retriesLeft);
-    void insertOneByOne(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredIds, BackendError>)> completion);
+    void insertOneByOne(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredEvents, BackendError>)> completion);
     void insertDriftAttempt(const DriftInsert& row, const std::string& accessToken, bool retried, std::function<void(std::optional<std::string>)> completion);
     void closeDrift(const std::string& id, const nlohmann::json& body, bool retryWithoutRescue, const std::string& accessToken, std::function<void(bool)> completion);
     // A write whose accepted status is all the caller learns.

@@ -133,7 +133,7 @@ void Client::fetchAvatarBytes(const std::string& url, std::function<void(std::op
 }
 
 void Client::upsertPresence(const std::string& userId, const std::string& device, const std::optional<std::string>& liveBlock,
-    const std::optional<WallTime>& activeAt, const std::string& accessToken, std::function<void(bool)> completion)
+    const std::optional<WallTime>& activeAt, const std::string& accessToken, std::function<void(DoneResult)> completion)
 {
     json row = {{"user_id", userId}, {"device", device}, {"online_at", ISO::fmt(clock_.now())}, {"left_at", nullptr}};
     if (liveBlock) row["live_block"] = *liveBlock;
@@ -141,11 +141,15 @@ void Client::upsertPresence(const std::string& userId, const std::string& device
     row["app_version"] = ZELKOR_VERSION;
     auto body = StrictJson::serialise(json::array({row}));
     if (!body) {
-        queue_.post([completion = std::move(completion)] { completion(false); });
+        queue_.post([completion = std::move(completion)] { completion(fail(BackendError(SupaError::badResponse()))); });
         return;
     }
     // A conflict means the row is there already, which is all a beat wants.
-    send("/rest/v1/device_presence", Method::post, accessToken, {{"Prefer", kMergeMinimal}}, std::move(body), {200, 201, 204, 409}, std::move(completion));
+    run(makeRequest("/rest/v1/device_presence", Method::post, accessToken, {{"Prefer", kMergeMinimal}}, std::move(body)), {200, 201, 204, 409},
+        [completion = std::move(completion)](BytesResult result) {
+            if (result.ok()) return completion(Done{});
+            completion(fail(result.error()));
+        });
 }
 
 bool Client::signOffPresence(const std::string& userId, const std::string& device, const std::string& accessToken, Seconds timeout)

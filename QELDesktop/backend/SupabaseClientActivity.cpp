@@ -89,7 +89,7 @@ void Client::send(const std::string& pathAndQuery, const char* method, const std
 
 // ----- Activity -----
 
-void Client::insertEvents(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredIds, BackendError>)> completion)
+void Client::insertEvents(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredEvents, BackendError>)> completion)
 {
     auto body = StrictJson::serialise(json(events));
     if (!body) {
@@ -99,9 +99,9 @@ void Client::insertEvents(const std::vector<ActivityEvent>& events, const std::s
     run(makeRequest(kActivityUpload, Method::post, accessToken, {{"Prefer", "return=minimal,resolution=merge-duplicates"}}, std::move(body)), {200, 201, 204},
         [weak = weak_from_this(), events, accessToken, completion = std::move(completion)](BytesResult result) mutable {
             if (result.ok()) {
-                StoredIds stored;
-                for (const auto& event : events) stored.insert(event.ext_id);
-                return completion(std::move(stored));
+                StoredEvents outcome;
+                for (const auto& event : events) outcome.stored.insert(event.ext_id);
+                return completion(std::move(outcome));
             }
             // A refused batch may hold one bad row; the others still go.
             const SupaError* supa = supaError(result.error());
@@ -114,32 +114,40 @@ void Client::insertEvents(const std::vector<ActivityEvent>& events, const std::s
         });
 }
 
-void Client::insertOneByOne(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredIds, BackendError>)> completion)
+void Client::insertOneByOne(const std::vector<ActivityEvent>& events, const std::string& accessToken, std::function<void(Result<StoredEvents, BackendError>)> completion)
 {
     struct Gather {
         std::size_t outstanding = 0;
-        StoredIds stored;
-        std::function<void(Result<StoredIds, BackendError>)> completion;
+        StoredEvents outcome;
+        std::function<void(Result<StoredEvents, BackendError>)> completion;
     };
     auto gather = std::make_shared<Gather>();
     gather->completion = std::move(completion);
     auto finishOne = [gather] {
-        if (--gather->outstanding == 0) gather->completion(std::move(gather->stored));
+        if (--gather->outstanding == 0) gather->completion(std::move(gather->outcome));
     };
     std::vector<std::pair<std::string, std::string>> bodies;
     for (const auto& event : events) {
-        // An event that cannot be written is neither sent nor counted stored.
-        if (auto body = StrictJson::serialise(json::array({event}))) bodies.emplace_back(event.ext_id, std::move(*body));
+        // An event that cannot be written is never sent: as good as refused.
+        if (auto body = StrictJson::serialise(json::array({event}))) {
+            bodies.emplace_back(event.ext_id, std::move(*body));
+        } else {
+            gather->outcome.refused.insert(event.ext_id);
+        }
     }
     if (bodies.empty()) {
-        queue_.post([gather] { gather->completion(StoredIds{}); });
+        queue_.post([gather] { gather->completion(std::move(gather->outcome)); });
         return;
     }
     gather->outstanding = bodies.size();
     for (auto& [extId, body] : bodies) {
         run(makeRequest(kActivityUpload, Method::post, accessToken, {{"Prefer", "return=minimal,resolution=merge-duplicates"}}, std::move(body)), {200, 201, 204},
             [gather, finishOne, extId = extId](BytesResult result) {
-                if (result.ok()) gather->stored.insert(extId);
+                if (result.ok()) {
+                    gather->outcome.stored.insert(extId);
+                } else if (const SupaError* supa = supaError(result.error()); supa && supa->kind == SupaError::Kind::http && supa->status < 500) {
+                    gather->outcome.refused.insert(extId);
+                }
                 finishOne();
             });
     }

@@ -19,4 +19,9 @@ std::string dayKey(WallTime time);
 // Hour × 60 + minute of `time` on the local clock (0 to 1439).
 int minutesFromMidnight(WallTime time);
 
+// The name of the zone in use, as the zone database spells it
+// ("Europe/Berlin"): from TZ when set, else from the system's /etc/localtime
+// link or /etc/timezone; "UTC" when none says.
+std::string zoneIdentifier();
+
 } // namespace LocalTime

@@ -54,9 +54,14 @@ TEST_F(BackendTest, PresenceBeatsCountAConflictAsDone)
 {
     std::vector<bool> outcomes;
     http.enqueue(409, "{}");
-    supa->upsertPresence("u1", "mac", std::nullopt, std::nullopt, "t", [&](bool ok) { outcomes.push_back(ok); });
+    supa->upsertPresence("u1", "mac", std::nullopt, std::nullopt, "t", [&](SupabaseClient::DoneResult r) { outcomes.push_back(r.ok()); });
     http.enqueue(500, "{}");
-    supa->upsertPresence("u1", "mac", "Essay", queue.now() - 30s, "t", [&](bool ok) { outcomes.push_back(ok); });
+    supa->upsertPresence("u1", "mac", "Essay", queue.now() - 30s, "t", [&](SupabaseClient::DoneResult r) {
+        outcomes.push_back(r.ok());
+        if (!r.ok()) {
+            EXPECT_EQ(std::get<SupaError>(r.error()), SupaError::http(500, "{}")); // the status reaches the caller
+        }
+    });
     queue.runUntilIdle();
 
     EXPECT_EQ(pathOf(sent(0)), "/rest/v1/device_presence");

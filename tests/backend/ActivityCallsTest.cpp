@@ -4,7 +4,7 @@
 
 using nlohmann::json;
 using namespace std::chrono;
-using Stored = Result<SupabaseClient::StoredIds, BackendError>;
+using Stored = Result<SupabaseClient::StoredEvents, BackendError>;
 
 namespace {
 
@@ -47,7 +47,11 @@ TEST_F(BackendTest, ARefusedBatchIsSentOneByOneAndReportsWhatWasStored)
     http.completeNext(409, R"({"code":"23505"})");
     queue.runUntilIdle();
     ASSERT_EQ(http.waitingCount(), 5u); // all at once
-    for (int i = 0; i < 5; ++i) http.completeNext(i == 1 || i == 3 ? FakeHttpTransport::response(400, "{}") : FakeHttpTransport::response(201, ""));
+    for (int i = 0; i < 5; ++i) {
+        http.completeNext(i == 1 || i == 3 ? FakeHttpTransport::response(400, "{}")
+                : i == 4                   ? FakeHttpTransport::networkError()
+                                           : FakeHttpTransport::response(201, ""));
+    }
     queue.runUntilIdle();
 
     EXPECT_EQ(pathOf(sent(0)), "/rest/v1/activity_events?on_conflict=user_id,ext_id");
@@ -56,7 +60,8 @@ TEST_F(BackendTest, ARefusedBatchIsSentOneByOneAndReportsWhatWasStored)
     EXPECT_TRUE(bodyOf(sent(0))[0].contains("window_title")); // absent values go as null
     EXPECT_EQ(bodyOf(sent(2)), json::array({json(segment("dev-2"))}));
     ASSERT_TRUE(stored && stored->ok());
-    EXPECT_EQ(stored->value(), (SupabaseClient::StoredIds{"dev-1", "dev-3", "dev-5"}));
+    EXPECT_EQ(stored->value().stored, (SupabaseClient::StoredIds{"dev-1", "dev-3"}));
+    EXPECT_EQ(stored->value().refused, (SupabaseClient::StoredIds{"dev-2", "dev-4"})) << "a row that got no answer was not refused";
 }
 
 TEST_F(BackendTest, ABatchFailingOtherwiseIsReportedAndNotRetried)
@@ -70,7 +75,8 @@ TEST_F(BackendTest, ABatchFailingOtherwiseIsReportedAndNotRetried)
     EXPECT_EQ(http.requests().size(), 2u);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(std::get<SupaError>(results[0].error()), SupaError::http(500, "down"));
-    EXPECT_EQ(results[1].value(), (SupabaseClient::StoredIds{"dev-1", "dev-2"}));
+    EXPECT_EQ(results[1].value().stored, (SupabaseClient::StoredIds{"dev-1", "dev-2"}));
+    EXPECT_TRUE(results[1].value().refused.empty());
 }
 
 TEST_F(BackendTest, AnUnknownColumnIsRetriedExactlyOnceWithoutTheNewColumns)

@@ -35,7 +35,7 @@ public:
 
     explicit FakeSessionBackend(FakeHttpTransport& http) : http_(http)
     {
-        http_.respondWith([this](const HttpRequest& request) -> std::optional<HttpResult> {
+        http_.responder = [this](const HttpRequest& request) -> std::optional<HttpResult> {
             auto& answers = answers_[classify(request)];
             if (!answers.once.empty()) {
                 HttpResult result = std::move(answers.once.front());
@@ -43,7 +43,7 @@ public:
                 return result;
             }
             return answers.standing;
-        });
+        };
     }
 
     // The standing answer of a call.

@@ -18,17 +18,17 @@ void FakeHttpTransport::enqueue(int status, std::string body, HttpHeaders header
 void FakeHttpTransport::send(HttpRequest request, std::function<void(HttpResult)> completion)
 {
     requests_.push_back(std::move(request));
-    if (responder_) {
-        if (auto result = responder_(requests_.back())) {
-            deliver(std::move(completion), std::move(*result));
-            return;
-        }
-    }
     if (!script_.empty()) {
         HttpResult result = std::move(script_.front());
         script_.pop_front();
         deliver(std::move(completion), std::move(result));
         return;
+    }
+    if (responder) {
+        if (auto result = responder(requests_.back())) {
+            deliver(std::move(completion), std::move(*result));
+            return;
+        }
     }
     waiting_.push_back(std::move(completion));
 }
@@ -58,7 +58,7 @@ std::optional<HttpResult> FakeHttpTransport::sendAndWait(HttpRequest request, Se
 {
     requests_.push_back(std::move(request));
     lastWaitLimit_ = limit;
-    if (script_.empty()) return std::nullopt;
+    if (script_.empty()) return responder ? responder(requests_.back()) : std::nullopt;
     HttpResult result = std::move(script_.front());
     script_.pop_front();
     return result;

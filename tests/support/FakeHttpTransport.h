@@ -23,8 +23,9 @@ public:
     // recorded with the limit it was given.
     std::optional<HttpResult> sendAndWait(HttpRequest request, Seconds limit) override;
 
-    using Responder = std::function<std::optional<HttpResult>(const HttpRequest&)>;
-    void respondWith(Responder responder) { responder_ = std::move(responder); }
+    // Answers each request that has no scripted answer, when it gives one;
+    // a request it declines (nothing) waits for the test as before.
+    std::function<std::optional<HttpResult>(const HttpRequest&)> responder;
 
     // Scripts the answer of the next unanswered request.
     void enqueue(HttpResult result) { script_.push_back(std::move(result)); }
@@ -53,5 +54,4 @@ private:
     std::deque<HttpResult> script_;
     std::deque<std::function<void(HttpResult)>> waiting_;
     std::optional<Seconds> lastWaitLimit_;
-    Responder responder_;
 };
