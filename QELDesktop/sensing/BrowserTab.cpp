@@ -1,0 +1,148 @@
+#include "sensing/BrowserTab.h"
+
+#include "platform/AppAliases.h"
+#include "platform/Utf8Text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// The authority of an absolute address ("scheme://authority/..."), none
+// when the address has no "//" part.
+std::optional<std::string> authorityOf(const std::string& url)
+{
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = url[i];
+        const bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        if (!ok) return std::nullopt;
+    }
+    if (url.compare(colon + 1, 2, "//") != 0) return std::nullopt;
+    const auto start = colon + 3;
+    const auto end = url.find_first_of("/?#", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+} // namespace
+
+std::optional<std::string> BrowserTab::Tab::host() const
+{
+    auto authority = authorityOf(url);
+    if (!authority) return std::nullopt;
+    std::string host = *authority;
+    if (const auto at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        host = close == std::string::npos ? std::string() : host.substr(0, close + 1);
+    } else if (const auto port = host.rfind(':'); port != std::string::npos) {
+        host.erase(port);
+    }
+    host = Utf8Text::lowercased(host);
+    if (host.rfind("www.", 0) == 0) host.erase(0, 4);
+    if (host.empty()) return std::nullopt;
+    return host;
+}
+
+const std::map<std::string, std::string>& BrowserTab::chromium()
+{
+    static const std::map<std::string, std::string> table = {
+        {"com.google.Chrome", "Google Chrome"},
+        {"com.google.Chrome.canary", "Google Chrome Canary"},
+        {"com.google.Chrome.beta", "Google Chrome Beta"},
+        {"com.brave.Browser", "Brave Browser"},
+        {"com.brave.Browser.beta", "Brave Browser Beta"},
+        {"com.brave.Browser.nightly", "Brave Browser Nightly"},
+        {"com.microsoft.edgemac", "Microsoft Edge"},
+        {"com.microsoft.edgemac.Beta", "Microsoft Edge Beta"},
+        {"com.operasoftware.Opera", "Opera"},
+        {"com.vivaldi.Vivaldi", "Vivaldi"},
+        {"company.thebrowser.Browser", "Arc"},
+        {"net.imput.helium", "Helium"},
+        {"com.pushplaybang.Thorium", "Thorium"},
+        {"org.chromium.Chromium", "Chromium"},
+        {"com.naver.Whale", "Whale"},
+        {"ru.yandex.desktop.yandex-browser", "Yandex"},
+        {"com.sigmaos.sigmaos.macos", "SigmaOS"},
+        {"com.duckduckgo.macos.browser", "DuckDuckGo"},
+    };
+    return table;
+}
+
+const std::set<std::string>& BrowserTab::gecko()
+{
+    static const std::set<std::string> set = {
+        "app.zen-browser.zen", "org.mozilla.firefox", "org.mozilla.firefoxdeveloperedition", "org.mozilla.nightly",
+        "org.mozilla.librewolf", "net.waterfox.waterfox", "org.torproject.torbrowser", "org.mozilla.floorp",
+    };
+    return set;
+}
+
+const std::set<std::string>& BrowserTab::safari()
+{
+    static const std::set<std::string> set = {"com.apple.Safari", "com.apple.SafariTechnologyPreview"};
+    return set;
+}
+
+void BrowserTab::compute() const
+{
+    std::call_once(once_, [this] {
+        const Handlers handlers = source_ ? source_() : Handlers{};
+        https_ = handlers.https;
+        for (const auto& id : handlers.https) {
+            if (handlers.http.count(id) && handlers.html.count(id)) web_.insert(id);
+        }
+        web_.insert(gecko().begin(), gecko().end());
+        web_.insert(safari().begin(), safari().end());
+        for (const auto& [id, name] : chromium()) web_.insert(id);
+    });
+}
+
+bool BrowserTab::isBrowser(const std::string& bundleId) const
+{
+    if (chromium().count(bundleId) || safari().count(bundleId) || gecko().count(bundleId)) return true;
+    return httpsHandlers().count(bundleId) > 0;
+}
+
+const std::set<std::string>& BrowserTab::httpsHandlers() const
+{
+    compute();
+    return https_;
+}
+
+const std::set<std::string>& BrowserTab::webBrowsers() const
+{
+    compute();
+    return web_;
+}
+
+std::optional<std::string> BrowserTab::pickReadable(const std::vector<std::pair<std::optional<std::string>, bool>>& apps)
+{
+    for (const auto& [bundle, regular] : apps) {
+        if (!bundle || !regular) continue;
+        if (chromium().count(*bundle) || safari().count(*bundle)) return bundle;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> BrowserTab::runningBrowserBundle(const RunningApps& apps)
+{
+    std::vector<std::pair<std::optional<std::string>, bool>> pairs;
+    for (const auto& app : apps.all()) pairs.emplace_back(app.bundleId, app.policy == ActivationPolicy::regular);
+    return pickReadable(pairs);
+}
+
+BrowserTab::Handlers BrowserTab::handlersFrom(const DesktopEntries& entries)
+{
+    Handlers handlers;
+    for (const auto& entry : entries.all()) {
+        const auto& types = entry.mimeTypes;
+        const auto lists = [&](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+        const auto id = AppAliases::bundleIdFor(entry.id);
+        if (lists("x-scheme-handler/https")) handlers.https.insert(id);
+        if (lists("x-scheme-handler/http")) handlers.http.insert(id);
+        if (lists("text/html")) handlers.html.insert(id);
+    }
+    return handlers;
+}

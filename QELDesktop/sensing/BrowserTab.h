@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/DesktopEntries.h"
+#include "platform/RunningApps.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Which applications are web browsers, and the active tab of one. The
+// tables are fixed; the applications that open web addresses are asked of
+// the desktop once, on first need. Safe to use from any thread.
+class BrowserTab {
+public:
+    // The active tab of a browser. A read never gives a tab whose address
+    // and title are both empty.
+    struct Tab {
+        std::string url;
+        std::string title;
+
+        // The address's host, lower-cased, without one leading "www.";
+        // none when the address has no host.
+        std::optional<std::string> host() const;
+        bool operator==(const Tab&) const = default;
+    };
+
+    // The applications the desktop offers for each kind of web content.
+    struct Handlers {
+        std::set<std::string> https;
+        std::set<std::string> http;
+        std::set<std::string> html;
+    };
+    using HandlerSource = std::function<Handlers()>;
+
+    explicit BrowserTab(HandlerSource handlers) : source_(std::move(handlers)) {}
+
+    // Browsers that speak the Chromium dialect, by identifier, with the
+    // application name the dialect addresses.
+    static const std::map<std::string, std::string>& chromium();
+    // Gecko-family browsers: browsers whose tabs are never read or closed.
+    static const std::set<std::string>& gecko();
+    static const std::set<std::string>& safari();
+
+    bool isBrowser(const std::string& bundleId) const;
+    // Every application that opens https addresses.
+    const std::set<std::string>& httpsHandlers() const;
+    // The applications that open https, http and HTML alike, with the
+    // three tables.
+    const std::set<std::string>& webBrowsers() const;
+
+    // The first entry (identifier, regular) with an identifier that is
+    // regular and of the Chromium or Safari tables.
+    static std::optional<std::string> pickReadable(const std::vector<std::pair<std::optional<std::string>, bool>>& apps);
+    static std::optional<std::string> runningBrowserBundle(const RunningApps& apps);
+
+    // What the desktop entries say: each entry's catalogue identifier under
+    // the MIME types it lists.
+    static Handlers handlersFrom(const DesktopEntries& entries);
+
+private:
+    void compute() const;
+
+    HandlerSource source_;
+    mutable std::once_flag once_;
+    mutable std::set<std::string> https_;
+    mutable std::set<std::string> web_;
+};
