@@ -47,6 +47,11 @@ std::vector<std::string_view> split(std::string_view s, char sep)
     return out;
 }
 
+bool isSandboxUnit(std::string_view unit)
+{
+    return unit.rfind("snap.", 0) == 0 || unit.rfind("app-flatpak-", 0) == 0;
+}
+
 std::optional<std::string> unitAppId(std::string_view unit)
 {
     if (unit.rfind("snap.", 0) == 0 && endsWith(unit, ".scope")) {
@@ -90,9 +95,7 @@ std::string withoutDesktopSuffix(std::string id)
     return id;
 }
 
-} // namespace
-
-std::optional<std::string> cgroupAppId(std::string_view cgroup)
+std::optional<std::string> appIdInCgroup(std::string_view cgroup, bool sandboxOnly)
 {
     std::istringstream lines{std::string(cgroup)};
     std::string line;
@@ -105,11 +108,18 @@ std::optional<std::string> cgroupAppId(std::string_view cgroup)
         const auto path = std::string_view(line).substr(second + 1);
         const auto segments = split(path, '/');
         for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+            if (sandboxOnly && !isSandboxUnit(*it)) continue;
             if (auto id = unitAppId(*it)) return id;
         }
     }
     return std::nullopt;
 }
+
+} // namespace
+
+std::optional<std::string> cgroupAppId(std::string_view cgroup) { return appIdInCgroup(cgroup, false); }
+
+std::optional<std::string> sandboxAppId(std::string_view cgroup) { return appIdInCgroup(cgroup, true); }
 
 std::optional<std::string> flatpakAppId(std::string_view flatpakInfo)
 {
@@ -130,7 +140,7 @@ std::optional<std::string> desktopId(const WindowClues& window, const ProcessClu
 {
     if (auto id = nonEmpty(window.gtkApplicationId)) return id;
     if (auto file = nonEmpty(window.kdeDesktopFile)) return withoutDesktopSuffix(*file);
-    if (auto id = cgroupAppId(process.cgroup)) return id;
+    if (auto id = sandboxAppId(process.cgroup)) return id;
     if (process.flatpakInfo) {
         if (auto id = flatpakAppId(*process.flatpakInfo)) return id;
     }
@@ -138,6 +148,7 @@ std::optional<std::string> desktopId(const WindowClues& window, const ProcessClu
         if (!wmClass) continue;
         if (const auto* entry = entries.byWindowClass(*wmClass)) return entry->id;
     }
+    if (auto id = cgroupAppId(process.cgroup)) return id;
     if (process.executable) {
         if (const auto* entry = entries.byExecutable(*process.executable)) return entry->id;
     }

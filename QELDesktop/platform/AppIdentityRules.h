@@ -16,8 +16,10 @@ struct ProcessClues {
 };
 
 // How a window and its process are named, first hit wins: the toolkit's
-// application id; the systemd unit the desktop started it in; Flatpak or
-// Snap; WM_CLASS against the desktop entries; the executable against them.
+// application id; the Flatpak or Snap sandbox it runs in; WM_CLASS against
+// the desktop entries; the systemd unit the desktop started it in; the
+// executable against the entries. The unit comes after WM_CLASS because a
+// program started from a terminal or an editor inherits that program's unit.
 // Pure.
 namespace AppIdentityRules {
 
@@ -25,6 +27,10 @@ namespace AppIdentityRules {
 // ("app-gnome-ID-N.scope", "app-ID@N.service", "app-flatpak-ID-N.scope"),
 // or a Snap's desktop id ("snap.NAME.APP-N.scope" gives "NAME_APP").
 std::optional<std::string> cgroupAppId(std::string_view cgroup);
+
+// The same, only for a sandbox (Flatpak or Snap), which its programs
+// cannot leave.
+std::optional<std::string> sandboxAppId(std::string_view cgroup);
 
 // The application name in a Flatpak sandbox's .flatpak-info.
 std::optional<std::string> flatpakAppId(std::string_view flatpakInfo);

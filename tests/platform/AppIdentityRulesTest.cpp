@@ -66,7 +66,9 @@ TEST(AppIdentityRulesTest, FirstHitWinsFromToolkitIdToExecutable)
     } cases[] = {
         {"toolkit id", {.gtkApplicationId = "org.gnome.TextEditor", .wmClassClass = "Slack"}, {}, {"org.gnome.TextEditor", "Text Editor"}},
         {"KDE desktop file", {.kdeDesktopFile = "org.kde.kate.desktop"}, {}, {"org.kde.kate", std::nullopt}},
-        {"systemd unit before WM_CLASS", {.wmClassClass = "Slack"}, {.cgroup = "0::/app.slice/app-gnome-code-1.scope"}, {"com.microsoft.VSCode", "Slack"}},
+        {"WM_CLASS before the unit it inherited", {.wmClassClass = "Slack"}, {.cgroup = "0::/app.slice/app-gnome-code-1.scope"}, {"com.tinyspeck.slackmacgap", "Slack"}},
+        {"the unit when WM_CLASS matches nothing", {.wmClassClass = "Code"}, {.cgroup = "0::/app.slice/app-gnome-code-1.scope"}, {"com.microsoft.VSCode", "Code"}},
+        {"a sandbox before WM_CLASS", {.wmClassClass = "Slack"}, {.cgroup = "0::/app.slice/app-flatpak-org.signal.Signal-2.scope"}, {"org.whispersystems.signal-desktop", "Slack"}},
         {"WM_CLASS against StartupWMClass, ignoring case", {.wmClassInstance = "x", .wmClassClass = "SLACK"}, {}, {"com.tinyspeck.slackmacgap", "Slack"}},
         {"WM_CLASS against the desktop id", {.wmClassInstance = "org.gnome.texteditor", .wmClassClass = "Unknown"}, {}, {"org.gnome.TextEditor", "Text Editor"}},
         {"executable against Exec with quotes", {.wmClassClass = "Subl"}, {.executable = "/opt/sublime text/sublime_text"}, {"com.sublimetext.4", "Sublime Text"}},
