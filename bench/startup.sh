@@ -19,7 +19,8 @@ measure() {
   start=$(date +%s%N)
   "$1" >/dev/null 2>&1 &
   pid=$!
-  xdotool search --sync --onlyvisible --name "^$2\$" >/dev/null
+  # Poll finely: xdotool's own --sync waits in half-second steps.
+  until xdotool search --name "^$2\$" >/dev/null 2>&1; do sleep 0.005; done
   end=$(date +%s%N)
   sleep 2
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")

@@ -8,23 +8,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include "SpinEventLoop.h"
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-void spinUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class LiveHttpTransportTest : public ::testing::Test {
 protected:

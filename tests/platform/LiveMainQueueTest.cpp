@@ -4,27 +4,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include "SpinEventLoop.h"
+
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// Spins the real event loop until `done` or a generous safety limit.
-void spinUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-} // namespace
 
 TEST(LiveMainQueueTest, PostFromAnotherThreadRunsOnTheMainThreadInOrder)
 {
