@@ -1,10 +1,12 @@
 #include "platform/Utf8Text.h"
 
+#include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace Utf8Text {
@@ -23,14 +25,83 @@ std::string toUtf8(const icu::UnicodeString& text)
     return out;
 }
 
-std::unique_ptr<icu::BreakIterator> characterBreaks(const icu::UnicodeString& text)
+bool isAscii(std::string_view text)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !breaks) return nullptr;
-    breaks->setText(text);
-    return breaks;
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+enum class LetterCase { lower, upper };
+
+std::string changedCase(std::string_view text, LetterCase to)
+{
+    if (isAscii(text)) {
+        const char from = to == LetterCase::lower ? 'A' : 'a';
+        const char into = to == LetterCase::lower ? 'a' : 'A';
+        std::string out(text);
+        for (char& c : out)
+            if (c >= from && c <= from + 25) c = static_cast<char>(c - from + into);
+        return out;
+    }
+    icu::UnicodeString u = toUnicode(text);
+    if (to == LetterCase::lower)
+        u.toLower(icu::Locale::getRoot());
+    else
+        u.toUpper(icu::Locale::getRoot());
+    return toUtf8(u);
+}
+
+enum class Breaks { characters, words };
+
+// Break iterators are costly to create, so each kind is made once and every
+// use works on its own clone: the shared prototype is never given text, and
+// cloning it is the use ICU documents as safe from several threads.
+std::unique_ptr<icu::BreakIterator> breakIterator(Breaks kind)
+{
+    static const std::unique_ptr<icu::BreakIterator> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    static const std::unique_ptr<icu::BreakIterator> words = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    const auto& prototype = kind == Breaks::characters ? characters : words;
+    if (!prototype) return nullptr;
+    return std::unique_ptr<icu::BreakIterator>(prototype->clone());
+}
+
+// A break iterator over the UTF-8 bytes themselves (no conversion of the
+// whole text); its positions are byte offsets. Invalid bytes read as U+FFFD.
+class Utf8Breaks {
+public:
+    Utf8Breaks(std::string_view text, Breaks kind) : breaks_(breakIterator(kind))
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUTF8(&utext_, text.data(), static_cast<int64_t>(text.size()), &status);
+        if (U_FAILURE(status) || !breaks_) {
+            breaks_.reset();
+            return;
+        }
+        breaks_->setText(&utext_, status);
+        if (U_FAILURE(status)) breaks_.reset();
+    }
+    ~Utf8Breaks()
+    {
+        breaks_.reset(); // the iterator refers to the UText until it goes
+        utext_close(&utext_);
+    }
+    Utf8Breaks(const Utf8Breaks&) = delete;
+    Utf8Breaks& operator=(const Utf8Breaks&) = delete;
+
+    icu::BreakIterator* operator->() const { return breaks_.get(); }
+    explicit operator bool() const { return breaks_ != nullptr; }
+
+private:
+    UText utext_ = UTEXT_INITIALIZER;
+    std::unique_ptr<icu::BreakIterator> breaks_;
+};
 
 } // namespace
 
@@ -55,6 +126,12 @@ std::string sanitized(std::string_view text)
 
 std::string trimmed(std::string_view text)
 {
+    if (isAscii(text)) { // ASCII's White_Space: tab, line feed, vertical tab, form feed, carriage return, space
+        const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+        while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+        return std::string(text);
+    }
     const icu::UnicodeString u = toUnicode(text);
     int32_t start = 0;
     int32_t end = u.length();
@@ -69,16 +146,24 @@ std::string trimmed(std::string_view text)
 
 std::string lowercased(std::string_view text)
 {
-    icu::UnicodeString u = toUnicode(text);
-    u.toLower(icu::Locale::getRoot());
-    return toUtf8(u);
+    return changedCase(text, LetterCase::lower);
+}
+
+std::string uppercased(std::string_view text)
+{
+    return changedCase(text, LetterCase::upper);
 }
 
 std::size_t length(std::string_view text)
 {
-    const icu::UnicodeString u = toUnicode(text);
-    auto breaks = characterBreaks(u);
-    if (!breaks) return static_cast<std::size_t>(u.countChar32());
+    if (isAscii(text)) { // every ASCII character stands alone, except CR LF
+        std::size_t count = text.size();
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == '\r' && text[i + 1] == '\n') --count;
+        return count;
+    }
+    Utf8Breaks breaks(text, Breaks::characters);
+    if (!breaks) return static_cast<std::size_t>(toUnicode(text).countChar32());
     std::size_t count = 0;
     for (int32_t p = breaks->next(); p != icu::BreakIterator::DONE; p = breaks->next()) ++count;
     return count;
@@ -86,16 +171,86 @@ std::size_t length(std::string_view text)
 
 std::string prefix(std::string_view text, std::size_t maxCharacters)
 {
-    const icu::UnicodeString u = toUnicode(text);
-    auto breaks = characterBreaks(u);
-    if (!breaks) return toUtf8(u.tempSubString(0, u.moveIndex32(0, static_cast<int32_t>(maxCharacters))));
-    int32_t end = 0;
+    if (isAscii(text)) {
+        std::size_t end = 0;
+        for (std::size_t count = 0; end < text.size() && count < maxCharacters; ++count)
+            end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+        return std::string(text.substr(0, end));
+    }
+    Utf8Breaks breaks(text, Breaks::characters);
+    if (!breaks) {
+        const icu::UnicodeString u = toUnicode(text);
+        return toUtf8(u.tempSubString(0, u.moveIndex32(0, static_cast<int32_t>(maxCharacters))));
+    }
+    std::size_t end = 0;
     std::size_t count = 0;
     for (int32_t p = breaks->next(); p != icu::BreakIterator::DONE && count < maxCharacters; p = breaks->next()) {
-        end = p;
+        end = static_cast<std::size_t>(p);
         ++count;
     }
-    return toUtf8(u.tempSubString(0, end));
+    return sanitized(text.substr(0, end));
+}
+
+bool anyCodePoint(std::string_view text, bool (*test)(char32_t))
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto size = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < size;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, size, c);
+        if (test(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c))) return true;
+    }
+    return false;
+}
+
+bool isLetterOrNumber(char32_t c)
+{
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+std::vector<std::string_view> letterNumberRuns(std::string_view text)
+{
+    std::vector<std::string_view> runs;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto size = static_cast<int32_t>(text.size());
+    int32_t runStart = -1;
+    int32_t i = 0;
+    while (i < size) {
+        const int32_t start = i;
+        UChar32 c;
+        if (bytes[i] < 0x80) { // most text is ASCII: skip the decoder and the property lookup
+            c = bytes[i++];
+        } else {
+            U8_NEXT(bytes, i, size, c);
+        }
+        const bool inRun = c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9')
+                                    : c > 0 && isLetterOrNumber(static_cast<char32_t>(c));
+        if (inRun) {
+            if (runStart < 0) runStart = start;
+        } else if (runStart >= 0) {
+            runs.push_back(text.substr(static_cast<std::size_t>(runStart), static_cast<std::size_t>(start - runStart)));
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0) runs.push_back(text.substr(static_cast<std::size_t>(runStart)));
+    return runs;
+}
+
+std::vector<std::string> words(std::string_view text)
+{
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    Utf8Breaks breaks(text, Breaks::words);
+    if (!breaks) {
+        for (auto run : letterNumberRuns(text)) out.emplace_back(run);
+        return out;
+    }
+    int32_t start = breaks->first();
+    for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next()) {
+        if (breaks->getRuleStatus() < UBRK_WORD_NONE_LIMIT) continue; // spaces and punctuation
+        out.push_back(sanitized(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))));
+    }
+    return out;
 }
 
 } // namespace Utf8Text

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // UTF-8 text as the user sees it. Counts and cuts go by user-perceived
 // characters (grapheme clusters), so a cut never splits a code point, an
@@ -19,14 +20,32 @@ std::string sanitized(std::string_view text);
 // includes new lines).
 std::string trimmed(std::string_view text);
 
-// Lower-cased by Unicode's locale-independent rules.
+// Lower-cased (upper-cased) by Unicode's locale-independent rules.
 std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
 
 // The number of user-perceived characters.
 std::size_t length(std::string_view text);
 
 // The first `maxCharacters` user-perceived characters (all of them when the
-// text is that short).
+// text is that short). Only the part that is kept is looked at, so a short
+// prefix of a long page text is cheap.
 std::string prefix(std::string_view text, std::size_t maxCharacters);
+
+// Whether `test` holds for some code point of the text; invalid bytes are
+// tested as U+FFFD.
+bool anyCodePoint(std::string_view text, bool (*test)(char32_t));
+
+// Whether a code point has Unicode's letter (L*) or number (N*) property.
+bool isLetterOrNumber(char32_t c);
+
+// The maximal runs of letters and numbers, in order, as views into `text`;
+// every other character (and every invalid byte) separates them.
+std::vector<std::string_view> letterNumberRuns(std::string_view text);
+
+// The words of a text by Unicode word boundaries (ICU word breaks): the
+// segments that hold letters, numbers, kana or ideographs, in order, with
+// spaces and punctuation left out. Apostrophes inside a word stay with it.
+std::vector<std::string> words(std::string_view text);
 
 } // namespace Utf8Text

@@ -1,29 +1,24 @@
 #include "sensing/InputClocks.h"
 
-#include <algorithm>
-#include <cmath>
+#include "judgement/NotADestination.h"
 
-Seconds InputClocks::combine(Seconds counter, Seconds witness)
+namespace {
+
+Seconds combined(Seconds counter, std::optional<WallTime> witnessed, WallTime now)
 {
-    if (std::isfinite(counter.count()) && counter.count() >= 0) return std::min(witness, counter);
-    if (std::isfinite(witness.count())) return witness;
-    return counter;
+    return Seconds(NotADestination::secondsSinceDeliberateInput(counter.count(), witnessed, now));
 }
+
+} // namespace
 
 Seconds InputClocks::secondsSinceAnyInput() const
 {
-    const auto counter = input_.counterSinceAnyInput();
-    return combine(counter, witness_.sinceAny(clock_.now()));
+    return combined(input_.counterSinceAnyInput(), witness_.lastAny(), clock_.now());
 }
 
-Seconds InputClocks::secondsSinceKey() const
-{
-    const auto counter = input_.counterSinceKey();
-    return combine(counter, witness_.sinceKey(clock_.now()));
-}
+Seconds InputClocks::secondsSinceKey() const { return combined(input_.counterSinceKey(), witness_.lastKey(), clock_.now()); }
 
 Seconds InputClocks::secondsSinceDeliberateInput() const
 {
-    const auto counter = input_.counterSinceDeliberate();
-    return combine(counter, witness_.sinceAny(clock_.now()));
+    return combined(input_.counterSinceDeliberate(), witness_.lastAny(), clock_.now());
 }

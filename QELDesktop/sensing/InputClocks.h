@@ -6,7 +6,9 @@
 
 // The program's input clocks: each is the smaller of the system's counter
 // and the witness's age, so a stale system counter cannot hide input the
-// program saw. Every reader of input recency uses these. Any thread.
+// program saw (one rule for all, NotADestination's: a counter that is not a
+// finite number from 0 up gives way to the witness). Every reader of input
+// recency uses these. Any thread.
 class InputClocks {
 public:
     InputClocks(const Clock& clock, const InputActivity& input, const InputWitness& witness)
@@ -22,11 +24,6 @@ public:
     Seconds counterSinceAnyInput() const { return input_.counterSinceAnyInput(); }
 
     const InputWitness& witness() const { return witness_; }
-
-    // The rule: a usable counter (finite, not negative) against the
-    // witness, the smaller wins; otherwise the witness when finite, else the
-    // counter as it came.
-    static Seconds combine(Seconds counter, Seconds witness);
 
 private:
     const Clock& clock_;

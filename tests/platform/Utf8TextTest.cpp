@@ -45,3 +45,31 @@ TEST(Utf8TextTest, TrimsUnicodeWhiteSpaceAndLowerCases)
     EXPECT_EQ(Utf8Text::lowercased("GitHub \xC3\x89T\xC3\x89"), "github \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(Utf8Text::lowercased("\xC4\xB0"), "i\xCC\x87"); // dotted capital I, locale-independent
 }
+
+TEST(Utf8TextTest, AsciiShortcutsAgreeWithTheGeneralRules)
+{
+    EXPECT_EQ(Utf8Text::length("a\r\nb"), 3u);
+    EXPECT_EQ(Utf8Text::prefix("a\r\nbc", 2), "a\r\n");
+    EXPECT_EQ(Utf8Text::lowercased("MiXeD 42"), "mixed 42");
+    // A long text cut early: only the kept part is walked, and the cut still
+    // respects characters that follow.
+    EXPECT_EQ(Utf8Text::prefix(kEAcute + std::string(100000, 'x'), 2), kEAcute + "x");
+}
+
+TEST(Utf8TextTest, LetterNumberRunsSplitOnEverythingElse)
+{
+    using Runs = std::vector<std::string_view>;
+    EXPECT_EQ(Utf8Text::letterNumberRuns("docs.google.com"), (Runs{"docs", "google", "com"}));
+    EXPECT_EQ(Utf8Text::letterNumberRuns("--a_b2  c--"), (Runs{"a", "b2", "c"}));
+    EXPECT_EQ(Utf8Text::letterNumberRuns("caf\xC3\xA9\xE2\x80\xA2\xD9\xA3x"), (Runs{"caf\xC3\xA9", "\xD9\xA3x"})); // bullet separates, Arabic-Indic 3 is a number
+    EXPECT_EQ(Utf8Text::letterNumberRuns("ab\xFFxy"), (Runs{"ab", "xy"})); // an invalid byte separates
+    EXPECT_TRUE(Utf8Text::letterNumberRuns("").empty());
+}
+
+TEST(Utf8TextTest, WordsFollowUnicodeWordBoundaries)
+{
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(Utf8Text::words("Don't panic, it's 3.14 o'clock!"), (Words{"Don't", "panic", "it's", "3.14", "o'clock"}));
+    EXPECT_EQ(Utf8Text::words("  \t... "), Words{});
+    EXPECT_EQ(Utf8Text::words("na\xC3\xAFve caf\xC3\xA9"), (Words{"na\xC3\xAFve", "caf\xC3\xA9"}));
+}

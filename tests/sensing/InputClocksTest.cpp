@@ -20,17 +20,22 @@ TEST_F(InputClocksTest, TheSmallerOfCounterAndWitnessWinsWhenTheCounterIsUsable)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
-        double counter, witness, expected;
+        double counter;
+        std::optional<double> witnessedAgo;
+        double expected;
     } cases[] = {
         {"witness fresher than a stale counter", 500, 2, 2},
-        {"nothing witnessed", 500, inf, 500},
+        {"nothing witnessed", 500, std::nullopt, 500},
         {"no counter", inf, 2, 2},
         {"negative counter", -3, 2, 2},
         {"counter not a number", nan, 2, 2},
-        {"neither known", inf, inf, inf},
+        {"neither known", inf, std::nullopt, inf},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(InputClocks::combine(Seconds(c.counter), Seconds(c.witness)).count(), c.expected) << c.name;
+        auto fresh = std::make_shared<InputWitness>(queue.clock());
+        if (c.witnessedAgo) fresh->record(InputKind::mouseDown, queue.now() - std::chrono::duration_cast<WallTime::duration>(Seconds(*c.witnessedAgo)));
+        input.any = c.counter;
+        EXPECT_EQ(InputClocks(queue.clock(), input, *fresh).secondsSinceAnyInput().count(), c.expected) << c.name;
     }
 }
 

@@ -1,0 +1,17 @@
+#include "judgement/WordEmbedding.h"
+
+#include <cmath>
+#include <limits>
+
+double WordEmbedding::cosineDistance(std::span<const float> a, std::span<const float> b)
+{
+    if (a.size() != b.size() || a.empty()) return std::numeric_limits<double>::quiet_NaN();
+    double dot = 0, normA = 0, normB = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        dot += double(a[i]) * double(b[i]);
+        normA += double(a[i]) * double(a[i]);
+        normB += double(b[i]) * double(b[i]);
+    }
+    if (normA == 0 || normB == 0) return std::numeric_limits<double>::quiet_NaN();
+    return 1.0 - dot / std::sqrt(normA * normB);
+}
