@@ -45,9 +45,9 @@ std::optional<std::string> BrowserTab::Tab::host() const
     return host;
 }
 
-const std::map<std::string, std::string>& BrowserTab::chromium()
+const std::map<std::string, std::string, std::less<>>& BrowserTab::chromium()
 {
-    static const std::map<std::string, std::string> table = {
+    static const std::map<std::string, std::string, std::less<>> table = {
         {"com.google.Chrome", "Google Chrome"},
         {"com.google.Chrome.canary", "Google Chrome Canary"},
         {"com.google.Chrome.beta", "Google Chrome Beta"},
@@ -70,18 +70,18 @@ const std::map<std::string, std::string>& BrowserTab::chromium()
     return table;
 }
 
-const std::set<std::string>& BrowserTab::gecko()
+const std::set<std::string, std::less<>>& BrowserTab::gecko()
 {
-    static const std::set<std::string> set = {
+    static const std::set<std::string, std::less<>> set = {
         "app.zen-browser.zen", "org.mozilla.firefox", "org.mozilla.firefoxdeveloperedition", "org.mozilla.nightly",
         "org.mozilla.librewolf", "net.waterfox.waterfox", "org.torproject.torbrowser", "org.mozilla.floorp",
     };
     return set;
 }
 
-const std::set<std::string>& BrowserTab::safari()
+const std::set<std::string, std::less<>>& BrowserTab::safari()
 {
-    static const std::set<std::string> set = {"com.apple.Safari", "com.apple.SafariTechnologyPreview"};
+    static const std::set<std::string, std::less<>> set = {"com.apple.Safari", "com.apple.SafariTechnologyPreview"};
     return set;
 }
 
@@ -89,7 +89,7 @@ void BrowserTab::compute() const
 {
     std::call_once(once_, [this] {
         const Handlers handlers = source_ ? source_() : Handlers{};
-        https_ = handlers.https;
+        https_.insert(handlers.https.begin(), handlers.https.end());
         for (const auto& id : handlers.https) {
             if (handlers.http.count(id) && handlers.html.count(id)) web_.insert(id);
         }
@@ -99,19 +99,26 @@ void BrowserTab::compute() const
     });
 }
 
-bool BrowserTab::isBrowser(const std::string& bundleId) const
+std::optional<std::string> BrowserTab::chromiumName(std::string_view bundleId) const
+{
+    const auto it = chromium().find(bundleId);
+    if (it == chromium().end()) return std::nullopt;
+    return it->second;
+}
+
+bool BrowserTab::isBrowser(std::string_view bundleId) const
 {
     if (chromium().count(bundleId) || safari().count(bundleId) || gecko().count(bundleId)) return true;
     return httpsHandlers().count(bundleId) > 0;
 }
 
-const std::set<std::string>& BrowserTab::httpsHandlers() const
+const std::set<std::string, std::less<>>& BrowserTab::httpsHandlers() const
 {
     compute();
     return https_;
 }
 
-const std::set<std::string>& BrowserTab::webBrowsers() const
+const std::set<std::string, std::less<>>& BrowserTab::webBrowsers() const
 {
     compute();
     return web_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "judgement/BrowserCatalog.h"
 #include "platform/DesktopEntries.h"
 #include "platform/RunningApps.h"
 
@@ -14,8 +15,9 @@
 
 // Which applications are web browsers, and the active tab of one. The
 // tables are fixed; the applications that open web addresses are asked of
-// the desktop once, on first need. Safe to use from any thread.
-class BrowserTab {
+// the desktop once, on first need. Safe to use from any thread; relevance
+// judgement reads it as its BrowserCatalog.
+class BrowserTab final : public BrowserCatalog {
 public:
     // The active tab of a browser. A read never gives a tab whose address
     // and title are both empty.
@@ -41,17 +43,23 @@ public:
 
     // Browsers that speak the Chromium dialect, by identifier, with the
     // application name the dialect addresses.
-    static const std::map<std::string, std::string>& chromium();
+    static const std::map<std::string, std::string, std::less<>>& chromium();
     // Gecko-family browsers: browsers whose tabs are never read or closed.
-    static const std::set<std::string>& gecko();
-    static const std::set<std::string>& safari();
+    static const std::set<std::string, std::less<>>& gecko();
+    static const std::set<std::string, std::less<>>& safari();
 
-    bool isBrowser(const std::string& bundleId) const;
+    // BrowserCatalog
+    bool isBrowser(std::string_view bundleId) const override;
+    bool isWebBrowser(std::string_view bundleId) const override { return webBrowsers().count(bundleId) > 0; }
+    bool isChromium(std::string_view bundleId) const override { return chromium().count(bundleId) > 0; }
+    bool isSafari(std::string_view bundleId) const override { return safari().count(bundleId) > 0; }
+    std::optional<std::string> chromiumName(std::string_view bundleId) const override;
+
     // Every application that opens https addresses.
-    const std::set<std::string>& httpsHandlers() const;
+    const std::set<std::string, std::less<>>& httpsHandlers() const;
     // The applications that open https, http and HTML alike, with the
     // three tables.
-    const std::set<std::string>& webBrowsers() const;
+    const std::set<std::string, std::less<>>& webBrowsers() const;
 
     // The first entry (identifier, regular) with an identifier that is
     // regular and of the Chromium or Safari tables.
@@ -67,6 +75,6 @@ private:
 
     HandlerSource source_;
     mutable std::once_flag once_;
-    mutable std::set<std::string> https_;
-    mutable std::set<std::string> web_;
+    mutable std::set<std::string, std::less<>> https_;
+    mutable std::set<std::string, std::less<>> web_;
 };

@@ -47,5 +47,3 @@ std::optional<WallTime> InputWitness::lastKey() const
 }
 
 Seconds InputWitness::sinceAny(WallTime now) const { return age(lastAny(), now); }
-
-Seconds InputWitness::sinceKey(WallTime now) const { return age(lastKey(), now); }

@@ -26,7 +26,6 @@ public:
     // Age of the last stamp at `now`, never negative; +infinity when
     // nothing was witnessed.
     Seconds sinceAny(WallTime now) const;
-    Seconds sinceKey(WallTime now) const;
 
 private:
     const Clock& clock_;
