@@ -1,5 +1,6 @@
 #include "sensing/ActivityQueue.h"
 
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace ActivityQueue {
@@ -35,12 +36,13 @@ Outcome settle(const std::vector<QueuedActivity>& queue, const Attempts& attempt
     return out;
 }
 
-std::size_t append(std::vector<QueuedActivity>& queue, QueuedActivity row)
+std::vector<QueuedActivity> append(std::vector<QueuedActivity>& queue, QueuedActivity row)
 {
     queue.push_back(std::move(row));
-    if (queue.size() <= kCapacity) return 0;
-    const std::size_t dropped = queue.size() - kCapacity;
-    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(dropped));
+    if (queue.size() <= kCapacity) return {};
+    const auto cut = queue.begin() + static_cast<std::ptrdiff_t>(queue.size() - kCapacity);
+    std::vector<QueuedActivity> dropped(std::make_move_iterator(queue.begin()), std::make_move_iterator(cut));
+    queue.erase(queue.begin(), cut);
     return dropped;
 }
 

@@ -51,9 +51,9 @@ TEST(ActivityQueueTest, AppendingToAFullQueueDropsTheOldest)
 {
     std::vector<QueuedActivity> queue;
     for (std::size_t i = 0; i < ActivityQueue::kCapacity; ++i) {
-        EXPECT_EQ(ActivityQueue::append(queue, row(std::to_string(i))), 0u);
+        EXPECT_TRUE(ActivityQueue::append(queue, row(std::to_string(i))).empty());
     }
-    EXPECT_EQ(ActivityQueue::append(queue, row("newest")), 1u);
+    EXPECT_EQ(ids(ActivityQueue::append(queue, row("newest"))), std::vector<std::string>{"0"});
     ASSERT_EQ(queue.size(), ActivityQueue::kCapacity);
     EXPECT_EQ(queue.front().event.ext_id, "1");
     EXPECT_EQ(queue.back().event.ext_id, "newest");
