@@ -4,10 +4,7 @@
 
 #include <cstdlib>
 #include <limits>
-#include <poll.h>
 #include <set>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -58,15 +55,7 @@ bool selectRawInput(xcb_connection_t* c, xcb_window_t root)
 
 LiveInputActivity::LiveInputActivity() : query_(X11Desktop::connect()) {}
 
-LiveInputActivity::~LiveInputActivity()
-{
-    if (witness_.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
-        witness_.join();
-    }
-    if (stopFd_ >= 0) ::close(stopFd_);
-}
+LiveInputActivity::~LiveInputActivity() = default;
 
 Seconds LiveInputActivity::counterSinceAnyInput() const
 {
@@ -88,53 +77,41 @@ Seconds LiveInputActivity::counterSinceDeliberate() const { return Seconds(kUnkn
 
 bool LiveInputActivity::startWitness(std::function<void(InputKind)> record)
 {
-    if (witness_.joinable()) return true;
+    if (witness_.started()) return true;
     auto probe = X11Desktop::connect();
     if (!probe || !xcb_get_extension_data(probe->connection(), &xcb_input_id)->present) return false;
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ < 0) return false;
-    witness_ = std::thread([this, record = std::move(record)] { witness(record); });
-    return true;
-}
-
-void LiveInputActivity::witness(std::function<void(InputKind)> record)
-{
-    auto desktop = X11Desktop::connect();
-    if (!desktop) return;
-    auto* c = desktop->connection();
-    if (!selectRawInput(c, desktop->root())) return;
-    const std::uint8_t xinput = xcb_get_extension_data(c, &xcb_input_id)->major_opcode;
-    auto modifiers = modifierKeys(c);
-
-    pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {stopFd_, POLLIN, 0}};
-    while (!xcb_connection_has_error(c)) {
-        bool remap = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            const auto type = event->response_type & 0x7f;
-            if (type == XCB_MAPPING_NOTIFY) {
-                remap = true;
-            } else if (type == XCB_GE_GENERIC) {
-                const auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
-                if (generic->extension == xinput && generic->event_type == XCB_INPUT_RAW_KEY_PRESS) {
-                    const auto* key = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
-                    // The code only tells a modifier from a key; it goes no further.
-                    const bool modifier = modifiers.count(static_cast<std::uint8_t>(key->detail)) > 0;
-                    if (!modifier) record(InputKind::keyDown);
-                } else if (generic->extension == xinput && generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
-                    const auto button = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event)->detail;
-                    if (button >= 4 && button <= 7) record(InputKind::scroll);
-                    else if (button != 0) record(InputKind::mouseDown);
+    // Thread state: the extension's opcode and the modifier key codes.
+    auto opcode = std::make_shared<std::uint8_t>(0);
+    auto modifiers = std::make_shared<std::set<std::uint8_t>>();
+    return witness_.start(
+        [opcode, modifiers](X11Desktop& desktop) {
+            auto* c = desktop.connection();
+            if (!selectRawInput(c, desktop.root())) return false;
+            *opcode = xcb_get_extension_data(c, &xcb_input_id)->major_opcode;
+            *modifiers = modifierKeys(c);
+            return true;
+        },
+        [opcode, modifiers, record = std::move(record)](X11Desktop& desktop, const X11EventThread::Events& events) {
+            bool remap = false;
+            for (const auto* event : events) {
+                const auto type = event->response_type & 0x7f;
+                if (type == XCB_MAPPING_NOTIFY) {
+                    remap = true;
+                } else if (type == XCB_GE_GENERIC) {
+                    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+                    if (generic->extension != *opcode) continue;
+                    if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+                        const auto* key = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
+                        // The code only tells a modifier from a key; it goes no further.
+                        if (!modifiers->count(static_cast<std::uint8_t>(key->detail))) record(InputKind::keyDown);
+                    } else if (generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
+                        const auto button = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event)->detail;
+                        if (button >= 4 && button <= 7) record(InputKind::scroll);
+                        else if (button != 0) record(InputKind::mouseDown);
+                    }
                 }
             }
-            std::free(event);
-        }
-        if (remap) {
-            // Waiting for the reply may queue further events: take those
-            // before sleeping on the socket.
-            modifiers = modifierKeys(c);
-            continue;
-        }
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-        if (fds[1].revents & POLLIN) break;
-    }
+            if (remap) *modifiers = modifierKeys(desktop.connection());
+            return remap;
+        });
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "platform/InputActivity.h"
+#include "platform/X11EventThread.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class X11Desktop;
 
@@ -25,10 +24,7 @@ public:
     bool startWitness(std::function<void(InputKind)> record) override;
 
 private:
-    void witness(std::function<void(InputKind)> record);
-
     mutable std::mutex queryMutex_;
     std::unique_ptr<X11Desktop> query_;
-    int stopFd_ = -1;
-    std::thread witness_;
+    X11EventThread witness_;
 };

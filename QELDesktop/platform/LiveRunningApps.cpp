@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <map>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 struct LiveRunningApps::Change {
@@ -28,65 +25,50 @@ LiveRunningApps::LiveRunningApps(MainQueue& queue, const AppIdentity& identity, 
             frontWindow_ = front->window;
         }
     }
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ >= 0) listener_ = std::thread([this] { listen(); });
+    listener_.start([this](X11Desktop& desktop) { return watch(desktop); },
+                    [this](X11Desktop& desktop, const X11EventThread::Events& events) { return changed(desktop, events); });
 }
 
-LiveRunningApps::~LiveRunningApps()
-{
-    if (listener_.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
-        listener_.join();
-    }
-    if (stopFd_ >= 0) ::close(stopFd_);
-}
+LiveRunningApps::~LiveRunningApps() = default;
 
 bool LiveRunningApps::available() const { return query_ && query_->hasWindowManager(); }
 
-void LiveRunningApps::listen()
+bool LiveRunningApps::watch(X11Desktop& desktop)
 {
-    auto desktop = X11Desktop::connect();
-    if (!desktop) return;
-    desktop->watchProperties(desktop->root(), true);
-    std::optional<X11Desktop::Window> watched = desktop->activeWindow();
-    if (watched) desktop->watchProperties(*watched, true);
-
-    const auto post = [this](Change change) {
-        queue_.post(lifetime_.guard([this, change = std::move(change)] { apply(change); }));
-    };
-
+    desktop.watchProperties(desktop.root(), true);
+    watched_ = desktop.activeWindow();
+    if (watched_) desktop.watchProperties(*watched_, true);
     // Catch up with whatever changed before the watch was in place.
-    post({desktop->foreground(), true});
+    post({desktop.foreground(), true});
+    return true;
+}
 
-    pollfd fds[2] = {{xcb_get_file_descriptor(desktop->connection()), POLLIN, 0}, {stopFd_, POLLIN, 0}};
-    while (!xcb_connection_has_error(desktop->connection())) {
-        bool activeChanged = false, titleChanged = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(desktop->connection())) {
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                if (notify->window == desktop->root() && desktop->isActiveWindowAtom(notify->atom)) activeChanged = true;
-                else if (watched && notify->window == *watched && desktop->isTitleAtom(notify->atom)) titleChanged = true;
-            }
-            std::free(event); // errors about windows that vanished land here too
-        }
-        if (activeChanged) {
-            const auto now = desktop->activeWindow();
-            if (now != watched) {
-                if (watched) desktop->watchProperties(*watched, false);
-                if (now) desktop->watchProperties(*now, true);
-                watched = now;
-            }
-            post({desktop->foreground(), true});
-        } else if (titleChanged) {
-            post({desktop->foreground(), false});
-        }
-        // Waiting for replies may have queued further events: take those
-        // before sleeping on the socket.
-        if (activeChanged || titleChanged) continue;
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-        if (fds[1].revents & POLLIN) break;
+bool LiveRunningApps::changed(X11Desktop& desktop, const X11EventThread::Events& events)
+{
+    bool activeChanged = false, titleChanged = false;
+    for (const auto* event : events) {
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) continue;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == desktop.root() && desktop.isActiveWindowAtom(notify->atom)) activeChanged = true;
+        else if (watched_ && notify->window == *watched_ && desktop.isTitleAtom(notify->atom)) titleChanged = true;
     }
+    if (activeChanged) {
+        const auto now = desktop.activeWindow();
+        if (now != watched_) {
+            if (watched_) desktop.watchProperties(*watched_, false);
+            if (now) desktop.watchProperties(*now, true);
+            watched_ = now;
+        }
+        post({desktop.foreground(), true});
+    } else if (titleChanged) {
+        post({desktop.foreground(), false});
+    }
+    return activeChanged || titleChanged;
+}
+
+void LiveRunningApps::post(Change change)
+{
+    queue_.post(lifetime_.guard([this, change = std::move(change)] { apply(change); }));
 }
 
 void LiveRunningApps::apply(const Change& change)

@@ -4,10 +4,9 @@
 #include "platform/MainQueue.h"
 #include "platform/RunningApps.h"
 #include "platform/WeakGuard.h"
+#include "platform/X11EventThread.h"
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 class X11Desktop;
 
@@ -31,7 +30,11 @@ public:
     struct Change;
 
 private:
-    void listen();
+    // On the listener thread.
+    bool watch(X11Desktop& desktop);
+    bool changed(X11Desktop& desktop, const X11EventThread::Events& events);
+    void post(Change change);
+    // On the main thread.
     void apply(const Change& change);
     AppInstance instanceFor(std::int32_t pid, const WindowClues& clues) const;
     ActivationPolicy policyOf(std::int32_t pid) const;
@@ -42,7 +45,7 @@ private:
     std::unique_ptr<X11Desktop> query_; // main thread only
     std::optional<AppInstance> front_;
     std::uint32_t frontWindow_ = 0;
-    int stopFd_ = -1;
-    std::thread listener_;
+    std::optional<std::uint32_t> watched_; // listener thread only
+    X11EventThread listener_;              // stops before the members above go
     LifetimeToken lifetime_;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // A window owned by a child process, for tests that need another
@@ -11,15 +12,12 @@
 class TestWindow {
 public:
     TestWindow(const std::string& instance, const std::string& wmClass, const std::string& title, bool skipTaskbar = false);
-    ~TestWindow();
-    TestWindow(const TestWindow&) = delete;
-    TestWindow& operator=(const TestWindow&) = delete;
 
     bool ok() const { return window_ != 0; }
     std::uint32_t window() const { return window_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
 
-    void setTitle(const std::string& title);
+    void setTitle(const std::string& title) { child_.writeLine("title " + title); }
     // Asks the window manager to activate it, and waits until it has.
     bool activate() const;
 
@@ -28,8 +26,10 @@ public:
     static bool run(const std::vector<std::string>& argv);
 
 private:
-    pid_t pid_ = -1;
-    int input_ = -1;
+    static std::vector<std::string> arguments(const std::string& instance, const std::string& wmClass, const std::string& title,
+                                              bool skipTaskbar);
+
+    ChildProcess child_;
     std::uint32_t window_ = 0;
 };
 
