@@ -50,6 +50,14 @@ class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
     virtual void send(HttpRequest request, std::function<void(HttpResult)> completion) = 0;
+
+    // Sends one request and blocks the calling thread until its answer, at
+    // most `limit`; nothing when the limit passed first, and the request is
+    // then given up. Runs no main-queue work while it waits, so it cannot
+    // re-enter its caller, and it needs no main loop to finish. Only for
+    // the rare send that must be over before the program goes on (the
+    // presence sign-off at sign-out and at quit).
+    virtual std::optional<HttpResult> sendAndWait(HttpRequest request, Seconds limit) = 0;
 };
 
 // One streamed response. Destroying it cancels the request; no callback runs

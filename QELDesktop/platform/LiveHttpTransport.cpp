@@ -1,8 +1,10 @@
 #include "platform/LiveHttpTransport.h"
 
+#include <QEventLoop>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
@@ -46,6 +48,17 @@ TransportError errorOf(const QNetworkReply& reply)
     return error;
 }
 
+HttpResult resultOf(QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() == 0) return fail(errorOf(reply));
+    HttpResponse response;
+    response.status = status.toInt();
+    response.headers = headersOf(reply);
+    response.body = reply.readAll().toStdString();
+    return response;
+}
+
 QNetworkReply* dispatch(QNetworkAccessManager& manager, const QNetworkRequest& request, const HttpRequest& source)
 {
     return manager.sendCustomRequest(request, QByteArray::fromStdString(source.method), QByteArray::fromStdString(source.body));
@@ -83,17 +96,41 @@ void LiveHttpTransport::send(HttpRequest request, std::function<void(HttpResult)
     QNetworkReply* reply = dispatch(manager_, *qtRequest, request);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
         reply->deleteLater();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || status.toInt() == 0) {
-            completion(fail(errorOf(*reply)));
+        completion(resultOf(*reply));
+    });
+}
+
+std::optional<HttpResult> LiveHttpTransport::sendAndWait(HttpRequest request, Seconds limit)
+{
+    // The main thread's manager needs the main loop, which is blocked here;
+    // a worker thread with its own manager and loop carries the request and
+    // gives it up at the limit itself, so joining it is bounded too.
+    std::optional<HttpResult> result;
+    std::unique_ptr<QThread> worker(QThread::create([&result, &request, limit] {
+        auto qtRequest = makeRequest(request);
+        if (!qtRequest) {
+            result = fail(TransportError{TransportError::Kind::badUrl, "invalid URL"});
             return;
         }
-        HttpResponse response;
-        response.status = status.toInt();
-        response.headers = headersOf(*reply);
-        response.body = reply->readAll().toStdString();
-        completion(std::move(response));
-    });
+        QNetworkAccessManager manager;
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        std::unique_ptr<QNetworkReply> reply(dispatch(manager, *qtRequest, request));
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        deadline.start(std::chrono::milliseconds(static_cast<long long>(std::ceil(limit.count() * 1000.0))));
+        if (!reply->isFinished()) loop.exec();
+        if (reply->isFinished()) {
+            result = resultOf(*reply);
+        } else {
+            QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
+            reply->abort();
+        }
+    }));
+    worker->start();
+    worker->wait();
+    return result;
 }
 
 std::unique_ptr<HttpStreamTask> LiveHttpTransport::start(HttpRequest request, HttpStreamCallbacks callbacks)

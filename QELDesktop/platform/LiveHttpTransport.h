@@ -12,6 +12,7 @@ public:
     LiveHttpTransport();
 
     void send(HttpRequest request, std::function<void(HttpResult)> completion) override;
+    std::optional<HttpResult> sendAndWait(HttpRequest request, Seconds limit) override;
     [[nodiscard]] std::unique_ptr<HttpStreamTask> start(HttpRequest request, HttpStreamCallbacks callbacks) override;
 
 private:

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -144,6 +145,24 @@ std::string trimmed(std::string_view text)
     return toUtf8(u.tempSubStringBetween(start, end));
 }
 
+std::string collapsedWhitespace(std::string_view text)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    icu::UnicodeString out;
+    bool pendingBlank = false;
+    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+        const UChar32 c = u.char32At(i);
+        if (u_isUWhiteSpace(c)) {
+            pendingBlank = !out.isEmpty();
+            continue;
+        }
+        if (pendingBlank) out.append(UChar32(' '));
+        pendingBlank = false;
+        out.append(c);
+    }
+    return toUtf8(out);
+}
+
 std::string lowercased(std::string_view text)
 {
     return changedCase(text, LetterCase::lower);
@@ -152,6 +171,17 @@ std::string lowercased(std::string_view text)
 std::string uppercased(std::string_view text)
 {
     return changedCase(text, LetterCase::upper);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b)
+{
+    if (a == b) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status) || !nfd) return false;
+    const icu::UnicodeString left = nfd->normalize(toUnicode(a), status);
+    const icu::UnicodeString right = nfd->normalize(toUnicode(b), status);
+    return U_SUCCESS(status) && left == right;
 }
 
 std::size_t length(std::string_view text)

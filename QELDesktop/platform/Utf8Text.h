@@ -20,9 +20,17 @@ std::string sanitized(std::string_view text);
 // includes new lines).
 std::string trimmed(std::string_view text);
 
+// Every run of white space (new lines included) replaced by one blank,
+// with none left at either end.
+std::string collapsedWhitespace(std::string_view text);
+
 // Lower-cased (upper-cased) by Unicode's locale-independent rules.
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
+
+// Whether the two texts are the same under Unicode canonical equivalence
+// (an "é" written as one code point equals "e" with a combining accent).
+bool canonicallyEqual(std::string_view a, std::string_view b);
 
 // The number of user-perceived characters.
 std::size_t length(std::string_view text);

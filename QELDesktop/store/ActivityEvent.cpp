@@ -1,6 +1,10 @@
 #include "store/ActivityEvent.h"
 
+#include "store/JsonFields.h"
+
 #include <nlohmann/json.hpp>
+
+using namespace JsonFields;
 
 namespace {
 
@@ -8,14 +12,6 @@ template <typename T>
 nlohmann::json orNull(const std::optional<T>& value)
 {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-template <typename T>
-std::optional<T> optionalField(const nlohmann::json& j, const char* key)
-{
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return std::nullopt;
-    return it->get<T>();
 }
 
 } // namespace
@@ -41,17 +37,18 @@ void to_json(nlohmann::json& j, const ActivityEvent& e)
 
 void from_json(const nlohmann::json& j, ActivityEvent& e)
 {
-    e.ext_id = j.at("ext_id").get<std::string>();
-    e.device = j.at("device").get<std::string>();
-    e.started_at = j.at("started_at").get<std::string>();
-    e.ended_at = j.at("ended_at").get<std::string>();
-    e.app_bundle = optionalField<std::string>(j, "app_bundle");
-    e.app_name = optionalField<std::string>(j, "app_name");
-    e.window_title = optionalField<std::string>(j, "window_title");
-    e.category_hint = optionalField<std::string>(j, "category_hint");
-    e.idle_ms = optionalField<std::int64_t>(j, "idle_ms");
-    e.session_id = optionalField<std::string>(j, "session_id");
-    e.doc_title = optionalField<std::string>(j, "doc_title");
-    e.typing_ms = optionalField<std::int64_t>(j, "typing_ms");
-    e.chars_added = optionalField<std::int64_t>(j, "chars_added");
+    requireObject(j);
+    e.ext_id = asString(required(j, "ext_id"));
+    e.device = asString(required(j, "device"));
+    e.started_at = asString(required(j, "started_at"));
+    e.ended_at = asString(required(j, "ended_at"));
+    e.app_bundle = optionalField(j, "app_bundle", string);
+    e.app_name = optionalField(j, "app_name", string);
+    e.window_title = optionalField(j, "window_title", string);
+    e.category_hint = optionalField(j, "category_hint", string);
+    e.idle_ms = optionalField(j, "idle_ms", integer);
+    e.session_id = optionalField(j, "session_id", string);
+    e.doc_title = optionalField(j, "doc_title", string);
+    e.typing_ms = optionalField(j, "typing_ms", integer);
+    e.chars_added = optionalField(j, "chars_added", integer);
 }

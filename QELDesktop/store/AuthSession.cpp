@@ -1,6 +1,10 @@
 #include "store/AuthSession.h"
 
+#include "store/JsonFields.h"
+
 #include <nlohmann/json.hpp>
+
+using namespace JsonFields;
 
 void to_json(nlohmann::json& j, const AuthSession& s)
 {
@@ -15,10 +19,12 @@ void to_json(nlohmann::json& j, const AuthSession& s)
 
 void from_json(const nlohmann::json& j, AuthSession& s)
 {
-    // at() and get<>() throw on a missing key or a wrong type: no defaults.
-    s.accessToken = j.at("accessToken").get<std::string>();
-    s.refreshToken = j.at("refreshToken").get<std::string>();
-    s.expiresAt = j.at("expiresAt").get<double>();
-    s.userId = j.at("userId").get<std::string>();
-    s.email = j.at("email").get<std::string>();
+    // No defaults: a missing key or a value of another type fails the whole
+    // decode (a Boolean is not a number here).
+    requireObject(j);
+    s.accessToken = asString(required(j, "accessToken"));
+    s.refreshToken = asString(required(j, "refreshToken"));
+    s.expiresAt = asNumber(required(j, "expiresAt"));
+    s.userId = asString(required(j, "userId"));
+    s.email = asString(required(j, "email"));
 }

@@ -6,17 +6,35 @@ using namespace std::chrono;
 
 namespace ISO {
 
-std::string fmt(WallTime time)
+namespace {
+
+std::string format(WallTime time, bool withMilliseconds)
 {
     const auto ms = floor<milliseconds>(time);
     const auto day = floor<days>(ms);
     const year_month_day ymd{day};
     const hh_mm_ss hms{ms - day};
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(ymd.year()), unsigned(ymd.month()),
-        unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count()),
-        int(hms.subseconds().count()));
-    return buffer;
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d", int(ymd.year()), unsigned(ymd.month()),
+        unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count()));
+    std::string out = buffer;
+    if (withMilliseconds) {
+        std::snprintf(buffer, sizeof buffer, ".%03d", int(hms.subseconds().count()));
+        out += buffer;
+    }
+    return out + "Z";
+}
+
+} // namespace
+
+std::string fmt(WallTime time)
+{
+    return format(time, true);
+}
+
+std::string fmtPlain(WallTime time)
+{
+    return format(time, false);
 }
 
 namespace {
@@ -107,6 +125,11 @@ std::optional<WallTime> parse(std::string_view text, Fraction fraction)
 std::optional<WallTime> date(std::string_view text)
 {
     if (auto withFraction = parse(text, Fraction::required)) return withFraction;
+    return parse(text, Fraction::forbidden);
+}
+
+std::optional<WallTime> datePlain(std::string_view text)
+{
     return parse(text, Fraction::forbidden);
 }
 

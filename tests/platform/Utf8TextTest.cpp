@@ -73,3 +73,10 @@ TEST(Utf8TextTest, WordsFollowUnicodeWordBoundaries)
     EXPECT_EQ(Utf8Text::words("  \t... "), Words{});
     EXPECT_EQ(Utf8Text::words("na\xC3\xAFve caf\xC3\xA9"), (Words{"na\xC3\xAFve", "caf\xC3\xA9"}));
 }
+
+TEST(Utf8TextTest, CollapsesWhiteSpaceRuns)
+{
+    EXPECT_EQ(Utf8Text::collapsedWhitespace("  Mail \t\n  and\xE2\x80\xA8Slack "), "Mail and Slack"); // line separator
+    EXPECT_EQ(Utf8Text::collapsedWhitespace(" \n\t "), "");
+    EXPECT_EQ(Utf8Text::collapsedWhitespace(kEAcute + "  " + kFamily), kEAcute + " " + kFamily);
+}

@@ -21,6 +21,13 @@ TEST(ISOTest, FormatsUtcWithThreeFractionalDigits)
     EXPECT_EQ(ISO::fmt(at(1969, 12, 31, 23, 59, 59, 500)), "1969-12-31T23:59:59.500Z");
 }
 
+TEST(ISOTest, PlainFormIsWholeSecondsBothWays)
+{
+    EXPECT_EQ(ISO::fmtPlain(at(2026, 3, 4, 5, 6, 7, 999)), "2026-03-04T05:06:07Z");
+    EXPECT_EQ(ISO::datePlain("2026-03-04T05:06:07Z"), at(2026, 3, 4, 5, 6, 7));
+    EXPECT_FALSE(ISO::datePlain("2026-03-04T05:06:07.000Z"));
+}
+
 struct ParseCase {
     const char* name;
     const char* text;
@@ -64,9 +71,11 @@ TEST(AuthSessionTest, WritesAllFiveKeysAndRequiresThemBack)
     auto missing = j;
     missing.erase("email");
     EXPECT_THROW(missing.get<AuthSession>(), nlohmann::json::exception);
-    auto wrongType = j;
-    wrongType["expiresAt"] = "soon";
-    EXPECT_THROW(wrongType.get<AuthSession>(), nlohmann::json::exception);
+    for (const auto& wrong : {nlohmann::json("soon"), nlohmann::json(true)}) {
+        auto wrongType = j;
+        wrongType["expiresAt"] = wrong;
+        EXPECT_THROW(wrongType.get<AuthSession>(), nlohmann::json::exception) << wrong;
+    }
     auto extra = j;
     extra["other"] = 1;
     EXPECT_NO_THROW(extra.get<AuthSession>());
@@ -92,6 +101,14 @@ TEST(ActivityEventTest, AlwaysWritesThirteenKeysAndReadsMissingOrNullAsAbsent)
     const auto full = withValues.get<ActivityEvent>();
     EXPECT_EQ(full.idle_ms, 1500);
     EXPECT_EQ(full.app_bundle, "com.google.Chrome");
+
+    for (const auto& wrong : {nlohmann::json(1.5), nlohmann::json(true), nlohmann::json("15")}) {
+        auto wrongType = withValues;
+        wrongType["typing_ms"] = wrong;
+        EXPECT_THROW(wrongType.get<ActivityEvent>(), nlohmann::json::exception) << wrong;
+    }
+    withValues["typing_ms"] = 15.0; // a whole number written as a float still reads
+    EXPECT_EQ(withValues.get<ActivityEvent>().typing_ms, 15);
 
     auto noDevice = minimal;
     noDevice.erase("device");

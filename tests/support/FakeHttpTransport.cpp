@@ -47,3 +47,13 @@ void FakeHttpTransport::deliver(std::function<void(HttpResult)> completion, Http
 {
     queue_.post([completion = std::move(completion), result = std::move(result)]() mutable { completion(std::move(result)); });
 }
+
+std::optional<HttpResult> FakeHttpTransport::sendAndWait(HttpRequest request, Seconds limit)
+{
+    requests_.push_back(std::move(request));
+    lastWaitLimit_ = limit;
+    if (script_.empty()) return std::nullopt;
+    HttpResult result = std::move(script_.front());
+    script_.pop_front();
+    return result;
+}

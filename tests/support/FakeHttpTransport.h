@@ -4,6 +4,7 @@
 #include "platform/MainQueue.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 // Records every request and answers from a script. A scripted answer is
@@ -15,6 +16,10 @@ public:
     explicit FakeHttpTransport(MainQueue& queue) : queue_(queue) {}
 
     void send(HttpRequest request, std::function<void(HttpResult)> completion) override;
+    // Answers at once from the script; with nothing scripted the server is
+    // silent and the wait runs out (nothing). Either way the request is
+    // recorded with the limit it was given.
+    std::optional<HttpResult> sendAndWait(HttpRequest request, Seconds limit) override;
 
     // Scripts the answer of the next unanswered request.
     void enqueue(HttpResult result) { script_.push_back(std::move(result)); }
@@ -29,6 +34,8 @@ public:
     const std::vector<HttpRequest>& requests() const { return requests_; }
     const HttpRequest& lastRequest() const { return requests_.back(); }
     std::size_t waitingCount() const { return waiting_.size(); }
+    // The limit of the newest sendAndWait().
+    std::optional<Seconds> lastWaitLimit() const { return lastWaitLimit_; }
 
     static HttpResult response(int status, std::string body, HttpHeaders headers = {});
     static HttpResult networkError(std::string message = "The network connection was lost.");
@@ -40,4 +47,5 @@ private:
     std::vector<HttpRequest> requests_;
     std::deque<HttpResult> script_;
     std::deque<std::function<void(HttpResult)>> waiting_;
+    std::optional<Seconds> lastWaitLimit_;
 };

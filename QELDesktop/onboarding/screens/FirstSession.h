@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <array>
+#include <optional>
+#include <set>
+#include <string_view>
+
+// The guided first session as the rest of the program sees it. The store
+// keeps the per-user record behind it (SessionStore::GuidedRecord); the
+// onboarding screens own the hints and the guided flow.
+namespace FirstSession {
+
+// The show-once hints, stored by raw value (the case name).
+enum class Hint { tidyUp, stuck, firstCatch, recap, shapingTip, prepareTip };
+
+inline constexpr std::array<Hint, 6> kAllHints{Hint::tidyUp, Hint::stuck, Hint::firstCatch, Hint::recap,
+    Hint::shapingTip, Hint::prepareTip};
+
+constexpr std::string_view rawValue(Hint hint)
+{
+    switch (hint) {
+    case Hint::tidyUp: return "tidyUp";
+    case Hint::stuck: return "stuck";
+    case Hint::firstCatch: return "firstCatch";
+    case Hint::recap: return "recap";
+    case Hint::shapingTip: return "shapingTip";
+    case Hint::prepareTip: return "prepareTip";
+    }
+    return "tidyUp";
+}
+
+constexpr std::optional<Hint> parseHint(std::string_view raw)
+{
+    for (auto hint : kAllHints)
+        if (rawValue(hint) == raw) return hint;
+    return std::nullopt;
+}
+
+// Whether the signed-in account has ever run a session.
+enum class Read {
+    unknown, // the read failed, or nothing is known
+    never,   // no finished session that was started
+    ran,     // at least one
+};
+
+struct Guided {
+    std::optional<WallTime> guidedSince;
+    std::set<Hint> hintsSeen;
+    std::optional<WallTime> nextAsk;
+
+    bool isGuided() const { return guidedSince.has_value(); }
+    bool operator==(const Guided&) const = default;
+};
+
+} // namespace FirstSession
