@@ -12,8 +12,6 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr Seconds kRecoveryMin{20.0};
-constexpr Seconds kRecoveryMax{86400.0};
 constexpr Seconds kAwayForFocus{30.0};
 constexpr Seconds kFullReadLimit{600.0};
 constexpr Seconds kRecentLaunch{30.0};
@@ -232,8 +230,8 @@ void ActivityTracker::recoverInFlight()
     const auto record = s_.store.readInFlight();
     if (!record) return;
     s_.store.clearInFlight();
+    if (!record->recoverable()) return; // how long ago it was written plays no part
     const double d = secondsBetween(record->start, record->lastSeen);
-    if (d < kRecoveryMin.count() || d >= kRecoveryMax.count()) return;
     // A checkpoint that does not say whose it was cannot be uploaded for
     // anyone.
     if (!record->userId) return;

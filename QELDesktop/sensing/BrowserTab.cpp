@@ -1,49 +1,9 @@
 #include "sensing/BrowserTab.h"
 
 #include "platform/AppAliases.h"
-#include "platform/Utf8Text.h"
 
 #include <algorithm>
 #include <cctype>
-
-namespace {
-
-// The authority of an absolute address ("scheme://authority/..."), none
-// when the address has no "//" part.
-std::optional<std::string> authorityOf(const std::string& url)
-{
-    const auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return std::nullopt;
-    for (std::size_t i = 0; i < colon; ++i) {
-        const char c = url[i];
-        const bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-        if (!ok) return std::nullopt;
-    }
-    if (url.compare(colon + 1, 2, "//") != 0) return std::nullopt;
-    const auto start = colon + 3;
-    const auto end = url.find_first_of("/?#", start);
-    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-} // namespace
-
-std::optional<std::string> BrowserTab::Tab::host() const
-{
-    auto authority = authorityOf(url);
-    if (!authority) return std::nullopt;
-    std::string host = *authority;
-    if (const auto at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
-    if (!host.empty() && host.front() == '[') {
-        const auto close = host.find(']');
-        host = close == std::string::npos ? std::string() : host.substr(0, close + 1);
-    } else if (const auto port = host.rfind(':'); port != std::string::npos) {
-        host.erase(port);
-    }
-    host = Utf8Text::lowercased(host);
-    if (host.rfind("www.", 0) == 0) host.erase(0, 4);
-    if (host.empty()) return std::nullopt;
-    return host;
-}
 
 const std::map<std::string, std::string, std::less<>>& BrowserTab::chromium()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "judgement/BrowserCatalog.h"
+#include "judgement/PageTab.h"
 #include "platform/DesktopEntries.h"
 #include "platform/RunningApps.h"
 
@@ -19,17 +20,9 @@
 // judgement reads it as its BrowserCatalog.
 class BrowserTab final : public BrowserCatalog {
 public:
-    // The active tab of a browser. A read never gives a tab whose address
-    // and title are both empty.
-    struct Tab {
-        std::string url;
-        std::string title;
-
-        // The address's host, lower-cased, without one leading "www.";
-        // none when the address has no host.
-        std::optional<std::string> host() const;
-        bool operator==(const Tab&) const = default;
-    };
+    // The active tab of a browser, in the one form the program passes tabs
+    // in. A read never gives a tab whose address and title are both empty.
+    using Tab = PageTab;
 
     // The applications the desktop offers for each kind of web content.
     struct Handlers {

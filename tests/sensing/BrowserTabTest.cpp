@@ -25,24 +25,6 @@ AppInstance app(std::int32_t pid, std::string bundle, ActivationPolicy policy = 
 
 } // namespace
 
-TEST(BrowserTabTest, HostIsLowerCasedWithOneLeadingWwwRemoved)
-{
-    struct Case {
-        const char* url;
-        std::optional<std::string> host;
-    } cases[] = {
-        {"https://WWW.Example.COM/path?q=1", "example.com"},
-        {"https://www.www.example.com", "www.example.com"},
-        {"http://user:pw@docs.example.org:8080/x", "docs.example.org"},
-        {"https://[::1]:9222/json", "[::1]"},
-        {"about:blank", std::nullopt},
-        {"example.com/no-scheme", std::nullopt},
-        {"", std::nullopt},
-        {"https:///nohost", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ((BrowserTab::Tab{c.url, ""}.host()), c.host) << c.url;
-}
-
 TEST(BrowserTabTest, BrowsersAreTheTablesAndWhatOpensHttpsAddresses)
 {
     int asked = 0;
