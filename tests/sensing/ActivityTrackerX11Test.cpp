@@ -1,0 +1,94 @@
+#include "FakeBrowserTabReader.h"
+#include "FakeInputActivity.h"
+#include "FakeKeychain.h"
+#include "FakePowerEvents.h"
+#include "TempFolder.h"
+#include "TestMainQueue.h"
+#include "TestWindow.h"
+#include "platform/AppFolders.h"
+#include "platform/AtomicFile.h"
+#include "platform/LiveAccessibilityTrust.h"
+#include "platform/LiveAppIdentity.h"
+#include "platform/LiveRunningApps.h"
+#include "sensing/ActivityTracker.h"
+#include "store/SessionStore.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+// The tracker on the real window manager of scripts/test-session's virtual
+// display, with virtual time for its segments; skipped without a display.
+class ActivityTrackerX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test-session)";
+        AtomicFile::write(applications / "slack.desktop", "[Desktop Entry]\nType=Application\nName=Slack\nStartupWMClass=Slack\nExec=slack\n");
+        AtomicFile::write(applications / "org.example.Notes.desktop",
+                          "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=ExampleNotes\nExec=notes\n");
+        identity = std::make_unique<LiveAppIdentity>(DesktopEntries::load({applications.path()}), getpid());
+        apps = std::make_unique<LiveRunningApps>(queue, *identity, getpid());
+        tabs = std::make_unique<ActiveTabReader>(browsers, *apps, reader, [](std::int32_t, std::optional<WallTime>) { return false; });
+        tracker = std::make_unique<ActivityTracker>(
+            ActivityTracker::Services{queue.clock(), queue, *apps, power, clocks, trust, *tabs, store}, "mac-TEST", AppFolders::kAppId);
+        tracker->didFinalize = [this](const QueuedActivity& row) { rows.push_back(row); };
+        tracker->userId = [] { return std::string("user-1"); };
+        input.any = 1;
+    }
+
+    bool settle(const std::function<bool()>& done)
+    {
+        return waitFor([&] {
+            queue.runUntilIdle();
+            return done();
+        });
+    }
+
+    TestMainQueue queue;
+    TempFolder applications, storeFolder;
+    FakeKeychain keychain;
+    SessionStore store{"auth-session", storeFolder.path(), keychain, queue.clock()};
+    FakePowerEvents power;
+    FakeInputActivity input;
+    std::shared_ptr<InputWitness> witness = std::make_shared<InputWitness>(queue.clock());
+    InputClocks clocks{queue.clock(), input, *witness};
+    LiveAccessibilityTrust trust;
+    FakeBrowserTabReader reader;
+    BrowserTab browsers{[] { return BrowserTab::Handlers{}; }};
+    std::unique_ptr<LiveAppIdentity> identity;
+    std::unique_ptr<LiveRunningApps> apps;
+    std::unique_ptr<ActiveTabReader> tabs;
+    std::unique_ptr<ActivityTracker> tracker;
+    std::vector<QueuedActivity> rows;
+};
+
+TEST_F(ActivityTrackerX11Test, SwitchingWindowsClosesOneSegmentAndOpensTheNext)
+{
+    TestWindow notes("notes", "ExampleNotes", "Shopping list");
+    TestWindow chat("slack", "Slack", "general - Team");
+    ASSERT_TRUE(notes.ok() && chat.ok());
+    ASSERT_TRUE(notes.activate());
+    ASSERT_TRUE(settle([&] { return apps->frontmost() && apps->frontmost()->pid == notes.pid(); }));
+
+    tracker->start();
+    ASSERT_TRUE(tracker->current());
+    EXPECT_EQ(tracker->current()->bundle, "org.example.Notes");
+    queue.advanceBy(25s);
+
+    ASSERT_TRUE(chat.activate());
+    ASSERT_TRUE(settle([&] { return tracker->current() && tracker->current()->pid == chat.pid(); }));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event.app_bundle, "org.example.Notes");
+    EXPECT_EQ(rows[0].event.app_name, "Notes");
+    EXPECT_EQ(rows[0].event.window_title, "Shopping list");
+    EXPECT_EQ(tracker->current()->bundle, "com.tinyspeck.slackmacgap");
+
+    queue.advanceBy(25s);
+    tracker->stop();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].event.app_name, "Slack");
+    EXPECT_EQ(rows[1].event.window_title, "Slack"); // a chat's window title never leaves
+}
