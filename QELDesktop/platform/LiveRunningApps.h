@@ -46,6 +46,6 @@ private:
     std::optional<AppInstance> front_;
     std::uint32_t frontWindow_ = 0;
     std::optional<std::uint32_t> watched_; // listener thread only
-    X11EventThread listener_;              // stops before the members above go
     LifetimeToken lifetime_;
+    X11EventThread listener_; // last: it stops before anything it touches goes
 };

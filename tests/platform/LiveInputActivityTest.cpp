@@ -33,9 +33,9 @@ protected:
         return kinds.size();
     }
 
-    LiveInputActivity input;
     std::mutex mutex;
     std::vector<InputKind> kinds;
+    LiveInputActivity input; // last: its thread stops before what it records into goes
 };
 
 TEST_F(LiveInputActivityTest, KeysClicksAndScrollsAreWitnessedModifiersAloneAreNot)
