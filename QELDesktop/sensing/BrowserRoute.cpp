@@ -77,3 +77,14 @@ bool ActiveTabReader::close(const std::string& bundleId)
     }
     return false;
 }
+
+std::optional<ActiveTabReader::OfferedTab> ActiveTabReader::currentBrowserTab()
+{
+    const auto bundle = BrowserTab::runningBrowserBundle(apps_);
+    if (!bundle) return std::nullopt;
+    const auto tab = read(*bundle);
+    if (!tab) return std::nullopt;
+    auto host = tab->host();
+    if (!host) return std::nullopt; // the title alone is no use to a workspace
+    return OfferedTab{std::move(*host), tab->url, *bundle};
+}

@@ -56,6 +56,16 @@ public:
     std::optional<BrowserTab::Tab> read(const std::string& bundleId);
     bool close(const std::string& bundleId);
 
+    // The page a workspace can take in: the active tab of the first running
+    // browser that can be read, when its address has a host.
+    struct OfferedTab {
+        std::string host;
+        std::string url;
+        std::string bundleId;
+        bool operator==(const OfferedTab&) const = default;
+    };
+    std::optional<OfferedTab> currentBrowserTab();
+
     const BrowserTab& browsers() const { return browsers_; }
 
 private:

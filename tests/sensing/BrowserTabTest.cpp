@@ -122,3 +122,14 @@ TEST_F(ActiveTabReaderTest, OnlyHeadlessInstancesGiveNoTabAndAskNothing)
     EXPECT_FALSE(tabs.close("org.mozilla.firefox"));
     EXPECT_TRUE(reader.calls.empty());
 }
+
+TEST_F(ActiveTabReaderTest, AWorkspaceIsOfferedTheFirstReadableBrowsersPageWithAHost)
+{
+    apps.add(app(5, "org.mozilla.firefox"));
+    EXPECT_EQ(tabs.currentBrowserTab(), std::nullopt); // the Gecko family is never chosen
+    apps.add(app(6, "com.brave.Browser"));
+    reader.byName["com.brave.Browser"] = {"", "Untitled"};
+    EXPECT_EQ(tabs.currentBrowserTab(), std::nullopt); // a tab without an address has no host
+    reader.byName["com.brave.Browser"] = {"https://www.Docs.example/a", "Docs"};
+    EXPECT_EQ(tabs.currentBrowserTab(), (ActiveTabReader::OfferedTab{"docs.example", "https://www.Docs.example/a", "com.brave.Browser"}));
+}
