@@ -2,7 +2,6 @@
 
 #include "platform/AppFolders.h"
 #include "platform/AppIdentityRules.h"
-#include "platform/AtomicFile.h"
 
 #include <fstream>
 #include <sstream>

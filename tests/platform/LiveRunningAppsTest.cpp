@@ -1,10 +1,5 @@
-#include "TempFolder.h"
-#include "TestMainQueue.h"
-#include "TestWindow.h"
+#include "TestDesktopApps.h"
 #include "platform/AppFolders.h"
-#include "platform/AtomicFile.h"
-#include "platform/LiveAppIdentity.h"
-#include "platform/LiveRunningApps.h"
 #include "platform/X11Desktop.h"
 
 #include <cstdlib>
@@ -50,28 +45,18 @@ protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test-session)";
-        AtomicFile::write(applications / "slack.desktop", "[Desktop Entry]\nType=Application\nName=Slack\nStartupWMClass=Slack\nExec=slack\n");
-        AtomicFile::write(applications / "org.example.Notes.desktop",
-                          "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=ExampleNotes\nExec=notes\n");
-        identity = std::make_unique<LiveAppIdentity>(DesktopEntries::load({applications.path()}), getpid());
-        apps = std::make_unique<LiveRunningApps>(queue, *identity, getpid());
+        desktop = std::make_unique<TestDesktopApps>(queue);
+        apps = &desktop->apps();
         activated = apps->onActivated([this](const std::optional<AppInstance>& app) { seen.push_back(app ? app->bundleId : std::nullopt); });
         windowChanged = apps->onWindowChanged([this] { ++windowChanges; });
     }
 
     // Waits until the listener has reported what the display did.
-    bool settle(const std::function<bool()>& done)
-    {
-        return waitFor([&] {
-            queue.runUntilIdle();
-            return done();
-        });
-    }
+    bool settle(const std::function<bool()>& done) { return desktop->settle(done); }
 
     TestMainQueue queue;
-    TempFolder applications;
-    std::unique_ptr<LiveAppIdentity> identity;
-    std::unique_ptr<LiveRunningApps> apps;
+    std::unique_ptr<TestDesktopApps> desktop;
+    LiveRunningApps* apps = nullptr;
     Subscription activated, windowChanged;
     std::vector<std::optional<std::string>> seen;
     int windowChanges = 0;

@@ -4,12 +4,9 @@
 #include "FakePowerEvents.h"
 #include "TempFolder.h"
 #include "TestMainQueue.h"
-#include "TestWindow.h"
+#include "TestDesktopApps.h"
 #include "platform/AppFolders.h"
-#include "platform/AtomicFile.h"
 #include "platform/LiveAccessibilityTrust.h"
-#include "platform/LiveAppIdentity.h"
-#include "platform/LiveRunningApps.h"
 #include "sensing/ActivityTracker.h"
 #include "store/SessionStore.h"
 
@@ -26,11 +23,8 @@ protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test-session)";
-        AtomicFile::write(applications / "slack.desktop", "[Desktop Entry]\nType=Application\nName=Slack\nStartupWMClass=Slack\nExec=slack\n");
-        AtomicFile::write(applications / "org.example.Notes.desktop",
-                          "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=ExampleNotes\nExec=notes\n");
-        identity = std::make_unique<LiveAppIdentity>(DesktopEntries::load({applications.path()}), getpid());
-        apps = std::make_unique<LiveRunningApps>(queue, *identity, getpid());
+        desktop = std::make_unique<TestDesktopApps>(queue);
+        apps = &desktop->apps();
         tabs = std::make_unique<ActiveTabReader>(browsers, *apps, reader, [](std::int32_t, std::optional<WallTime>) { return false; });
         tracker = std::make_unique<ActivityTracker>(
             ActivityTracker::Services{queue.clock(), queue, *apps, power, clocks, trust, *tabs, store}, "mac-TEST", AppFolders::kAppId);
@@ -39,16 +33,10 @@ protected:
         input.any = 1;
     }
 
-    bool settle(const std::function<bool()>& done)
-    {
-        return waitFor([&] {
-            queue.runUntilIdle();
-            return done();
-        });
-    }
+    bool settle(const std::function<bool()>& done) { return desktop->settle(done); }
 
     TestMainQueue queue;
-    TempFolder applications, storeFolder;
+    TempFolder storeFolder;
     FakeKeychain keychain;
     SessionStore store{"auth-session", storeFolder.path(), keychain, queue.clock()};
     FakePowerEvents power;
@@ -58,8 +46,8 @@ protected:
     LiveAccessibilityTrust trust;
     FakeBrowserTabReader reader;
     BrowserTab browsers{[] { return BrowserTab::Handlers{}; }};
-    std::unique_ptr<LiveAppIdentity> identity;
-    std::unique_ptr<LiveRunningApps> apps;
+    std::unique_ptr<TestDesktopApps> desktop;
+    LiveRunningApps* apps = nullptr;
     std::unique_ptr<ActiveTabReader> tabs;
     std::unique_ptr<ActivityTracker> tracker;
     std::vector<QueuedActivity> rows;
