@@ -149,6 +149,8 @@ std::string_view rawValue(Page value) { return kPageRaw.raw(value); }
 std::optional<Page> page(std::string_view raw) { return kPageRaw.value(raw); }
 
 std::span<const HostLabel> sites() { return kSites; }
+std::string_view forumSite() { return kForum; }
+std::string_view socialSite() { return kSocial; }
 std::span<const HostAlias> aliases() { return kAliases; }
 std::span<const std::string_view> workplaces() { return kWorkplaces; }
 std::span<const HostLabel> separate() { return kSeparate; }

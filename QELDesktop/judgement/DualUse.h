@@ -42,6 +42,11 @@ std::span<const HostAlias> aliases();
 std::span<const std::string_view> workplaces(); // work areas: never dual-use, never a distraction
 std::span<const HostLabel> separate(); // a distraction of its own, never read as dual-use
 
+// The keys of the discussion forum, whose items are threads, and of the
+// short-post social site, whose items are posts.
+std::string_view forumSite();
+std::string_view socialSite();
+
 // Nothing when the address does not parse, has no host, or is not on a
 // dual-use site.
 std::optional<Read> read(std::string_view url);

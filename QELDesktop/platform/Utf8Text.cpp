@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -104,6 +105,22 @@ private:
     std::unique_ptr<icu::BreakIterator> breaks_;
 };
 
+// The text without the code points that `strip` accepts at either end.
+template <typename Strip>
+std::string trimmedWhere(std::string_view text, Strip strip)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    int32_t start = 0;
+    int32_t end = u.length();
+    while (start < end && strip(u.char32At(start))) start = u.moveIndex32(start, 1);
+    while (end > start) {
+        const int32_t prev = u.moveIndex32(end, -1);
+        if (!strip(u.char32At(prev))) break;
+        end = prev;
+    }
+    return toUtf8(u.tempSubStringBetween(start, end));
+}
+
 } // namespace
 
 bool isValid(std::string_view text)
@@ -133,16 +150,12 @@ std::string trimmed(std::string_view text)
         while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
         return std::string(text);
     }
-    const icu::UnicodeString u = toUnicode(text);
-    int32_t start = 0;
-    int32_t end = u.length();
-    while (start < end && u_isUWhiteSpace(u.char32At(start))) start = u.moveIndex32(start, 1);
-    while (end > start) {
-        const int32_t prev = u.moveIndex32(end, -1);
-        if (!u_isUWhiteSpace(u.char32At(prev))) break;
-        end = prev;
-    }
-    return toUtf8(u.tempSubStringBetween(start, end));
+    return trimmedWhere(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+}
+
+std::string trimmedBlanks(std::string_view text)
+{
+    return trimmedWhere(text, [](UChar32 c) { return u_isblank(c) != 0; });
 }
 
 std::string collapsedWhitespace(std::string_view text)
@@ -171,6 +184,40 @@ std::string lowercased(std::string_view text)
 std::string uppercased(std::string_view text)
 {
     return changedCase(text, LetterCase::upper);
+}
+
+std::string capitalized(std::string_view text)
+{
+    const icu::UnicodeString u = toUnicode(text);
+    icu::UnicodeString out;
+    bool atWordStart = true;
+    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+        const UChar32 c = u.char32At(i);
+        if (u_isUWhiteSpace(c)) {
+            out.append(c);
+            atWordStart = true;
+            continue;
+        }
+        if (atWordStart) {
+            out.append(static_cast<UChar32>(u_totitle(c)));
+            atWordStart = false;
+        } else {
+            icu::UnicodeString one(c);
+            one.toLower(icu::Locale::getRoot());
+            out.append(one);
+        }
+    }
+    return toUtf8(out);
+}
+
+std::vector<std::string> uniqueCaseless(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> kept;
+    std::set<std::string> seen;
+    for (const auto& text : texts) {
+        if (seen.insert(lowercased(text)).second) kept.push_back(text);
+    }
+    return kept;
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b)
@@ -236,6 +283,15 @@ bool anyCodePoint(std::string_view text, bool (*test)(char32_t))
 bool isLetterOrNumber(char32_t c)
 {
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool startsWithLetterOrNumber(std::string_view text)
+{
+    if (text.empty()) return false;
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
+    return c >= 0 && isLetterOrNumber(static_cast<char32_t>(c));
 }
 
 std::vector<std::string_view> letterNumberRuns(std::string_view text)

@@ -20,6 +20,10 @@ std::string sanitized(std::string_view text);
 // includes new lines).
 std::string trimmed(std::string_view text);
 
+// Without leading and trailing blanks and tabs (horizontal white space);
+// line breaks at the ends stay.
+std::string trimmedBlanks(std::string_view text);
+
 // Every run of white space (new lines included) replaced by one blank,
 // with none left at either end.
 std::string collapsedWhitespace(std::string_view text);
@@ -27,6 +31,14 @@ std::string collapsedWhitespace(std::string_view text);
 // Lower-cased (upper-cased) by Unicode's locale-independent rules.
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
+
+// Each word's first letter in title case and its other letters in lower
+// case; words are separated by white space, which is kept as it is.
+std::string capitalized(std::string_view text);
+
+// The texts in their order, each kept only the first time it occurs when
+// texts are compared lower-cased; the kept ones keep their own letters.
+std::vector<std::string> uniqueCaseless(const std::vector<std::string>& texts);
 
 // Whether the two texts are the same under Unicode canonical equivalence
 // (an "é" written as one code point equals "e" with a combining accent).
@@ -46,6 +58,8 @@ bool anyCodePoint(std::string_view text, bool (*test)(char32_t));
 
 // Whether a code point has Unicode's letter (L*) or number (N*) property.
 bool isLetterOrNumber(char32_t c);
+// Whether the text's first code point has it; false for an empty text.
+bool startsWithLetterOrNumber(std::string_view text);
 
 // The maximal runs of letters and numbers, in order, as views into `text`;
 // every other character (and every invalid byte) separates them.

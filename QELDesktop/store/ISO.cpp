@@ -116,7 +116,10 @@ std::optional<WallTime> parse(std::string_view text, Fraction fraction)
 
     const year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
     if (!ymd.ok() || h > 23 || mi > 59 || s > 60) return std::nullopt;
-    const auto local = sys_days{ymd} + hours{h} + minutes{mi} + seconds{s} + sub;
+    // A date the wall clock's type cannot hold (past 2262 in nanoseconds) would overflow.
+    const sys_days day{ymd};
+    if (day <= floor<days>(WallTime::min()) || day >= floor<days>(WallTime::max())) return std::nullopt;
+    const auto local = day + hours{h} + minutes{mi} + seconds{s} + sub;
     return time_point_cast<system_clock::duration>(local - offset);
 }
 

@@ -80,3 +80,17 @@ TEST(Utf8TextTest, CollapsesWhiteSpaceRuns)
     EXPECT_EQ(Utf8Text::collapsedWhitespace(" \n\t "), "");
     EXPECT_EQ(Utf8Text::collapsedWhitespace(kEAcute + "  " + kFamily), kEAcute + " " + kFamily);
 }
+
+TEST(Utf8TextTest, CapitalisedFormBlankTrimAndCaselessUniques)
+{
+    EXPECT_EQ(Utf8Text::capitalized("partly done"), "Partly Done");
+    EXPECT_EQ(Utf8Text::capitalized("mIXED\tcASE  words"), "Mixed\tCase  Words");
+    EXPECT_EQ(Utf8Text::capitalized("snake_case"), "Snake_case");
+    EXPECT_TRUE(Utf8Text::startsWithLetterOrNumber("\xC3\xA9t\xC3\xA9"));
+    EXPECT_TRUE(Utf8Text::startsWithLetterOrNumber("7"));
+    EXPECT_FALSE(Utf8Text::startsWithLetterOrNumber("_a"));
+    EXPECT_FALSE(Utf8Text::startsWithLetterOrNumber(""));
+    EXPECT_EQ(Utf8Text::trimmedBlanks(" \t a b \n"), "a b \n");
+    EXPECT_EQ(Utf8Text::uniqueCaseless({"Slack", "slack", "Figma", "SLACK", "figma"}),
+              (std::vector<std::string>{"Slack", "Figma"}));
+}

@@ -1,0 +1,235 @@
+#pragma once
+
+#include "app/SummonGesture.h"
+#include "coach/AssistantWorkingFacts.h"
+#include "coach/CoachDrop.h"
+#include "coach/CoachFinishOutcome.h"
+#include "coach_panel/AssistantAsk.h"
+#include "flip_timer/FlipReading.h"
+#include "judgement/DualUse.h"
+#include "session/Away.h"
+#include "shaping/DayDumpEdit.h"
+#include "workspace/model/NamedRun.h"
+#include "workspace/model/WorkspaceArtifactIntent.h"
+#include "workspace/model/WorkspaceReadiness.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LocaleFormats;
+
+// Every user-facing sentence of the program, built from plain values. English
+// only and never localised; integers are plain decimal without grouping; the
+// apostrophes, quotation marks, arrows and ellipses are the exact characters
+// the product writes. Pure functions and constants: safe from any thread.
+namespace Copy {
+
+// ---------------------------------------------------------------- coach lines
+
+inline constexpr std::string_view askZelkorHere = "Ask Zelkor";
+inline constexpr std::string_view barStartHelp = "Start now. Command Return does the same.";
+inline constexpr std::string_view assistantStopHelp = "Stop and send";
+inline constexpr std::string_view voiceListening = "Listening. Tap to stop.";
+inline constexpr std::array<std::string_view, 6> dumpShapingPhrases{
+    "Cutting it down\u2026",
+    "Working out what done looks like\u2026",
+    "Checking it\u2019s one thing and not three\u2026",
+    "Sizing it to a single sitting\u2026",
+    "Looking for the first move\u2026",
+    "Working out where this happens\u2026",
+};
+
+// The trimmed text between curly quotation marks, cut to `limit`
+// user-perceived characters with an ellipsis when longer.
+std::string quoted(std::string_view text, std::size_t limit);
+std::string coachFailed(std::string_view lead, std::string_view reason);
+
+// Proposal lines, shown before the coach changes something.
+std::string coachAlwaysLine(std::string_view name);
+std::string coachEditLine(std::string_view label, const std::optional<std::string>& from, std::string_view to);
+std::string coachMarkDoneLine(std::string_view title);
+std::string coachFinishLine(CoachFinishOutcome outcome);
+std::string coachForgetLine(std::string_view name);
+std::string coachLengthLine(std::optional<int> from, int to);
+std::string coachWhereLine(const std::vector<std::string>& add, const std::vector<std::string>& remove);
+std::string coachTimeLine(const std::optional<std::string>& from, const std::optional<std::string>& to);
+// `position` counts from 0.
+std::string coachMoveLine(std::string_view title, std::optional<int> position, const std::optional<std::string>& direction);
+std::string coachSetAsideLine(std::string_view title);
+std::string coachPutBackLine(std::string_view title);
+std::string coachReopenLine(std::string_view title);
+std::string coachCreateWorkspaceLine(const std::optional<std::string>& name, const std::vector<std::string>& entries);
+std::string coachRenameLine(const std::optional<std::string>& from, std::string_view to);
+std::string coachStartLine(std::string_view title);
+std::string coachRepeatLine(std::string_view title);
+std::string assistantDeleteAsk(std::string_view title);
+
+// Result lines, shown after the coach changed something.
+std::string coachEdited(std::string_view label, const std::optional<std::string>& value);
+std::string coachLengthSet(std::optional<int> minutes);
+std::string coachWhereSet(const std::vector<std::string>& items);
+std::string coachBackOnToday(std::string_view title);
+std::string coachMarkedDone(std::string_view title);
+// The clock label of a time-of-day text ("14:30") in the user's locale, or
+// none when it does not read as one.
+using ClockLabel = std::function<std::optional<std::string>(std::string_view time)>;
+std::string coachTimeSet(const std::optional<std::string>& time, const ClockLabel& clockLabel);
+std::string coachMoved(std::optional<int> position);
+std::string coachFinished(CoachFinishOutcome outcome);
+std::string coachWorkspaceForgot(std::string_view name);
+
+std::string coachDropped(const CoachDrop& drop);
+
+std::vector<std::string> assistantWorkingLines(const AssistantWorkingFacts& facts);
+std::vector<NamedRun> coachPrepareOpeningRuns(const std::vector<std::string>& names);
+std::string coachPrepareFixable(int count);
+std::vector<std::string_view> assistantThinkingPhrases(AssistantAsk::Kind kind);
+std::vector<std::string_view> assistantThinkingPhrases(std::string_view text);
+
+// ----------------------------------------- today, history, first session, clocks
+
+// One step of the product's loop as the help card and the loop demo show it.
+struct Beat {
+    std::string_view icon; // a symbol name
+    std::string_view title;
+    std::string_view line;
+};
+
+inline constexpr std::array<Beat, 4> loop{
+    Beat{"scope", "Commit", "Say it rough. Zelkor cuts it to what you can finish."},
+    Beat{"checkmark.shield", "Protect", "One session blocks your distractions, on iPhone and Mac."},
+    Beat{"arrow.uturn.backward", "Recover", "Drift or get stuck, and a tap pulls you back."},
+    Beat{"chart.line.uptrend.xyaxis", "Improve",
+         "Zelkor reads what moved and learns what works. Your next session starts sharper."},
+};
+inline constexpr std::array<std::string_view, 4> loopDemoCaptions{
+    "Say it rough. It comes back as one result with a finish line.",
+    "The session runs and your workspace opens with it.",
+    "A tab that is not the work gets one question. One tap and you are back.",
+    "The recap shows what moved, so the next session starts sharper.",
+};
+inline constexpr std::array<std::string_view, 2> loopDemoApps{"Figma", "Browser"};
+inline constexpr std::string_view loopDemoAccessibility =
+    "A demo: a rough line typed into the Bar comes back as one result with a finish line, a 45 minute "
+    "session runs, a stray tab gets one question and one tap brings the work back, and the recap shows "
+    "what moved.";
+inline constexpr std::array<std::string_view, 4> askBestTimeOptions{"Early morning", "Late morning", "Afternoon", "Evening"};
+inline constexpr std::array<std::string_view, 4> askPulledAwayOptions{
+    "Social feeds", "Messages and email", "Video", "News and browsing"};
+inline constexpr std::string_view composerCollapsedHelp = "Open the composer. Your session keeps running.";
+inline constexpr std::string_view expectingEditHint = "Fix what counts as this work.";
+inline constexpr std::string_view moveDone = "Done";
+
+std::array<std::string_view, 4> loopDemoTitles();
+
+// `hour` is the local hour, 0 to 23.
+std::string greeting(int hour, const std::optional<std::string>& name);
+std::optional<std::string> firstName(const std::optional<std::string>& name);
+std::string todayPlannedLine(int planned, int slots);
+std::string todayAllFinished(int done, int of);
+std::string driftsCaught(int count);
+std::string sessionRevealLine(bool barMet);
+
+std::string firstSessionNames(const std::vector<std::string>& names);
+std::string firstSessionReassurance(const std::vector<std::string>& preparedApps);
+std::string hintStuckBody(std::optional<int> minutes);
+std::string permissionsBrowserUnreadable(std::string_view name, const std::vector<std::string>& suggest);
+
+std::string historyDaySummary(int done, int sessions);
+// `key` is the day as "yyyy-MM-dd"; month and weekday names come from the
+// user's locale.
+std::string historyDayHeading(std::string_view label, std::string_view key, const LocaleFormats& locale);
+std::string heldLength(int minutes);
+
+std::string clockTimeIn(int minutes);
+std::string flipMinutesInWords(int minutes);
+std::string flipTimerAccessibility(const FlipReading& reading);
+
+std::string monogram(const std::optional<std::string>& name, std::string_view email);
+
+// ------------------------------------------------------ drift, away, outcomes
+
+inline constexpr std::string_view interventionBackHelp = "Return does the same.";
+inline constexpr std::array<int, 3> extendChoices{15, 30, 45};
+std::string overrideButton();
+
+std::string driftAskTitle(std::string_view name);
+// `site` is a dual-use site key as `DualUse` files it.
+std::string driftDualTitle(const std::optional<std::string>& site, std::optional<DualUse::Page> page,
+                           std::string_view label);
+std::string driftStillTitle(std::string_view name, bool isSite);
+std::string driftAllowedBeforeBody(std::string_view name);
+std::string driftChoiceForWorkSite(std::string_view name);
+std::string driftConfirmBody(std::string_view name);
+std::optional<std::string> driftCommitment(std::string_view title);
+
+std::string driftNeedAck(std::string_view name);
+std::string driftPageAck(std::string_view name, bool video);
+std::string driftBreakAck(std::string_view name);
+
+std::string blockHold(double seconds);
+std::string ladderRowLine();
+
+std::string awaySpan(double seconds);
+std::string awayReturnTitle(Away::Cause cause, double seconds);
+std::string fmtMinutes(double seconds);
+
+std::string outcomeLabel(std::string_view code);
+std::string outcomeRecap(std::string_view code);
+std::string plannedVsActual(int planned, int actual);
+std::string overtimeNote(int minutes);
+
+// ----------------------------------- day dump, workspace, insights and menus
+
+inline constexpr std::array<std::string_view, 3> dayDumpReadingPhrases{
+    "Reading it back\u2026", "Picking out the separate things\u2026", "Working out what today can hold\u2026"};
+inline constexpr std::string_view dumpShaping = "Cutting it down\u2026";
+inline constexpr std::string_view noLimitChipHelp = "Run this with no time limit. It ends when you finish.";
+inline constexpr std::string_view workspaceAddHelp = "Add an app or site this work needs";
+inline constexpr std::string_view workspaceNotInstalledHelp =
+    "This Mac does not have it, so it stays in the list and will not be opened.";
+inline constexpr std::string_view workspaceRememberHelp = "Zelkor opens the same workspace and skips this screen.";
+inline constexpr std::string_view workspaceRememberSetupHelp = "Zelkor keeps these places for this kind of work.";
+inline constexpr std::string_view workspaceEditorForgetHelp =
+    "Zelkor stops opening this setup on its own. This session is unchanged.";
+inline constexpr std::string_view accountViewProfile = "View profile";
+inline constexpr std::string_view settingsIndexTitle = "Settings";
+inline constexpr std::string_view helpTitle = "Help";
+inline constexpr std::string_view offlineHelp =
+    "No connection. Your sessions and drifts are saved on this Mac and go up when you are back.";
+
+std::string dumpCapPartial(int slots, int proposed);
+std::string dayDumpEditDone(const DayDumpEdit& edit);
+std::string dayDumpAdded(int count);
+std::string dayDumpPickHint(int count);
+std::string dayDumpSwap(int count);
+
+std::string workspaceFixItems(int count);
+// The readiness mark of one workspace member; none for a plain ready one.
+// `fromWork`: the member came from the commitment's work, not the user.
+std::optional<std::string> workspaceReadyLabel(WorkspaceReadiness readiness, WorkspaceArtifactIntent intent,
+                                               bool hasDestination, bool opensInBrowser, bool fromWork);
+std::string workspaceRestoreKeptTabs(int count);
+std::string workspaceRestoreLeft(int count);
+std::string workspaceRestoreShow(int count);
+std::string workspaceRestoreClose(int count);
+std::optional<std::string> sessionDetailsSummary(int workspace, int hidden);
+
+std::string insightsMovedOf(int moved, int run);
+std::string learnSupport(int count);
+std::string sessionPlannedHelp(int minutes);
+
+std::string workTypeWord(std::string_view workType);
+std::string workAllowAskJudged(std::string_view subject, std::string_view workType, int minutes);
+std::string workAllowAskObserved(std::string_view subject, std::string_view workType, int minutes);
+
+std::string summonRevealLine(SummonGesture gesture);
+std::string hotkeyTaken(const std::vector<std::string>& apps, SummonGesture gesture);
+std::string menuSoFar(std::string_view clock, std::string_view state);
+
+} // namespace Copy

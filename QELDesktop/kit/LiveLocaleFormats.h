@@ -1,0 +1,13 @@
+#pragma once
+
+#include "kit/LocaleFormats.h"
+
+// Locale formats of the user's system locale and local time zone, read at
+// each call so a changed locale or zone applies at once.
+class LiveLocaleFormats final : public LocaleFormats {
+public:
+    std::string shortTime(int hour, int minute) const override;
+    std::string monthName(int month) const override;
+    std::string weekdayName(int isoWeekday) const override;
+    std::string dayKey(WallTime time) const override;
+};

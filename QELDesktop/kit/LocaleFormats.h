@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <string>
+
+// The user's locale and time zone as far as display texts need them: clock
+// times, month and weekday names, and the local day of a moment. Main
+// thread; answers never fail.
+class LocaleFormats {
+public:
+    virtual ~LocaleFormats() = default;
+
+    // Today's date at that hour (0-23) and minute in the locale's short time
+    // style, without a date ("2:30 PM", "14:30").
+    virtual std::string shortTime(int hour, int minute) const = 0;
+    // The full name of a month, 1 for January to 12, as it stands before a
+    // day number ("March").
+    virtual std::string monthName(int month) const = 0;
+    // The full name of a weekday, 1 for Monday to 7 for Sunday ("Tuesday").
+    virtual std::string weekdayName(int isoWeekday) const = 0;
+    // The local calendar day of a moment, "yyyy-MM-dd".
+    virtual std::string dayKey(WallTime time) const = 0;
+};

@@ -1,0 +1,28 @@
+#include "kit/PanelCard.h"
+
+#include "kit/KitStyle.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPadding = 14;
+constexpr double kRadius = 10;
+} // namespace
+
+PanelCard::PanelCard(bool translucent, QWidget* parent)
+    : QWidget(parent)
+    , translucent_(translucent)
+    , body_(new QVBoxLayout(this))
+{
+    body_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    body_->setSpacing(8);
+}
+
+void PanelCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const auto fill = translucent_ ? Palette::Color::cardTranslucent : Palette::Color::card;
+    KitStyle::paintSheetSurface(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius,
+                                KitStyle::color(fill, this), KitStyle::color(Palette::Color::line, this));
+}

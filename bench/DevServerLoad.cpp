@@ -1,0 +1,326 @@
+// Load on the local backend over loopback: many clients mixing reads and
+// writes for a bounded time, then a check that every accepted write is
+// stored exactly once and no guarded increment was lost. Prints requests per
+// second and latency percentiles; exits non-zero on any error or mismatch.
+//
+//   zelkor-bench-devserver-load <zelkor-devserver> [--seconds 30] [--clients 50]
+#include "Json.h"
+#include "auth/CodeMailbox.h"
+#include "auth/Crypto.h"
+#include "platform/LiveHttpTransport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <set>
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kClientsPerUser = 5;
+constexpr const char* kKey = "sb_publishable_zelkor_local";
+
+struct User {
+    std::string id;
+    std::string token;
+    std::string commitmentId;
+    std::set<std::string> uploaded; // ext_ids accepted
+    std::set<std::string> events;   // product events accepted
+    long increments = 0;            // guarded increments accepted
+};
+
+struct Totals {
+    std::vector<double> latenciesMs;
+    long requests = 0;
+    long conflicts = 0;
+    long errors = 0;
+};
+
+// Waits for a single reply, spinning the event loop: for setting up and checking.
+HttpResponse call(LiveHttpTransport& http, HttpRequest request)
+{
+    std::optional<HttpResult> result;
+    http.send(std::move(request), [&](HttpResult r) { result = std::move(r); });
+    while (!result) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (!result->ok()) return HttpResponse{};
+    return result->value();
+}
+
+HttpRequest request(const std::string& base, const std::string& method, const std::string& path, const std::string& token, std::string body = "",
+    std::string prefer = "")
+{
+    HttpRequest r;
+    r.method = method;
+    r.url = base + path;
+    r.headers = {{"apikey", kKey}, {"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}};
+    if (!prefer.empty()) r.headers.emplace_back("Prefer", prefer);
+    r.body = std::move(body);
+    r.timeout = Seconds(30);
+    return r;
+}
+
+// One client: one request in flight at a time, a seeded mix of operations.
+class LoadClient {
+public:
+    LoadClient(int index, const std::string& base, User& user, Totals& totals, Steady::time_point deadline, std::function<void()> onDone)
+        : index_(index), base_(base), user_(user), totals_(totals), deadline_(deadline), onDone_(std::move(onDone)), random_(std::uint32_t(index) * 7919u + 1)
+    {
+    }
+
+    void start() { next(); }
+
+private:
+    void next()
+    {
+        if (Steady::now() >= deadline_) {
+            onDone_();
+            return;
+        }
+        const int pick = std::uniform_int_distribution<int>(0, 99)(random_);
+        if (pick < 25) readCommitments();
+        else if (pick < 40) readSession();
+        else if (pick < 60) upload();
+        else if (pick < 70) productEvent();
+        else if (pick < 90) increment();
+        else refreshContext();
+    }
+
+    void send(HttpRequest r, std::function<bool(const HttpResponse&)> check)
+    {
+        const auto started = Steady::now();
+        http_.send(std::move(r), [this, started, check = std::move(check)](HttpResult result) {
+            totals_.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - started).count());
+            ++totals_.requests;
+            if (!result.ok() || !check(result.value())) {
+                ++totals_.errors;
+                if (totals_.errors <= 5)
+                    std::fprintf(stderr, "error: %s\n", result.ok() ? (std::to_string(result.value().status) + " " + result.value().body.substr(0, 200)).c_str()
+                                                               : result.error().message.c_str());
+            }
+            next();
+        });
+    }
+
+    void readCommitments()
+    {
+        send(request(base_, "GET", "/rest/v1/commitments?select=id,title:data-%3E%3Etitle,status,priority,updated_at&order=priority.asc,updated_at.desc&limit=200",
+                 user_.token),
+            [](const HttpResponse& r) { return r.status == 200 && Json::parse(r.body, nullptr, false).is_array(); });
+    }
+
+    void readSession()
+    {
+        send(request(base_, "GET", "/rest/v1/sessions?select=id,state,pauses:data-%3Epauses&state=in.(active,paused,stuck)&order=updated_at.desc&limit=1", user_.token),
+            [](const HttpResponse& r) { return r.status == 200; });
+    }
+
+    void upload()
+    {
+        Json rows = Json::array();
+        const int count = std::uniform_int_distribution<int>(1, 3)(random_);
+        std::vector<std::string> ids;
+        for (int i = 0; i < count; ++i) {
+            ids.push_back("c" + std::to_string(index_) + "-" + std::to_string(++sequence_));
+            rows.push_back(Json{{"ext_id", ids.back()}, {"device", "mac"}, {"started_at", "2026-03-03T10:00:00.000Z"}, {"ended_at", "2026-03-03T10:00:30.000Z"},
+                {"app_bundle", "org.kde.kate"}, {"app_name", "Kate"}, {"window_title", "notes.txt"}, {"category_hint", nullptr}, {"idle_ms", 0},
+                {"session_id", nullptr}, {"doc_title", nullptr}, {"typing_ms", 100}, {"chars_added", 5}});
+        }
+        send(request(base_, "POST", "/rest/v1/activity_events?on_conflict=user_id,ext_id", user_.token, rows.dump(), "return=minimal,resolution=merge-duplicates"),
+            [this, ids](const HttpResponse& r) {
+                if (r.status != 201) return false;
+                user_.uploaded.insert(ids.begin(), ids.end());
+                return true;
+            });
+    }
+
+    void productEvent()
+    {
+        const std::string tag = "c" + std::to_string(index_) + "-" + std::to_string(++sequence_);
+        send(request(base_, "POST", "/rest/v1/events", user_.token, Json::array({Json{{"user_id", user_.id}, {"name", "load_probe"}, {"props", {{"tag", tag}}}}}).dump(),
+                 "return=minimal"),
+            [this, tag](const HttpResponse& r) {
+                if (r.status != 201) return false;
+                user_.events.insert(tag);
+                return true;
+            });
+    }
+
+    // Read the document, add one to its counter, write it back under the guard.
+    void increment()
+    {
+        const auto started = Steady::now();
+        http_.send(request(base_, "GET", "/rest/v1/commitments?select=data,updated_at&id=eq." + user_.commitmentId + "&limit=1", user_.token),
+            [this, started](HttpResult result) {
+                totals_.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - started).count());
+                ++totals_.requests;
+                const Json rows = result.ok() && result.value().status == 200 ? Json::parse(result.value().body, nullptr, false) : Json();
+                if (!rows.is_array() || rows.empty()) {
+                    ++totals_.errors;
+                    next();
+                    return;
+                }
+                Json data = rows[0]["data"];
+                data["counter"] = data.value("counter", 0) + 1;
+                std::string guard;
+                for (const char c : rows[0]["updated_at"].get<std::string>()) guard += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : (c == ':' ? "%3A" : c == '.' ? "%2E" : c == '-' ? "%2D" : "%2B");
+                send(request(base_, "PATCH", "/rest/v1/commitments?id=eq." + user_.commitmentId + "&updated_at=eq." + guard, user_.token,
+                         Json{{"data", data}, {"updated_at", "2026-03-03T10:00:00.000Z"}}.dump(), "return=representation"),
+                    [this](const HttpResponse& r) {
+                        const Json written = Json::parse(r.body, nullptr, false);
+                        if (r.status != 200 || !written.is_array()) return false;
+                        if (written.empty()) ++totals_.conflicts;
+                        else ++user_.increments;
+                        return true;
+                    });
+            });
+    }
+
+    void refreshContext()
+    {
+        send(request(base_, "POST", "/functions/v1/brain", user_.token, R"({"action":"refresh_context","dayKey":"2026-03-03","tzOffsetMinutes":0})"),
+            [](const HttpResponse& r) { return r.status == 200; });
+    }
+
+    int index_;
+    std::string base_;
+    User& user_;
+    Totals& totals_;
+    Steady::time_point deadline_;
+    std::function<void()> onDone_;
+    std::mt19937 random_;
+    LiveHttpTransport http_;
+    long sequence_ = 0;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * double(values.size())))];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s <zelkor-devserver> [--seconds N] [--clients N]\n", argv[0]);
+        return 2;
+    }
+    int seconds = 30, clients = 50;
+    for (qsizetype i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--seconds") seconds = std::clamp(args[i + 1].toInt(), 1, 600);
+        else if (args[i] == "--clients") clients = std::clamp(args[i + 1].toInt(), 1, 500);
+    }
+    // However it goes, the run ends: the whole program has a hard limit.
+    QTimer::singleShot(std::chrono::seconds(seconds + 120), [] {
+        std::fprintf(stderr, "FAIL: the run did not finish in time\n");
+        std::_Exit(3);
+    });
+
+    QTemporaryDir folder;
+    const std::string adminKey = Crypto::base64Url(Crypto::randomBytes(32));
+    QProcess server;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZELKOR_DEVSERVER_ADMIN_KEY", QString::fromStdString(adminKey));
+    server.setProcessEnvironment(env);
+    server.setStandardErrorFile(QProcess::nullDevice()); // one log line per request
+    server.start(args[1], {"--port", "0", "--data-dir", folder.path() + "/data"});
+    std::string base;
+    const auto waitUntil = Steady::now() + 10s;
+    QByteArray banner;
+    while (base.empty() && Steady::now() < waitUntil && server.state() != QProcess::NotRunning) {
+        server.waitForReadyRead(100);
+        banner += server.readAllStandardOutput();
+        const auto at = banner.indexOf("API URL:");
+        const auto end = banner.indexOf('\n', at);
+        if (at >= 0 && end > at) base = banner.mid(at + 8, end - at - 8).trimmed().toStdString();
+    }
+    if (base.empty()) {
+        std::fprintf(stderr, "FAIL: the local backend did not start\n");
+        return 1;
+    }
+    const std::filesystem::path codes = folder.path().toStdString() + "/data/one-time-codes.txt";
+
+    LiveHttpTransport setup;
+    const int userCount = (clients + kClientsPerUser - 1) / kClientsPerUser;
+    std::vector<User> users(static_cast<size_t>(userCount));
+    for (int u = 0; u < userCount; ++u) {
+        const std::string email = "load" + std::to_string(u) + "@example.com";
+        call(setup, request(base, "POST", "/auth/v1/otp", kKey, Json{{"email", email}, {"create_user", true}}.dump()));
+        const auto code = CodeMailbox::latestCode(codes, email);
+        const Json session = Json::parse(call(setup, request(base, "POST", "/auth/v1/verify", kKey, Json{{"type", "email"}, {"email", email}, {"token", code.value_or("")}}.dump())).body, nullptr, false);
+        auto& user = users[size_t(u)];
+        user.id = session.value("user", Json::object()).value("id", "");
+        user.token = session.value("access_token", "");
+        HttpRequest seed = request(base, "POST", "/admin/v1/rows/commitments", "",
+            Json{{"user_id", user.id}, {"rows", Json::array({Json{{"data", {{"title", "Load"}, {"status", "scheduled"}, {"counter", 0}}}}})}}.dump());
+        seed.headers.emplace_back("x-admin-key", adminKey);
+        const Json seeded = Json::parse(call(setup, seed).body, nullptr, false);
+        if (user.token.empty() || !seeded.is_array() || seeded.empty()) {
+            std::fprintf(stderr, "FAIL: could not sign in and seed user %d\n", u);
+            return 1;
+        }
+        user.commitmentId = seeded[0]["id"];
+    }
+
+    Totals totals;
+    int running = clients;
+    const auto started = Steady::now();
+    const auto deadline = started + std::chrono::seconds(seconds);
+    std::vector<std::unique_ptr<LoadClient>> load;
+    for (int c = 0; c < clients; ++c)
+        load.push_back(std::make_unique<LoadClient>(c, base, users[size_t(c / kClientsPerUser)], totals, deadline, [&] { --running; }));
+    for (auto& client : load) client->start();
+    while (running > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    const double elapsed = std::chrono::duration<double>(Steady::now() - started).count();
+
+    // Every accepted write is stored exactly once; no increment was lost.
+    long mismatches = 0;
+    for (auto& user : users) {
+        std::multiset<std::string> stored;
+        for (int offset = 0;; offset += 2000) {
+            const Json rows = Json::parse(call(setup, request(base, "GET", "/rest/v1/activity_events?select=ext_id&order=ext_id.asc&limit=2000&offset=" + std::to_string(offset), user.token)).body, nullptr, false);
+            for (const auto& row : rows) stored.insert(row["ext_id"].get<std::string>());
+            if (!rows.is_array() || rows.size() < 2000) break;
+        }
+        const std::set<std::string> distinct(stored.begin(), stored.end());
+        if (stored.size() != user.uploaded.size() || distinct != user.uploaded) ++mismatches;
+
+        std::multiset<std::string> events;
+        for (int offset = 0;; offset += 2000) {
+            const Json rows = Json::parse(call(setup, request(base, "GET", "/rest/v1/events?select=tag:props-%3E%3Etag&name=eq.load_probe&order=at.asc&limit=2000&offset=" + std::to_string(offset), user.token)).body, nullptr, false);
+            for (const auto& row : rows) events.insert(row["tag"].get<std::string>());
+            if (!rows.is_array() || rows.size() < 2000) break;
+        }
+        if (events.size() != user.events.size() || std::set<std::string>(events.begin(), events.end()) != user.events) ++mismatches;
+
+        const Json counter = Json::parse(call(setup, request(base, "GET", "/rest/v1/commitments?select=counter:data-%3E%3Ecounter&id=eq." + user.commitmentId, user.token)).body, nullptr, false);
+        if (!counter.is_array() || counter.empty() || counter[0]["counter"] != std::to_string(user.increments)) ++mismatches;
+    }
+
+    server.terminate();
+    if (!server.waitForFinished(5000)) server.kill();
+
+    std::printf("clients %d, %.1f s: %ld requests, %.0f requests/s\n", clients, elapsed, totals.requests, double(totals.requests) / elapsed);
+    std::printf("latency: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(totals.latenciesMs, 0.50), percentile(totals.latenciesMs, 0.99),
+        percentile(totals.latenciesMs, 1.0));
+    std::printf("guarded increments: %ld applied, %ld lost races (retried later)\n",
+        std::accumulate(users.begin(), users.end(), 0L, [](long sum, const User& u) { return sum + u.increments; }), totals.conflicts);
+    std::printf("errors %ld, users whose stored writes differ from the accepted ones %ld\n", totals.errors, mismatches);
+    return totals.errors == 0 && mismatches == 0 ? 0 : 1;
+}

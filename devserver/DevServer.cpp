@@ -1,0 +1,113 @@
+#include "DevServer.h"
+
+#include "Json.h"
+#include "admin/AdminControls.h"
+#include "auth/AuthService.h"
+#include "auth/Authenticator.h"
+#include "auth/CodeMailbox.h"
+#include "auth/SigningSecret.h"
+#include "auth/TokenIssuer.h"
+#include "db/Database.h"
+#include "db/Migrations.h"
+#include "functions/AccountDeletion.h"
+#include "functions/Brain.h"
+#include "functions/ContextActions.h"
+#include "functions/DeviceLinks.h"
+#include "functions/PlanActions.h"
+#include "functions/QelAi.h"
+#include "functions/SessionActions.h"
+#include "functions/WitnessLinks.h"
+#include "http/ApiHttpServer.h"
+#include "http/ApiRouter.h"
+#include "realtime/RealtimeHub.h"
+#include "rest/RestHandler.h"
+#include "session/CommitmentStore.h"
+#include "session/DayPlan.h"
+#include "session/DaySweep.h"
+#include "session/ProfileState.h"
+#include "session/SessionEventLog.h"
+#include "session/SessionStore.h"
+#include "storage/StorageHandler.h"
+
+#include <QHostAddress>
+#include <QWebSocket>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kDatabaseFile = "zelkor-devserver.sqlite3";
+constexpr const char* kCodesFile = "one-time-codes.txt";
+constexpr const char* kManifest = "latest.json";
+
+void makePrivateFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder)) throw std::runtime_error("cannot create " + folder.string());
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, error);
+}
+
+} // namespace
+
+DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : settings_(settings), clock_(clock)
+{
+    makePrivateFolder(settings_.dataDir);
+    const std::string secret = SigningSecret::load(settings_.jwtSecret, settings_.dataDir);
+    db_ = std::make_unique<Database>(settings_.dataDir / kDatabaseFile);
+    Migrations::apply(*db_);
+
+    mailbox_ = std::make_unique<CodeMailbox>(codesFile());
+    auth_ = std::make_unique<Authenticator>(*db_, clock_, settings_.publishableKey, secret);
+    issuer_ = std::make_unique<TokenIssuer>(*db_, clock_, secret);
+    sessions_ = std::make_unique<SessionStore>(*db_);
+    commitments_ = std::make_unique<CommitmentStore>(*db_);
+    profiles_ = std::make_unique<ProfileState>(*db_);
+    eventLog_ = std::make_unique<SessionEventLog>(*db_, *sessions_, *commitments_);
+    dayPlan_ = std::make_unique<DayPlan>(*commitments_);
+    daySweep_ = std::make_unique<DaySweep>(*commitments_, *profiles_);
+    realtime_ = std::make_unique<RealtimeHub>(*db_, clock_, *auth_);
+    db_->setCommitListener([hub = realtime_.get()](const std::vector<RowChange>& changes) { hub->publish(changes); });
+
+    rest_ = std::make_unique<RestHandler>(*db_, clock_, *auth_, *eventLog_, *sessions_);
+    authService_ = std::make_unique<AuthService>(*db_, clock_, *auth_, *issuer_, *mailbox_, SigningSecret::derive(secret, "otp"),
+        AuthService::IdentityIssuer{settings_.idTokenIssuer, settings_.idTokenSecret});
+    brain_ = std::make_unique<Brain>(*db_, clock_, *daySweep_);
+    sessionActions_ = std::make_unique<SessionActions>(*db_, *sessions_, *commitments_, *eventLog_, *dayPlan_);
+    sessionActions_->registerWith(*brain_);
+    planActions_ = std::make_unique<PlanActions>(*commitments_, *sessions_, *dayPlan_);
+    planActions_->registerWith(*brain_);
+    contextActions_ = std::make_unique<ContextActions>(*db_, *sessions_, *commitments_, *profiles_);
+    contextActions_->registerWith(*brain_);
+    qelAi_ = std::make_unique<QelAi>(*profiles_);
+    witness_ = std::make_unique<WitnessLinks>(*db_, clock_, SigningSecret::derive(secret, "witness"));
+    deviceLinks_ = std::make_unique<DeviceLinks>(*db_, clock_, *auth_, *issuer_, SigningSecret::derive(secret, "pairing"));
+    deletion_ = std::make_unique<AccountDeletion>(*db_, [hub = realtime_.get()](const std::string& userId) { hub->closeUser(userId); });
+    storage_ = std::make_unique<StorageHandler>(*db_, clock_, *auth_, SigningSecret::derive(secret, "storage"));
+    admin_ = std::make_unique<AdminControls>(*db_, clock_, *rest_, *sessions_, settings_.adminKey);
+
+    if (!storage_->hasPublic(kManifest))
+        storage_->putPublic(kManifest, "application/json", Json{{"version", ZELKOR_VERSION}}.dump());
+
+    router_ = std::make_unique<ApiRouter>(ApiRouter::Surfaces{*auth_, *authService_, *rest_, *brain_, *qelAi_, *witness_, *deviceLinks_, *deletion_, *storage_, *admin_});
+    http_ = std::make_unique<ApiHttpServer>([router = router_.get()](const ApiRequest& request) { return router->handle(request); },
+        ApiRouter::kRealtimePath, [router = router_.get()](const ApiRequest& request) { return router->checkUpgrade(request); });
+    QObject::connect(http_.get(), &QAbstractHttpServer::newWebSocketConnection, realtime_.get(), [this] {
+        while (auto socket = http_->nextPendingWebSocketConnection()) realtime_->accept(std::move(socket));
+    });
+}
+
+DevServer::~DevServer()
+{
+    http_.reset(); // no request may arrive while the rest goes
+    db_->setCommitListener(nullptr);
+}
+
+quint16 DevServer::listen()
+{
+    port_ = http_->listen(QHostAddress::LocalHost, settings_.port);
+    return port_;
+}
+
+std::string DevServer::apiUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::filesystem::path DevServer::codesFile() const { return settings_.dataDir / kCodesFile; }

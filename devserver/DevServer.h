@@ -1,0 +1,89 @@
+#pragma once
+
+#include "DevServerSettings.h"
+#include "platform/Clock.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class AccountDeletion;
+class AdminControls;
+class ApiHttpServer;
+class ApiRouter;
+class Authenticator;
+class AuthService;
+class Brain;
+class CodeMailbox;
+class CommitmentStore;
+class ContextActions;
+class Database;
+class DayPlan;
+class DaySweep;
+class DeviceLinks;
+class PlanActions;
+class ProfileState;
+class QelAi;
+class RealtimeHub;
+class RestHandler;
+class SessionActions;
+class SessionEventLog;
+class SessionStore;
+class StorageHandler;
+class TokenIssuer;
+class WitnessLinks;
+
+// The local backend, built and wired in one place: the data folder and its
+// SQLite file (schema made or moved forward at start), the signing secret,
+// and every surface of the wire on one loopback port. Lives on one thread,
+// which must run a Qt event loop; destroying it closes the port and the
+// file.
+class DevServer {
+public:
+    // Throws std::runtime_error when the data folder, the file or the
+    // secret cannot be set up.
+    DevServer(const DevServerSettings& settings, const Clock& clock);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Listens on 127.0.0.1 at the configured port (0 picks a free one);
+    // answers the port, or 0 when it is taken.
+    quint16 listen();
+
+    std::string apiUrl() const;
+    const std::string& publishableKey() const { return settings_.publishableKey; }
+    const std::filesystem::path& dataDir() const { return settings_.dataDir; }
+    std::filesystem::path codesFile() const;
+    RealtimeHub& realtime() { return *realtime_; }
+
+private:
+    DevServerSettings settings_;
+    const Clock& clock_;
+    quint16 port_ = 0;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<CodeMailbox> mailbox_;
+    std::unique_ptr<Authenticator> auth_;
+    std::unique_ptr<TokenIssuer> issuer_;
+    std::unique_ptr<SessionStore> sessions_;
+    std::unique_ptr<CommitmentStore> commitments_;
+    std::unique_ptr<ProfileState> profiles_;
+    std::unique_ptr<SessionEventLog> eventLog_;
+    std::unique_ptr<DayPlan> dayPlan_;
+    std::unique_ptr<DaySweep> daySweep_;
+    std::unique_ptr<RealtimeHub> realtime_;
+    std::unique_ptr<RestHandler> rest_;
+    std::unique_ptr<AuthService> authService_;
+    std::unique_ptr<Brain> brain_;
+    std::unique_ptr<SessionActions> sessionActions_;
+    std::unique_ptr<PlanActions> planActions_;
+    std::unique_ptr<ContextActions> contextActions_;
+    std::unique_ptr<QelAi> qelAi_;
+    std::unique_ptr<WitnessLinks> witness_;
+    std::unique_ptr<DeviceLinks> deviceLinks_;
+    std::unique_ptr<AccountDeletion> deletion_;
+    std::unique_ptr<StorageHandler> storage_;
+    std::unique_ptr<AdminControls> admin_;
+    std::unique_ptr<ApiRouter> router_;
+    std::unique_ptr<ApiHttpServer> http_;
+};

@@ -1,0 +1,49 @@
+#include "admin/AdminControls.h"
+
+#include "JsonRead.h"
+#include "WireTime.h"
+#include "auth/Crypto.h"
+#include "db/Database.h"
+#include "http/ApiError.h"
+#include "rest/RestHandler.h"
+#include "session/SessionStore.h"
+
+ApiResponse AdminControls::handle(const std::string& subPath, const ApiRequest& request)
+{
+    if (!enabled()) throw ApiError(404, Json{{"message", "Not found"}});
+    const auto key = request.header("x-admin-key");
+    if (!key || !Crypto::constantTimeEquals(*key, adminKey_)) throw ApiError(401, Json{{"message", "Invalid administrator key"}});
+    if (request.method != "POST") throw ApiError(405, Json{{"message", "Only POST is accepted here."}});
+    const Json body = JsonRead::parseOutside(request.body);
+    const auto userId = JsonRead::string(body, "user_id");
+    if (!userId) throw ApiError(400, Json{{"message", "user_id is required"}});
+
+    if (subPath.rfind("rows/", 0) == 0) {
+        const TableSpec* table = TableCatalog::find(subPath.substr(5));
+        const Json* rows = JsonRead::array(body, "rows");
+        if (!table || !rows) throw ApiError(400, Json{{"message", "rows/<table> takes {\"user_id\", \"rows\": [...]}"}});
+        Json seeded = *rows;
+        for (auto& row : seeded) {
+            // A seeded commitment mirrors its document's status and priority, as the server's own writes do.
+            if (table->name != "commitments" || !row.is_object()) continue;
+            for (const char* column : {"status", "priority"}) {
+                if (const Json* data = JsonRead::object(row, "data"); data && !row.contains(column) && JsonRead::string(*data, column))
+                    row[column] = (*data)[column];
+            }
+        }
+        return ApiResponse::json(201, rest_.insertAsServer(*table, *userId, seeded));
+    }
+    if (subPath == "session_state") {
+        const auto sessionId = JsonRead::string(body, "session_id");
+        const auto state = JsonRead::string(body, "state");
+        if (!sessionId || !state) throw ApiError(400, Json{{"message", "session_state takes {\"user_id\", \"session_id\", \"state\"}"}});
+        Database::Transaction transaction(db_);
+        auto session = sessions_.find(*userId, *sessionId);
+        if (!session) throw ApiError(404, Json{{"message", "No such session"}});
+        session->state = *state;
+        sessions_.save(*session, WireTime::ms(clock_.now()));
+        transaction.commit();
+        return ApiResponse::json(200, Json{{"state", *state}});
+    }
+    throw ApiError(404, Json{{"message", "Not found"}});
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "db/RowChange.h"
+#include "db/Statement.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+// The one SQLite file that holds all of the backend's data, used from one
+// thread. Statements are prepared once and kept. Writes run inside a
+// Transaction; the changes of realtime rows noted during it are handed to
+// the commit listener once it has committed, in the order noted, each row
+// once with its net kind.
+class Database {
+public:
+    // Opens or creates the file (mode 0600). Throws DbError.
+    explicit Database(const std::filesystem::path& file);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Statements without parameters or results, several separated by ';'.
+    void exec(const std::string& sql);
+    Statement prepare(const std::string& sql);
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
+
+    void noteChange(RowChange change);
+    void setCommitListener(std::function<void(const std::vector<RowChange>&)> listener);
+
+    // Begins a write transaction, or joins the one already open; only the
+    // outermost one commits. Destroying it uncommitted rolls everything back.
+    class Transaction {
+    public:
+        explicit Transaction(Database& db);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit();
+
+    private:
+        Database& db_;
+        bool outermost_;
+        bool done_ = false;
+    };
+
+private:
+    void finishOutermost(bool commit);
+
+    sqlite3* db_ = nullptr;
+    struct Cached {
+        struct sqlite3_stmt* statement = nullptr;
+        bool busy = false;
+    };
+    std::unordered_map<std::string, Cached> cache_;
+    int depth_ = 0;
+    bool failed_ = false;
+    std::vector<RowChange> pending_;
+    std::function<void(const std::vector<RowChange>&)> listener_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Json.h"
+
+#include <QObject>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWebSocket;
+class RealtimeHub;
+
+// One realtime web socket speaking the Phoenix protocol 1.0.0: joins of
+// topics with postgres_changes subscriptions, heartbeats, leaves. Lives on
+// the server's thread; the hub owns it and checks tokens and delivers row
+// changes through it.
+class RealtimeConnection : public QObject {
+public:
+    struct Subscription {
+        int id = 0;
+        std::string table;
+        std::string event; // "*", "INSERT", "UPDATE" or "DELETE"
+    };
+    struct Channel {
+        std::string topic;
+        std::string joinRef;
+        std::string userId;
+        std::int64_t expiresAtMs = 0; // the join token's expiry
+        std::vector<Subscription> subscriptions;
+    };
+
+    RealtimeConnection(RealtimeHub& hub, std::unique_ptr<QWebSocket> socket, std::int64_t nowMs);
+    ~RealtimeConnection() override;
+
+    void send(const Json& frame);
+    // Sends phx_close for every channel, then closes the socket.
+    void closeAll(const std::string& reason);
+    bool isOpen() const;
+
+    std::vector<Channel>& channels() { return channels_; }
+    std::int64_t lastHeardMs() const { return lastHeardMs_; }
+
+private:
+    void onText(const QString& text);
+    void join(const Json& frame);
+    void reply(const Json& frame, const std::string& status, const Json& response);
+
+    RealtimeHub& hub_;
+    std::unique_ptr<QWebSocket> socket_;
+    std::int64_t lastHeardMs_;
+    std::vector<Channel> channels_;
+    bool closing_ = false;
+};

@@ -1,0 +1,102 @@
+#include "realtime/RealtimeHub.h"
+
+#include "WireTime.h"
+#include "db/Database.h"
+#include "realtime/RealtimeConnection.h"
+#include "rest/RestSql.h"
+#include "rest/RowRenderer.h"
+#include "rest/TableCatalog.h"
+
+#include <QWebSocket>
+
+using namespace std::chrono_literals;
+
+RealtimeHub::RealtimeHub(Database& db, const Clock& clock, const Authenticator& auth) : db_(db), clock_(clock), auth_(auth)
+{
+    connect(&sweepTimer_, &QTimer::timeout, this, &RealtimeHub::sweep);
+    sweepTimer_.start(1s);
+}
+
+RealtimeHub::~RealtimeHub() = default;
+
+std::int64_t RealtimeHub::nowMs() const { return WireTime::ms(clock_.now()); }
+
+void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket)
+{
+    socket->setParent(nullptr); // owned here alone, whatever the server it came from does
+    connections_.push_back(std::make_unique<RealtimeConnection>(*this, std::move(socket), nowMs()));
+}
+
+size_t RealtimeHub::openConnections() const
+{
+    return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return c->isOpen(); }));
+}
+
+void RealtimeHub::forget(RealtimeConnection* connection)
+{
+    // Later, so a connection is never destroyed inside its own signal.
+    QTimer::singleShot(0, this, [this, connection] {
+        std::erase_if(connections_, [&](const auto& c) { return c.get() == connection; });
+    });
+}
+
+Json RealtimeHub::record(const RowChange& change)
+{
+    const TableSpec* table = TableCatalog::find(change.table);
+    if (!table) return nullptr;
+    const RowRenderer renderer(*table, {});
+    auto statement = db_.prepare("SELECT " + renderer.columnList() + " FROM " + RestSql::quoted(table->name) + " WHERE id = ? AND user_id = ?");
+    statement.bindAll({change.id, change.userId});
+    return statement.step() ? renderer.render(statement) : Json(nullptr);
+}
+
+void RealtimeHub::publish(const std::vector<RowChange>& changes)
+{
+    const std::string committedAt = WireTime::iso(nowMs());
+    for (const auto& change : changes) {
+        const char* type = change.kind == RowChange::Kind::insert ? "INSERT" : change.kind == RowChange::Kind::update ? "UPDATE" : "DELETE";
+        Json data{{"schema", "public"}, {"table", change.table}, {"type", type}, {"commit_timestamp", committedAt}};
+        if (change.kind != RowChange::Kind::remove) {
+            Json row = record(change);
+            if (row.is_null()) continue; // gone again before it could be sent
+            data["record"] = std::move(row);
+        }
+        data["old_record"] = Json{{"id", change.id}};
+        data["columns"] = Json::array();
+        data["errors"] = nullptr;
+        for (const auto& connection : connections_) {
+            if (!connection->isOpen()) continue;
+            for (const auto& channel : connection->channels()) {
+                if (channel.userId != change.userId) continue;
+                Json ids = Json::array();
+                for (const auto& subscription : channel.subscriptions) {
+                    if (subscription.table == change.table && (subscription.event == "*" || subscription.event == type)) ids.push_back(subscription.id);
+                }
+                if (ids.empty()) continue;
+                connection->send(Json{{"topic", channel.topic}, {"event", "postgres_changes"}, {"payload", Json{{"ids", ids}, {"data", data}}}, {"ref", nullptr}});
+            }
+        }
+    }
+}
+
+void RealtimeHub::closeUser(const std::string& userId)
+{
+    for (const auto& connection : connections_) {
+        const auto& channels = connection->channels();
+        if (std::any_of(channels.begin(), channels.end(), [&](const auto& c) { return c.userId == userId; })) connection->closeAll("user deleted");
+    }
+}
+
+void RealtimeHub::sweep()
+{
+    const std::int64_t now = nowMs();
+    for (const auto& connection : connections_) {
+        if (!connection->isOpen()) continue;
+        const auto& channels = connection->channels();
+        if (std::any_of(channels.begin(), channels.end(), [&](const auto& c) { return c.expiresAtMs <= now; })) {
+            connection->closeAll("token expired");
+        } else if (now - connection->lastHeardMs() > std::chrono::milliseconds(kIdleLimit).count()) {
+            connection->closeAll("idle");
+        }
+    }
+}

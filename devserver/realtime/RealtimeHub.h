@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Json.h"
+#include "db/RowChange.h"
+#include "platform/Clock.h"
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Authenticator;
+class Database;
+class QWebSocket;
+class RealtimeConnection;
+
+// The realtime channel at /realtime/v1/websocket. A join is checked at once
+// (the access token, and that neither the topic nor a filter names another
+// user); afterwards each committed insert, update and delete of the user's
+// rows in commitments, day_dumps, remote_actions and sessions goes to that
+// user's subscriptions only, one frame per row, in commit order. A socket
+// silent for 60 s is closed, and so is one whose join token has expired or
+// whose user was deleted (phx_close first, so the client joins again).
+class RealtimeHub : public QObject {
+public:
+    static constexpr std::chrono::seconds kIdleLimit{60};
+
+    RealtimeHub(Database& db, const Clock& clock, const Authenticator& auth);
+    ~RealtimeHub() override;
+
+    void accept(std::unique_ptr<QWebSocket> socket);
+    void publish(const std::vector<RowChange>& changes);
+    void closeUser(const std::string& userId);
+    size_t openConnections() const;
+
+    // For connections: token checks and the next subscription id.
+    const Authenticator& auth() const { return auth_; }
+    std::int64_t nowMs() const;
+    int nextSubscriptionId() { return ++lastSubscriptionId_; }
+    void forget(RealtimeConnection* connection);
+
+private:
+    void sweep();
+    Json record(const RowChange& change);
+
+    Database& db_;
+    const Clock& clock_;
+    const Authenticator& auth_;
+    std::vector<std::unique_ptr<RealtimeConnection>> connections_;
+    int lastSubscriptionId_ = 0;
+    // Owned here, so destroying the hub stops it; its callback may use `this`.
+    QTimer sweepTimer_;
+};

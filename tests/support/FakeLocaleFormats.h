@@ -1,0 +1,50 @@
+#pragma once
+
+#include "kit/LocaleFormats.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+// English names, a 12-hour clock ("2:30 PM") and a fixed offset from UTC
+// (none unless told), so texts that depend on the user's locale and time
+// zone are the same on every machine.
+class FakeLocaleFormats final : public LocaleFormats {
+public:
+    explicit FakeLocaleFormats(std::chrono::minutes utcOffset = std::chrono::minutes(0)) : offset_(utcOffset) {}
+
+    std::string shortTime(int hour, int minute) const override
+    {
+        const int twelve = hour % 12 == 0 ? 12 : hour % 12;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d:%02d %s", twelve, minute, hour < 12 ? "AM" : "PM");
+        return text;
+    }
+
+    std::string monthName(int month) const override
+    {
+        static constexpr std::array<const char*, 12> names{"January", "February", "March", "April", "May", "June",
+                                                           "July", "August", "September", "October", "November", "December"};
+        return month >= 1 && month <= 12 ? names[static_cast<std::size_t>(month - 1)] : "";
+    }
+
+    std::string weekdayName(int isoWeekday) const override
+    {
+        static constexpr std::array<const char*, 7> names{"Monday", "Tuesday", "Wednesday", "Thursday",
+                                                          "Friday", "Saturday", "Sunday"};
+        return isoWeekday >= 1 && isoWeekday <= 7 ? names[static_cast<std::size_t>(isoWeekday - 1)] : "";
+    }
+
+    std::string dayKey(WallTime time) const override
+    {
+        const auto local = std::chrono::floor<std::chrono::days>(time + offset_);
+        const std::chrono::year_month_day day{local};
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                      static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+        return text;
+    }
+
+private:
+    std::chrono::minutes offset_;
+};
