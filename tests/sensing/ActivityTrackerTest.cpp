@@ -1,11 +1,5 @@
-#include "FakeAccessibilityTrust.h"
-#include "FakeBrowserTabReader.h"
-#include "FakeInputActivity.h"
-#include "FakeKeychain.h"
-#include "FakePowerEvents.h"
 #include "FakeRunningApps.h"
-#include "TempFolder.h"
-#include "TestMainQueue.h"
+#include "TrackerRig.h"
 #include "judgement/Categorizer.h"
 #include "platform/AppFolders.h"
 #include "sensing/ActivityTracker.h"
@@ -39,9 +33,6 @@ protected:
         tracker.didFinalize = [this](const QueuedActivity& row) { rows.push_back(row); };
         tracker.userId = [this] { return user; };
         tracker.liveSessionId = [this] { return session; };
-        input.any = 1;
-        input.key = FakeInputActivity::kNever;
-        input.deliberate = 1;
         apps.setTitle(kEditor.pid, "main.cpp - project");
         apps.setFrontmost(kEditor);
         apps.add(kEditor);
@@ -57,19 +48,14 @@ protected:
     WallTime t0() const { return queue.now(); }
 
     TestMainQueue queue;
-    TempFolder folder;
-    FakeKeychain keychain;
-    SessionStore store{"auth-session", folder.path(), keychain, queue.clock()};
     FakeRunningApps apps;
-    FakePowerEvents power;
-    FakeInputActivity input;
-    std::shared_ptr<InputWitness> witness = std::make_shared<InputWitness>(queue.clock());
-    InputClocks clocks{queue.clock(), input, *witness};
-    FakeAccessibilityTrust trust;
-    FakeBrowserTabReader reader;
-    BrowserTab browsers{[] { return BrowserTab::Handlers{}; }};
-    ActiveTabReader tabs{browsers, apps, reader, [](std::int32_t, std::optional<WallTime>) { return false; }};
-    ActivityTracker tracker{{queue.clock(), queue, apps, power, clocks, trust, tabs, store}, "mac-DEVICE", AppFolders::kAppId};
+    TrackerRig rig{queue, apps, "mac-DEVICE"};
+    SessionStore& store = rig.store;
+    FakePowerEvents& power = rig.power;
+    FakeInputActivity& input = rig.input;
+    FakeAccessibilityTrust& trust = rig.trust;
+    FakeBrowserTabReader& reader = rig.reader;
+    ActivityTracker& tracker = rig.tracker;
     std::vector<QueuedActivity> rows;
     std::optional<std::string> user = "user-1";
     std::optional<std::string> session = "session-7";

@@ -1,14 +1,5 @@
-#include "FakeBrowserTabReader.h"
-#include "FakeInputActivity.h"
-#include "FakeKeychain.h"
-#include "FakePowerEvents.h"
-#include "TempFolder.h"
-#include "TestMainQueue.h"
 #include "TestDesktopApps.h"
-#include "platform/AppFolders.h"
-#include "platform/LiveAccessibilityTrust.h"
-#include "sensing/ActivityTracker.h"
-#include "store/SessionStore.h"
+#include "TrackerRig.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -25,31 +16,19 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test-session)";
         desktop = std::make_unique<TestDesktopApps>(queue);
         apps = &desktop->apps();
-        tabs = std::make_unique<ActiveTabReader>(browsers, *apps, reader, [](std::int32_t, std::optional<WallTime>) { return false; });
-        tracker = std::make_unique<ActivityTracker>(
-            ActivityTracker::Services{queue.clock(), queue, *apps, power, clocks, trust, *tabs, store}, "mac-TEST", AppFolders::kAppId);
+        rig = std::make_unique<TrackerRig>(queue, *apps, "mac-TEST");
+        tracker = &rig->tracker;
         tracker->didFinalize = [this](const QueuedActivity& row) { rows.push_back(row); };
         tracker->userId = [] { return std::string("user-1"); };
-        input.any = 1;
     }
 
     bool settle(const std::function<bool()>& done) { return desktop->settle(done); }
 
     TestMainQueue queue;
-    TempFolder storeFolder;
-    FakeKeychain keychain;
-    SessionStore store{"auth-session", storeFolder.path(), keychain, queue.clock()};
-    FakePowerEvents power;
-    FakeInputActivity input;
-    std::shared_ptr<InputWitness> witness = std::make_shared<InputWitness>(queue.clock());
-    InputClocks clocks{queue.clock(), input, *witness};
-    LiveAccessibilityTrust trust;
-    FakeBrowserTabReader reader;
-    BrowserTab browsers{[] { return BrowserTab::Handlers{}; }};
     std::unique_ptr<TestDesktopApps> desktop;
     LiveRunningApps* apps = nullptr;
-    std::unique_ptr<ActiveTabReader> tabs;
-    std::unique_ptr<ActivityTracker> tracker;
+    std::unique_ptr<TrackerRig> rig;
+    ActivityTracker* tracker = nullptr;
     std::vector<QueuedActivity> rows;
 };
 

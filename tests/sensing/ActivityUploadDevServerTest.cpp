@@ -1,20 +1,12 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
-#include "FakeAccessibilityTrust.h"
-#include "FakeBrowserTabReader.h"
-#include "FakeInputActivity.h"
-#include "FakeKeychain.h"
-#include "FakePowerEvents.h"
 #include "FakeRunningApps.h"
 #include "SpinEventLoop.h"
-#include "TempFolder.h"
-#include "TestMainQueue.h"
+#include "TrackerRig.h"
 #include "backend/SupabaseClient.h"
-#include "platform/AppFolders.h"
 #include "platform/LiveClock.h"
 #include "platform/LiveHttpTransport.h"
 #include "platform/LiveMainQueue.h"
-#include "sensing/ActivityTracker.h"
 #include "sensing/ActivityUploadQueue.h"
 #include "platform/AtomicFile.h"
 #include "store/SessionStore.h"
@@ -36,7 +28,6 @@ protected:
         user = client.signIn("sensing@example.com");
         apps.setFrontmost(editor);
         apps.add(editor);
-        input.any = 1;
         tracker.userId = [this] { return std::optional<std::string>(user.id); };
         tracker.didFinalize = [this](const QueuedActivity& row) { uploads.enqueue(row); };
     }
@@ -72,20 +63,10 @@ protected:
     int settled = 0;
 
     TestMainQueue queue;
-    TempFolder folder;
-    FakeKeychain keychain;
-    SessionStore store{"auth-session", folder.path(), keychain, queue.clock()};
-    ActivityUploadQueue uploads{store, queue.clock(), {[this] { flushPending(); }, nullptr}};
     FakeRunningApps apps;
-    FakePowerEvents power;
-    FakeInputActivity input;
-    std::shared_ptr<InputWitness> witness = std::make_shared<InputWitness>(queue.clock());
-    InputClocks clocks{queue.clock(), input, *witness};
-    FakeAccessibilityTrust trust;
-    FakeBrowserTabReader reader;
-    BrowserTab browsers{[] { return BrowserTab::Handlers{}; }};
-    ActiveTabReader tabs{browsers, apps, reader, [](std::int32_t, std::optional<WallTime>) { return false; }};
-    ActivityTracker tracker{{queue.clock(), queue, apps, power, clocks, trust, tabs, store}, "mac-TEST", AppFolders::kAppId};
+    TrackerRig rig{queue, apps, "mac-TEST"};
+    ActivityUploadQueue uploads{rig.store, queue.clock(), {[this] { flushPending(); }, nullptr}};
+    ActivityTracker& tracker = rig.tracker;
     const AppInstance editor{101, std::string("com.microsoft.VSCode"), "Code", std::nullopt, ActivationPolicy::regular};
     const AppInstance chat{202, std::string("com.tinyspeck.slackmacgap"), "Slack", std::nullopt, ActivationPolicy::regular};
 };
@@ -121,7 +102,7 @@ TEST_F(ActivityUploadDevServerTest, SwitchingApplicationsLeavesTheirRowsInActivi
     EXPECT_EQ(rows[1]["ext_id"], extIdAt(chatStart));
     EXPECT_EQ(rows[1]["window_title"], "Slack");
 
-    const auto left = ActivityQueue::decode(AtomicFile::read(folder / "pending.json").value_or("")).rows;
+    const auto left = ActivityQueue::decode(AtomicFile::read(rig.folder / "pending.json").value_or("")).rows;
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].userId, "someone-else");
 }
