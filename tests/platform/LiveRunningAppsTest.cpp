@@ -68,6 +68,7 @@ TEST_F(LiveRunningAppsTest, ActivationsNameEachApplicationOnceAsTheCataloguesDo)
     TestWindow notes("notes", "ExampleNotes", "Shopping list");
     TestWindow unknown("xthing", "XThing", "Thing");
     ASSERT_TRUE(chat.ok() && notes.ok() && unknown.ok());
+    ASSERT_TRUE(desktop->managed({chat.pid(), notes.pid(), unknown.pid()}));
     EXPECT_TRUE(apps->available());
 
     ASSERT_TRUE(chat.activate());
@@ -93,6 +94,7 @@ TEST_F(LiveRunningAppsTest, OnlyTheFrontmostWindowsTitleChangesAreReported)
     TestWindow front("notes", "ExampleNotes", "Draft");
     TestWindow back("slack", "Slack", "general");
     ASSERT_TRUE(front.ok() && back.ok());
+    ASSERT_TRUE(desktop->managed({front.pid(), back.pid()}));
     ASSERT_TRUE(back.activate());
     ASSERT_TRUE(front.activate());
     ASSERT_TRUE(settle([&] { return apps->frontmost() && apps->frontmost()->pid == front.pid(); }));
@@ -121,7 +123,9 @@ TEST_F(LiveRunningAppsTest, OurPanelLeavesTheLastApplicationInFrontOurMainWindow
 {
     TestWindow notes("notes", "ExampleNotes", "Shopping list");
     TestWindow chat("slack", "Slack", "general");
-    ASSERT_TRUE(notes.ok() && chat.ok() && notes.activate());
+    ASSERT_TRUE(notes.ok() && chat.ok());
+    ASSERT_TRUE(desktop->managed({notes.pid(), chat.pid()}));
+    ASSERT_TRUE(notes.activate());
     ASSERT_TRUE(settle([&] { return apps->frontmost() && apps->frontmost()->pid == notes.pid(); }));
     auto own = X11Desktop::connect();
     ASSERT_TRUE(own);

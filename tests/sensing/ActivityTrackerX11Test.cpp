@@ -37,6 +37,7 @@ TEST_F(ActivityTrackerX11Test, SwitchingWindowsClosesOneSegmentAndOpensTheNext)
     TestWindow notes("notes", "ExampleNotes", "Shopping list");
     TestWindow chat("slack", "Slack", "general - Team");
     ASSERT_TRUE(notes.ok() && chat.ok());
+    ASSERT_TRUE(desktop->managed({notes.pid(), chat.pid()}));
     ASSERT_TRUE(notes.activate());
     ASSERT_TRUE(settle([&] { return apps->frontmost() && apps->frontmost()->pid == notes.pid(); }));
 

@@ -7,6 +7,7 @@
 #include "platform/LiveAppIdentity.h"
 #include "platform/LiveRunningApps.h"
 
+#include <initializer_list>
 #include <memory>
 #include <unistd.h>
 
@@ -37,6 +38,19 @@ public:
     }
 
     bool frontIs(pid_t pid) const { return apps_->frontmost() && apps_->frontmost()->pid == pid; }
+
+    // Waits until the window manager has taken on the windows of these
+    // processes: it may give a window focus as it does, so a test activates
+    // windows only after that.
+    bool managed(std::initializer_list<pid_t> pids)
+    {
+        return waitFor([&] {
+            for (auto pid : pids) {
+                if (!apps_->app(pid)) return false;
+            }
+            return true;
+        });
+    }
 
 private:
     TestMainQueue& queue_;
