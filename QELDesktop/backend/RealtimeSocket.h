@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/BackendConfig.h"
+#include "backend/TokenProvider.h"
 #include "platform/MainQueue.h"
 #include "platform/TimerHandle.h"
 #include "platform/WebSocketTransport.h"
@@ -27,8 +28,7 @@ class RealtimeSocket : public std::enable_shared_from_this<RealtimeSocket> {
 public:
     // 64 random bits per call.
     using RandomSource = std::function<std::uint64_t()>;
-    // Hands its callback an access token, or nothing; once, on any thread.
-    using TokenProvider = std::function<void(std::function<void(std::optional<std::string>)>)>;
+    using TokenProvider = ::TokenProvider;
 
     static constexpr Seconds kHeartbeat{25.0};
 

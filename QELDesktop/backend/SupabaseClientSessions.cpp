@@ -5,6 +5,7 @@
 #include "backend/SupabaseClient.h"
 #include "backend/WireNumber.h"
 #include "platform/StrictJson.h"
+#include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
 #include "store/ISO.h"
 
@@ -134,14 +135,12 @@ namespace {
 
 const char* const kFinishedStates = "state=in.(completed,progressed,abandoned,missed)";
 
-WallTime fromMilliseconds(double ms) { return WallTime(duration_cast<system_clock::duration>(duration<double, std::milli>(ms))); }
-
 std::optional<PickupAsk::Ended> endedFrom(const Client::PickupSessionRow& row)
 {
     if (!row.commitment_id || row.commitment_id->empty()) return std::nullopt;
     std::optional<WallTime> endedAt;
     if (row.actual_end_ms) {
-        if (auto ms = WireNumber::decimal(*row.actual_end_ms)) endedAt = fromMilliseconds(*ms);
+        if (auto ms = WireNumber::decimal(*row.actual_end_ms)) endedAt = UnixTime::fromMilliseconds(*ms);
     }
     if (!endedAt && row.updated_at) endedAt = ISO::date(*row.updated_at);
     if (!endedAt) return std::nullopt;
@@ -350,7 +349,7 @@ Client::StuckSpan Client::stuckSpan(const std::vector<SpanEvent>& events)
     }
     StuckSpan span;
     span.totalMs = total;
-    if (openStart) span.openSince = fromMilliseconds(*openStart);
+    if (openStart) span.openSince = UnixTime::fromMilliseconds(*openStart);
     return span;
 }
 

@@ -15,8 +15,8 @@ namespace DualUse {
 
 namespace {
 
-constexpr std::string_view kVideo = "youtube.com";
-constexpr std::string_view kVideoShortLink = "youtu.be";
+constexpr std::string_view kVideo = kVideoHost;
+constexpr std::string_view kVideoShortLink = kVideoShortLinkHost;
 constexpr std::string_view kForum = "reddit.com";
 constexpr std::string_view kSocial = "x.com";
 

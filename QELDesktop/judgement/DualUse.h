@@ -15,6 +15,10 @@ namespace DualUse {
 
 enum class Page { feed, home, search, item, listing, other };
 
+// The video-sharing site's main domain and its short-link host.
+inline constexpr std::string_view kVideoHost = "youtube.com";
+inline constexpr std::string_view kVideoShortLinkHost = "youtu.be";
+
 std::string_view rawValue(Page page);
 std::optional<Page> page(std::string_view raw);
 

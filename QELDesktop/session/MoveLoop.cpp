@@ -1,8 +1,10 @@
 #include "session/MoveLoop.h"
 
 #include "platform/StrictJson.h"
+#include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 #include <cstdint>
@@ -27,6 +29,16 @@ std::string base36(unsigned long long value)
 
 long long millisecondsOf(WallTime time) { return duration_cast<milliseconds>(time.time_since_epoch()).count(); }
 
+// Trimmed, lower-cased, every run of white space one blank.
+std::string fold(const std::string& text) { return Utf8Text::lowercased(Utf8Text::collapsedWhitespace(text)); }
+
+std::vector<Move>::iterator findFold(std::vector<Move>& moves, const std::string& folded)
+{
+    return std::find_if(moves.begin(), moves.end(), [&](const Move& move) { return fold(move.text) == folded; });
+}
+
+bool isPending(const Move& move) { return move.state == Move::State::pending; }
+
 } // namespace
 
 void from_json(const nlohmann::json& j, Row& row)
@@ -49,7 +61,8 @@ std::vector<Move> parse(const std::optional<std::vector<Row>>& rows)
         move.id = *row.id;
         move.text = std::move(text);
         move.state = row.state == "done" ? Move::State::done : Move::State::pending;
-        move.at = WallTime(duration_cast<system_clock::duration>(duration<double>(row.at.value_or(0) / 1000.0)));
+        // A time a clock cannot hold counts as missing.
+        move.at = UnixTime::fromMilliseconds(row.at.value_or(0)).value_or(WallTime{});
         moves.push_back(std::move(move));
     }
     return moves;
@@ -75,6 +88,90 @@ std::vector<Move> seeded(std::vector<Move> moves, const std::optional<std::strin
     std::string text = Utf8Text::trimmed(firstAction.value_or(""));
     if (text.empty()) return moves;
     moves.push_back(Move{newId(now), std::move(text), Move::State::pending, now});
+    return moves;
+}
+
+std::optional<Move> current(const std::vector<Move>& moves)
+{
+    const auto it = std::find_if(moves.begin(), moves.end(), isPending);
+    if (it == moves.end()) return std::nullopt;
+    return *it;
+}
+
+std::optional<Standing> standing(const std::vector<Move>& moves, const std::optional<std::string>& rightNow, const std::optional<std::string>& firstAction)
+{
+    if (!moves.empty()) {
+        auto step = current(moves);
+        if (!step) return std::nullopt;
+        const bool anyDone = std::any_of(moves.begin(), moves.end(), [](const Move& move) { return !isPending(move); });
+        // A suggestion that is present counts, even a blank one.
+        const bool isRecovery = step->id != moves.front().id || anyDone || rightNow.has_value();
+        std::string text = step->text;
+        return Standing{std::move(text), std::move(step), isRecovery};
+    }
+    if (rightNow) {
+        std::string text = Utf8Text::trimmed(*rightNow);
+        if (!text.empty()) return Standing{std::move(text), std::nullopt, true};
+    }
+    if (firstAction) {
+        std::string text = Utf8Text::trimmed(*firstAction);
+        if (!text.empty()) return Standing{std::move(text), std::nullopt, false};
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> done(const std::vector<Move>& moves)
+{
+    std::vector<std::string> texts;
+    for (const Move& move : moves)
+        if (!isPending(move)) texts.push_back(move.text);
+    return texts;
+}
+
+std::string emptyLine(const std::vector<Move>& moves, std::optional<WallTime> sessionStart)
+{
+    const Move* latest = nullptr;
+    for (const Move& move : moves) {
+        if (isPending(move)) continue;
+        if (!latest || move.at > latest->at) latest = &move; // the first of equal times stays
+    }
+    if (latest && sessionStart && latest->at < *sessionStart) return "Last finished: " + latest->text;
+    return "That is every step so far.";
+}
+
+std::vector<Move> inserting(const std::string& text, std::vector<Move> moves, WallTime now)
+{
+    std::string trimmed = Utf8Text::trimmed(text);
+    if (trimmed.empty()) return moves;
+    Move step;
+    const auto same = findFold(moves, fold(trimmed));
+    if (same != moves.end()) {
+        if (!isPending(*same)) return moves;
+        step = *same;
+        moves.erase(same);
+    } else {
+        step = Move{newId(now), std::move(trimmed), Move::State::pending, now};
+    }
+    const auto firstPending = std::find_if(moves.begin(), moves.end(), isPending);
+    moves.insert(firstPending, std::move(step));
+    return moves;
+}
+
+std::vector<Move> appending(const std::string& text, std::vector<Move> moves, WallTime now)
+{
+    std::string trimmed = Utf8Text::trimmed(text);
+    if (trimmed.empty() || findFold(moves, fold(trimmed)) != moves.end()) return moves;
+    moves.push_back(Move{newId(now), std::move(trimmed), Move::State::pending, now});
+    return moves;
+}
+
+std::vector<Move> markDone(const std::string& id, std::vector<Move> moves, WallTime now)
+{
+    for (Move& move : moves) {
+        if (move.id != id || !isPending(move)) continue;
+        move.state = Move::State::done;
+        move.at = now;
+    }
     return moves;
 }
 

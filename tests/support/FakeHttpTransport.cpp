@@ -18,6 +18,12 @@ void FakeHttpTransport::enqueue(int status, std::string body, HttpHeaders header
 void FakeHttpTransport::send(HttpRequest request, std::function<void(HttpResult)> completion)
 {
     requests_.push_back(std::move(request));
+    if (responder_) {
+        if (auto result = responder_(requests_.back())) {
+            deliver(std::move(completion), std::move(*result));
+            return;
+        }
+    }
     if (!script_.empty()) {
         HttpResult result = std::move(script_.front());
         script_.pop_front();

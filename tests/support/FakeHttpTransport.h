@@ -4,13 +4,15 @@
 #include "platform/MainQueue.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
 // Records every request and answers from a script. A scripted answer is
 // used by the next request sent; a request with no scripted answer waits
-// until the test completes it. Completions always arrive later, through the
-// main queue.
+// until the test completes it. A responder, when set, is asked first and
+// answers every request it returns a result for (a fake server routing by
+// address). Completions always arrive later, through the main queue.
 class FakeHttpTransport final : public HttpTransport {
 public:
     explicit FakeHttpTransport(MainQueue& queue) : queue_(queue) {}
@@ -20,6 +22,9 @@ public:
     // silent and the wait runs out (nothing). Either way the request is
     // recorded with the limit it was given.
     std::optional<HttpResult> sendAndWait(HttpRequest request, Seconds limit) override;
+
+    using Responder = std::function<std::optional<HttpResult>(const HttpRequest&)>;
+    void respondWith(Responder responder) { responder_ = std::move(responder); }
 
     // Scripts the answer of the next unanswered request.
     void enqueue(HttpResult result) { script_.push_back(std::move(result)); }
@@ -48,4 +53,5 @@ private:
     std::deque<HttpResult> script_;
     std::deque<std::function<void(HttpResult)>> waiting_;
     std::optional<Seconds> lastWaitLimit_;
+    Responder responder_;
 };

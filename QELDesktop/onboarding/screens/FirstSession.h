@@ -45,6 +45,14 @@ enum class Read {
     ran,     // at least one
 };
 
+// `ran` stays `ran`; otherwise a known answer wins and `unknown` keeps
+// what was known.
+constexpr Read merge(Read current, Read fetched)
+{
+    if (current == Read::ran || fetched == Read::unknown) return current;
+    return fetched;
+}
+
 struct Guided {
     std::optional<WallTime> guidedSince;
     std::set<Hint> hintsSeen;

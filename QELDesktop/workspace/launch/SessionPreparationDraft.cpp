@@ -1,0 +1,23 @@
+#include "workspace/launch/SessionPreparationDraft.h"
+
+#include "platform/UnixTime.h"
+
+#include <nlohmann/json.hpp>
+
+nlohmann::json SessionPreparationDraft::payload(WallTime preparedAt) const
+{
+    nlohmann::json out = {
+        {"version", 1},
+        {"definitionOfDoneAtStart", definitionOfDone},
+        {"minimumProgressAtStart", minimumProgress},
+        {"semanticWorkspaceAtStart", {{"apps", apps}, {"sites", sites}}},
+        {"preparedAt", UnixTime::milliseconds(preparedAt)},
+        {"preparedBy", "mac"},
+        {"source", "edited"},
+        {"workspaceMode", mode ? WorkspaceModes::rawValue(*mode) : "as_is"},
+    };
+    if (firstAction && !firstAction->empty()) out["firstActionAtStart"] = *firstAction;
+    if (plannedMinutes && *plannedMinutes > 0) out["plannedMinutes"] = *plannedMinutes;
+    if (!fingerprint.empty()) out["workspaceFingerprint"] = fingerprint;
+    return out;
+}
