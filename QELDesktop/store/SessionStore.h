@@ -112,6 +112,9 @@ public:
         std::optional<std::string> doc; // at most 200 characters
         std::optional<double> typingMs;
         std::optional<std::int64_t> chars;
+        // The account the segment was sensed for, so a recovered row is
+        // only ever uploaded with that account; absent in older files.
+        std::optional<std::string> userId;
 
         // Whether a recovered checkpoint still becomes an activity event:
         // it spans at least 20 s and less than a day.

@@ -151,6 +151,7 @@ void to_json(StoreJson& j, const SessionStore::InFlight& r)
     putOptional(j, "doc", r.doc);
     putOptional(j, "typingMs", r.typingMs);
     putOptional(j, "chars", r.chars);
+    putOptional(j, "userId", r.userId);
 }
 
 void from_json(const StoreJson& j, SessionStore::InFlight& r)
@@ -166,6 +167,7 @@ void from_json(const StoreJson& j, SessionStore::InFlight& r)
     r.doc = optionalField(j, "doc", string);
     r.typingMs = optionalField(j, "typingMs", number);
     r.chars = optionalField(j, "chars", integer);
+    r.userId = optionalField(j, "userId", string);
 }
 
 void to_json(StoreJson& j, const SessionStore::DriftStats& r)

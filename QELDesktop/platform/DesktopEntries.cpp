@@ -1,0 +1,217 @@
+#include "platform/DesktopEntries.h"
+
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// The string escapes of desktop entries: \s \n \t \r \\.
+std::string unescape(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case '\\': out += '\\'; break;
+        default: out += '\\'; out += value[i]; break;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> splitList(const std::string& value)
+{
+    std::vector<std::string> out;
+    std::string item;
+    for (char c : value) {
+        if (c == ';') {
+            if (!item.empty()) out.push_back(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+// The words of an Exec line up to the point we need: double quotes group,
+// and inside them a backslash escapes the next character.
+std::vector<std::string> execWords(std::string_view exec, std::size_t maxWords)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (std::size_t i = 0; i < exec.size() && words.size() < maxWords; ++i) {
+        const char c = exec[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < exec.size()) word += exec[++i];
+            else if (c == '"') quoted = false;
+            else word += c;
+        } else if (c == '"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord && words.size() < maxWords) words.push_back(std::move(word));
+    return words;
+}
+
+} // namespace
+
+std::string DesktopEntry::program() const
+{
+    const auto words = execWords(exec, 16);
+    std::size_t i = 0;
+    if (i < words.size() && (words[i] == "env" || words[i] == "/usr/bin/env")) {
+        ++i;
+        while (i < words.size() && words[i].find('=') != std::string::npos) ++i;
+    }
+    return i < words.size() ? words[i] : std::string();
+}
+
+std::optional<DesktopEntry> DesktopEntries::parse(std::string id, std::string_view text)
+{
+    DesktopEntry entry;
+    entry.id = std::move(id);
+    bool inMain = false, sawMain = false;
+    std::string type;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto view = trim(line);
+        if (view.empty() || view.front() == '#') continue;
+        if (view.front() == '[') {
+            inMain = view == "[Desktop Entry]";
+            sawMain = sawMain || inMain;
+            continue;
+        }
+        if (!inMain) continue;
+        const auto eq = view.find('=');
+        if (eq == std::string_view::npos) continue;
+        const auto key = trim(view.substr(0, eq));
+        const auto value = unescape(trim(view.substr(eq + 1)));
+        if (key == "Type") type = value;
+        else if (key == "Name") entry.name = value;
+        else if (key == "StartupWMClass") entry.startupWMClass = value;
+        else if (key == "Exec") entry.exec = value;
+        else if (key == "TryExec") entry.tryExec = value;
+        else if (key == "MimeType") entry.mimeTypes = splitList(value);
+        else if (key == "Categories") entry.categories = splitList(value);
+        else if (key == "NoDisplay") entry.noDisplay = value == "true";
+        else if (key == "Hidden") entry.hidden = value == "true";
+    }
+    if (!sawMain || type != "Application") return std::nullopt;
+    return entry;
+}
+
+std::vector<std::filesystem::path> DesktopEntries::standardFolders(const AppFolders::Environment& env)
+{
+    std::vector<std::filesystem::path> out;
+    if (auto folders = AppFolders::fromEnvironment(env)) out.push_back(folders->dataHome / "applications");
+    std::string dirs = env("XDG_DATA_DIRS").value_or("");
+    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+    std::string item;
+    std::istringstream parts(dirs);
+    while (std::getline(parts, item, ':')) {
+        if (!item.empty() && item.front() == '/') out.push_back(std::filesystem::path(item) / "applications");
+    }
+    return out;
+}
+
+DesktopEntries DesktopEntries::load(const std::vector<std::filesystem::path>& folders)
+{
+    std::vector<DesktopEntry> entries;
+    std::set<std::string> seen;
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        std::vector<std::filesystem::path> files;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() == ".desktop") files.push_back(it->path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::string id = std::filesystem::relative(file, folder, ec).replace_extension().string();
+            if (ec) continue;
+            std::replace(id.begin(), id.end(), '/', '-');
+            if (!seen.insert(id).second) continue; // an earlier folder has it
+            const auto text = AtomicFile::read(file);
+            if (!text) continue;
+            if (auto entry = parse(id, *text); entry && !entry->hidden) entries.push_back(std::move(*entry));
+        }
+    }
+    return DesktopEntries(std::move(entries));
+}
+
+const DesktopEntry* DesktopEntries::byId(std::string_view id) const
+{
+    for (const auto& e : entries_) {
+        if (e.id == id) return &e;
+    }
+    for (const auto& e : entries_) {
+        if (equalsIgnoringCase(e.id, id)) return &e;
+    }
+    return nullptr;
+}
+
+const DesktopEntry* DesktopEntries::byWindowClass(std::string_view wmClass) const
+{
+    if (wmClass.empty()) return nullptr;
+    for (const auto& e : entries_) {
+        if (equalsIgnoringCase(e.startupWMClass, wmClass)) return &e;
+    }
+    for (const auto& e : entries_) {
+        if (equalsIgnoringCase(e.id, wmClass)) return &e;
+    }
+    return nullptr;
+}
+
+const DesktopEntry* DesktopEntries::byExecutable(const std::filesystem::path& executable) const
+{
+    if (executable.empty()) return nullptr;
+    // An interpreter or launcher runs many programs, so it names none.
+    static const std::set<std::string> kLaunchers = {"sh", "bash", "python", "python3", "perl", "java", "node", "flatpak", "snap"};
+    const auto matches = [&](const std::string& program) {
+        if (program.empty() || kLaunchers.count(std::filesystem::path(program).filename().string())) return false;
+        const std::filesystem::path p(program);
+        return p.is_absolute() ? p == executable : p.filename() == executable.filename();
+    };
+    for (const auto& e : entries_) {
+        if (matches(e.tryExec) || matches(e.program())) return &e;
+    }
+    return nullptr;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/AppFolders.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One application's desktop entry (the [Desktop Entry] group), with the
+// keys this program reads. Values are plain text, escapes resolved.
+struct DesktopEntry {
+    std::string id; // file name below an applications folder, '/' as '-', without ".desktop"
+    std::string name;
+    std::string startupWMClass;
+    std::string exec;
+    std::string tryExec;
+    std::vector<std::string> mimeTypes;
+    std::vector<std::string> categories;
+    bool noDisplay = false;
+    bool hidden = false;
+
+    // The program Exec starts (its first word, quotes removed; a leading
+    // "env VAR=value" is skipped), empty when there is none.
+    std::string program() const;
+};
+
+// The desktop entries of the XDG applications folders. The first folder
+// that has an id wins, so the user's own entry hides a system one.
+class DesktopEntries {
+public:
+    DesktopEntries() = default;
+    explicit DesktopEntries(std::vector<DesktopEntry> entries) : entries_(std::move(entries)) {}
+
+    // Nothing when the text has no [Desktop Entry] group or is not an
+    // application.
+    static std::optional<DesktopEntry> parse(std::string id, std::string_view text);
+
+    // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS (default
+    // /usr/local/share:/usr/share) followed by /applications.
+    static std::vector<std::filesystem::path> standardFolders(const AppFolders::Environment& env);
+    static DesktopEntries load(const std::vector<std::filesystem::path>& folders);
+
+    const std::vector<DesktopEntry>& all() const { return entries_; }
+
+    // Exact id first, then ignoring case.
+    const DesktopEntry* byId(std::string_view id) const;
+    // StartupWMClass ignoring case, then the id ignoring case.
+    const DesktopEntry* byWindowClass(std::string_view wmClass) const;
+    // The entry whose TryExec or Exec program is this executable (a full
+    // path compares whole, a bare name by file name).
+    const DesktopEntry* byExecutable(const std::filesystem::path& executable) const;
+
+private:
+    std::vector<DesktopEntry> entries_;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/AppIdentity.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+// One connection to the X server and the window-manager facts this program
+// reads over it (EWMH and ICCCM properties, the X-Resource extension for
+// the owning process). Each call is a few pipelined requests and one wait.
+// A connection is used by one thread at a time; threads that read at the
+// same time each open their own.
+class X11Desktop {
+public:
+    using Window = std::uint32_t;
+
+    // What a top-level window says about itself.
+    struct WindowFacts {
+        Window window = 0;
+        std::int32_t pid = 0; // 0 when unknown
+        std::optional<std::string> title;
+        WindowClues clues;
+        bool taskbarWindow = false; // a NORMAL (or untyped) window not asking to be left off the taskbar
+        bool anyWindow = false;     // a window at all (not a desktop background)
+    };
+
+    // Nothing when no X display can be reached.
+    static std::unique_ptr<X11Desktop> connect(const char* display = nullptr);
+    ~X11Desktop();
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    xcb_connection_t* connection() const { return connection_; }
+    Window root() const { return root_; }
+
+    // A window manager publishes EWMH facts (_NET_SUPPORTING_WM_CHECK).
+    bool hasWindowManager();
+    std::optional<Window> activeWindow();
+    // _NET_CLIENT_LIST, or bottom to top with `stacking`.
+    std::vector<Window> clients(bool stacking = false);
+    WindowFacts facts(Window window);
+    std::vector<WindowFacts> facts(const std::vector<Window>& windows);
+    // The active window and its facts: what one foreground sample costs.
+    std::optional<WindowFacts> foreground();
+
+    // Asks for property changes of `window` (or stops asking).
+    void watchProperties(Window window, bool watch);
+
+    bool isActiveWindowAtom(std::uint32_t atom) const;
+    bool isTitleAtom(std::uint32_t atom) const;
+
+    struct Atoms;
+
+private:
+    X11Desktop(xcb_connection_t* connection, Window root);
+
+    xcb_connection_t* connection_;
+    Window root_;
+    std::unique_ptr<Atoms> atoms_;
+};

@@ -1,0 +1,77 @@
+#include "sensing/ActivityUploadQueue.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+#include "store/RecordFile.h"
+#include "store/SessionStore.h"
+
+namespace {
+
+constexpr const char* kQueueFile = "pending.json";
+constexpr const char* kAttemptsFile = "attempts.json";
+
+} // namespace
+
+std::vector<QueuedActivity> ActivityUploadQueue::read()
+{
+    const auto file = store_.dir() / kQueueFile;
+    const auto text = AtomicFile::read(file);
+    if (!text) {
+        store_.setPendingCountCache(0);
+        return {};
+    }
+    auto decoded = ActivityQueue::decode(*text);
+    if (decoded.damaged && !text->empty()) {
+        // Keep the file as it was for whoever can read more of it, and go on
+        // with the rows that could be read.
+        if (RecordFile::setAside(file, clock_.now())) {
+            Log::line("sensing", "the activity queue could not be read whole; kept " + std::to_string(decoded.rows.size()) + " rows");
+            AtomicFile::write(file, ActivityQueue::encode(decoded.rows));
+        }
+    }
+    store_.setPendingCountCache(static_cast<std::int64_t>(decoded.rows.size()));
+    return std::move(decoded.rows);
+}
+
+void ActivityUploadQueue::write(const std::vector<QueuedActivity>& queue)
+{
+    AtomicFile::write(store_.dir() / kQueueFile, ActivityQueue::encode(queue)); // a failure leaves the old queue
+    store_.setPendingCountCache(static_cast<std::int64_t>(queue.size()));
+}
+
+void ActivityUploadQueue::enqueue(const QueuedActivity& row)
+{
+    auto queue = read();
+    for (const auto& dropped : ActivityQueue::append(queue, row)) {
+        if (dropped.userId) ++unreportedOverflow_[*dropped.userId];
+    }
+    write(queue);
+    if (hooks_.flushPending) hooks_.flushPending();
+}
+
+ActivityUploadQueue::Batch ActivityUploadQueue::takeBatch(const std::string& userId)
+{
+    Batch batch;
+    batch.rows = ActivityQueue::batch(read(), userId);
+    for (const auto& row : batch.rows) batch.attempted.insert(row.ext_id);
+    return batch;
+}
+
+void ActivityUploadQueue::settle(const std::string& userId, const std::set<std::string>& attempted, const std::set<std::string>& sent,
+                                 bool reachedBackend)
+{
+    // Read again: rows queued while the upload ran stay untouched.
+    const auto queue = read();
+    const auto attempts = ActivityQueue::decodeAttempts(AtomicFile::read(store_.dir() / kAttemptsFile).value_or(""));
+    const auto outcome = ActivityQueue::settle(queue, attempts, attempted, sent);
+    write(outcome.queue);
+    AtomicFile::write(store_.dir() / kAttemptsFile, ActivityQueue::encodeAttempts(outcome.attempts));
+    std::int64_t overflow = 0;
+    if (reachedBackend) {
+        if (auto it = unreportedOverflow_.find(userId); it != unreportedOverflow_.end()) {
+            overflow = it->second;
+            unreportedOverflow_.erase(it);
+        }
+    }
+    if ((overflow > 0 || outcome.deadLettered > 0) && hooks_.reportQueueLoss) hooks_.reportQueueLoss(overflow, outcome.deadLettered);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "sensing/BrowserTab.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Reads and closes the active tab of a running browser, in whatever way the
+// browser allows here. A private window never gives a tab; a browser that
+// cannot be read gives none. Main thread; each call blocks for at most a
+// couple of seconds.
+class BrowserTabReader {
+public:
+    virtual ~BrowserTabReader() = default;
+
+    // The browser known by this identifier, whichever of its processes.
+    virtual std::optional<BrowserTab::Tab> activeByName(const std::string& bundleId) = 0;
+    virtual bool closeActiveTabByName(const std::string& bundleId) = 0;
+    // One process of a browser.
+    virtual std::optional<BrowserTab::Tab> readActiveTab(std::int32_t pid) = 0;
+    virtual bool closeActiveTab(std::int32_t pid) = 0;
+};

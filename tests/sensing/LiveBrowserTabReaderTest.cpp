@@ -1,0 +1,154 @@
+#include "FakeRunningApps.h"
+#include "FakeUserDefaults.h"
+#include "sensing/LiveBrowserTabReader.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A remote-debugging endpoint on the loopback interface answering canned
+// bodies by path, on a thread of its own.
+class FakeDevTools {
+public:
+    explicit FakeDevTools(std::map<std::string, std::string> replies) : replies_(std::move(replies))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::listen(listener_, 8);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeDevTools()
+    {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+
+    int port() const { return port_; }
+    std::vector<std::string> paths()
+    {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            const auto start = request.find(' ') + 1;
+            const std::string path = request.substr(start, request.find(' ', start) - start);
+            {
+                std::lock_guard lock(mutex_);
+                paths_.push_back(path);
+            }
+            const auto it = replies_.find(path);
+            const std::string body = it == replies_.end() ? "not found" : it->second;
+            const std::string reply = std::string(it == replies_.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK")
+                + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    std::map<std::string, std::string> replies_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> paths_;
+};
+
+const std::string kVersion = R"({"Browser":"Chrome/120.0.6099.109"})";
+const std::string kList = R"([{"id":"A1","type":"page","title":"Inbox","url":"https://mail.example.com/"},
+                              {"id":"../x","type":"page","title":"Odd","url":"https://odd.example/"}])";
+
+} // namespace
+
+class LiveBrowserTabReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apps.add({77, std::string("com.google.Chrome"), "Google Chrome", std::nullopt, ActivationPolicy::regular});
+        defaults.set(LiveBrowserTabReader::kPortKey, endpoint.port());
+    }
+
+    FakeDevTools endpoint{{{"/json/version", kVersion}, {"/json/list", kList}, {"/json/close/A1", "Target is closing"}}};
+    FakeRunningApps apps;
+    FakeUserDefaults defaults;
+    LiveBrowserTabReader reader{apps, defaults};
+};
+
+TEST_F(LiveBrowserTabReaderTest, TheActiveTabIsThePageTitledAsTheFrontWindow)
+{
+    apps.setTitle(77, "Inbox - Google Chrome");
+    EXPECT_EQ(reader.readActiveTab(77), (BrowserTab::Tab{"https://mail.example.com/", "Inbox"}));
+    EXPECT_EQ(reader.activeByName("com.google.Chrome"), (BrowserTab::Tab{"https://mail.example.com/", "Inbox"}));
+    EXPECT_TRUE(reader.closeActiveTab(77));
+    EXPECT_EQ(endpoint.paths().back(), "/json/close/A1");
+}
+
+TEST_F(LiveBrowserTabReaderTest, APrivateWindowIsNeverAskedAbout)
+{
+    apps.setTitle(77, "Inbox - Google Chrome (Incognito)");
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+    EXPECT_FALSE(reader.closeActiveTab(77));
+    EXPECT_TRUE(endpoint.paths().empty());
+}
+
+TEST_F(LiveBrowserTabReaderTest, NothingIsReadWithoutTheUsersPortOrFromAHeadlessBrowser)
+{
+    apps.setTitle(77, "Inbox - Google Chrome");
+    defaults.remove(LiveBrowserTabReader::kPortKey);
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+    EXPECT_TRUE(endpoint.paths().empty());
+
+    FakeDevTools headless{{{"/json/version", R"({"Browser":"HeadlessChrome/120.0"})"}, {"/json/list", kList}}};
+    defaults.set(LiveBrowserTabReader::kPortKey, headless.port());
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+    EXPECT_EQ(headless.paths(), std::vector<std::string>{"/json/version"});
+}
+
+TEST_F(LiveBrowserTabReaderTest, AnIdThatIsNotAPlainTokenIsNeverPutInARequest)
+{
+    apps.setTitle(77, "Odd - Google Chrome");
+    EXPECT_FALSE(reader.closeActiveTab(77));
+    EXPECT_EQ(endpoint.paths(), (std::vector<std::string>{"/json/version", "/json/list"}));
+}
+
+TEST_F(LiveBrowserTabReaderTest, AClosedPortGivesNoTab)
+{
+    int free = 0;
+    {
+        FakeDevTools gone{{}};
+        free = gone.port();
+    }
+    defaults.set(LiveBrowserTabReader::kPortKey, free);
+    apps.setTitle(77, "Inbox - Google Chrome");
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+}

@@ -1,0 +1,108 @@
+#include "FakeUserDefaults.h"
+#include "TempFolder.h"
+#include "platform/AtomicFile.h"
+#include "sensing/LiveCalendarSource.h"
+
+#include <date/tz.h>
+#include <gtest/gtest.h>
+
+using namespace std::chrono;
+
+namespace {
+
+const date::time_zone* berlin() { return date::locate_zone("Europe/Berlin"); }
+
+WallTime at(int day, int hour, int minute = 0)
+{
+    return time_point_cast<WallTime::duration>(berlin()->to_sys(date::local_days{date::year{2026} / 3 / day} + hours(hour) + minutes(minute)));
+}
+
+std::string calendar(const std::string& events)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+std::string event(const std::string& lines) { return "BEGIN:VEVENT\r\n" + lines + "SUMMARY:Private matter\r\nEND:VEVENT\r\n"; }
+
+} // namespace
+
+class LiveCalendarSourceTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    FakeUserDefaults defaults;
+    LiveCalendarSource source{defaults, {folder.path()}, [] { return berlin(); }};
+
+    std::vector<CalendarSpan> day10() { return source.events(at(10, 0), at(11, 0)); }
+};
+
+TEST_F(LiveCalendarSourceTest, AccessIsTheUsersAgreementWithSomethingReadable)
+{
+    EXPECT_EQ(source.authorization(), CalendarAuthorization::notDetermined);
+    std::optional<bool> granted;
+    source.requestAccess([&](bool g) { granted = g; });
+    EXPECT_EQ(granted, false); // agreed, but no calendar to read
+    EXPECT_EQ(source.authorization(), CalendarAuthorization::denied);
+
+    std::filesystem::create_directories(folder / "work");
+    ASSERT_TRUE(AtomicFile::write(folder / "work" / "calendar.ics", calendar(event("UID:a\r\nDTSTART:20260310T080000Z\r\nDTEND:20260310T090000Z\r\n"))));
+    EXPECT_EQ(source.authorization(), CalendarAuthorization::fullAccess);
+    EXPECT_EQ(day10(), (std::vector<CalendarSpan>{{at(10, 9), at(10, 10), false}}));
+}
+
+TEST_F(LiveCalendarSourceTest, EveryKindOfTimeBecomesTheRightSpan)
+{
+    defaults.set(LiveCalendarSource::kAgreedKey, true);
+    const std::string zones =
+        "BEGIN:VTIMEZONE\r\nTZID:Custom/Plus3\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0300\r\n"
+        "TZOFFSETTO:+0300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    ASSERT_TRUE(AtomicFile::write(folder / "a.ics",
+                                  calendar(zones + event("UID:zoned\r\nDTSTART;TZID=Europe/Berlin:20260310T090000\r\nDTEND;TZID=Europe/Berlin:20260310T100000\r\n")
+                                           + event("UID:own-zone\r\nDTSTART;TZID=Custom/Plus3:20260310T120000\r\nDURATION:PT30M\r\n")
+                                           + event("UID:floating\r\nDTSTART:20260310T140000\r\nDTEND:20260310T150000\r\n")
+                                           + event("UID:allday\r\nDTSTART;VALUE=DATE:20260310\r\nDTEND;VALUE=DATE:20260311\r\n")
+                                           + event("UID:instant\r\nDTSTART:20260310T160000Z\r\n")
+                                           + event("UID:elsewhere\r\nDTSTART:20260312T160000Z\r\nDTEND:20260312T170000Z\r\n"))));
+    auto spans = day10();
+    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    EXPECT_EQ(spans, (std::vector<CalendarSpan>{
+                         {at(10, 0), at(11, 0), true},
+                         {at(10, 9), at(10, 10), false},
+                         {at(10, 10), at(10, 10, 30), false}, // 12:00 at +03:00
+                         {at(10, 14), at(10, 15), false},     // a floating time is the user's wall time
+                         {at(10, 17), at(10, 17), false},
+                     }));
+}
+
+TEST_F(LiveCalendarSourceTest, RecurrencesSkipExceptionsAndTakeMovedInstancesOnce)
+{
+    defaults.set(LiveCalendarSource::kAgreedKey, true);
+    ASSERT_TRUE(AtomicFile::write(
+        folder / "weekly.ics",
+        calendar(event("UID:standup\r\nDTSTART;TZID=Europe/Berlin:20260309T093000\r\nDTEND;TZID=Europe/Berlin:20260309T094500\r\n"
+                       "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE;TZID=Europe/Berlin:20260311T093000\r\n")
+                 + event("UID:standup\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260312T093000\r\n"
+                         "DTSTART;TZID=Europe/Berlin:20260312T110000\r\nDTEND;TZID=Europe/Berlin:20260312T111500\r\n"))));
+    auto spans = source.events(at(10, 0), at(14, 0));
+    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    EXPECT_EQ(spans, (std::vector<CalendarSpan>{
+                         {at(10, 9, 30), at(10, 9, 45), false},
+                         {at(12, 11), at(12, 11, 15), false},
+                         {at(13, 9, 30), at(13, 9, 45), false},
+                     }));
+}
+
+TEST_F(LiveCalendarSourceTest, AChangedFileIsReadAgainAndNamedFilesCountToo)
+{
+    defaults.set(LiveCalendarSource::kAgreedKey, true);
+    TempFolder elsewhere;
+    const auto named = elsewhere / "exported.ics";
+    defaults.set(LiveCalendarSource::kFilesKey, named.string());
+    ASSERT_TRUE(AtomicFile::write(named, calendar(event("UID:x\r\nDTSTART:20260310T080000Z\r\nDTEND:20260310T090000Z\r\n"))));
+    EXPECT_EQ(day10().size(), 1u);
+    ASSERT_TRUE(AtomicFile::write(named, calendar(event("UID:x\r\nDTSTART:20260310T080000Z\r\nDTEND:20260310T090000Z\r\n")
+                                                  + event("UID:y\r\nDTSTART:20260310T100000Z\r\nDTEND:20260310T110000Z\r\n"))));
+    EXPECT_EQ(day10().size(), 2u);
+    ASSERT_TRUE(AtomicFile::write(named, "not a calendar"));
+    EXPECT_EQ(source.authorization(), CalendarAuthorization::denied);
+    EXPECT_TRUE(day10().empty());
+}
