@@ -49,7 +49,7 @@ void ActivityUploadQueue::enqueue(const QueuedActivity& row)
     if (hooks_.flushPending) hooks_.flushPending();
 }
 
-ActivityUploadQueue::Batch ActivityUploadQueue::takeBatch(const std::string& userId)
+PendingUploads::Batch ActivityUploadQueue::takeBatch(const std::string& userId)
 {
     Batch batch;
     batch.rows = ActivityQueue::batch(read(), userId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/PendingUploads.h"
 #include "platform/Clock.h"
 #include "sensing/ActivityQueue.h"
 
@@ -19,7 +20,7 @@ class SessionStore;
 // every row that could be read. Rows lost to the cap are counted for their
 // account and reported once, with that account's next upload that reached
 // the backend. Main thread.
-class ActivityUploadQueue {
+class ActivityUploadQueue final : public PendingUploads {
 public:
     struct Hooks {
         std::function<void()> flushPending;
@@ -33,17 +34,13 @@ public:
     void enqueue(const QueuedActivity& row);
 
     // The rows an upload of this account sends (oldest first, at most 200).
-    struct Batch {
-        std::vector<ActivityEvent> rows;
-        std::set<std::string> attempted;
-    };
-    Batch takeBatch(const std::string& userId);
+    Batch takeBatch(const std::string& userId) override;
 
     // After an upload of this account's batch: `sent` holds what the
     // backend stored (empty when the insert failed). `reachedBackend` tells
     // that the backend answered, so the account's losses can be reported.
     void settle(const std::string& userId, const std::set<std::string>& attempted, const std::set<std::string>& sent,
-                bool reachedBackend);
+                bool reachedBackend) override;
 
 private:
     std::vector<QueuedActivity> read();

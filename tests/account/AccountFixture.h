@@ -12,7 +12,7 @@
 #include "account/DayFeed.h"
 #include "account/GatedCalls.h"
 #include "account/LiveIdentityTokenProvider.h"
-#include "account/PendingQueueFile.h"
+#include "sensing/ActivityUploadQueue.h"
 #include "account/PresenceBeat.h"
 #include "account/TokenGate.h"
 #include "account/UploadFlush.h"
@@ -102,7 +102,7 @@ protected:
     FakeIdentityTokenProvider identity{queue};
     FakeUserDefaults defaults;
     FakeWebSocketTransport sockets{queue};
-    PendingQueueFile pending{store, queue.clock()};
+    ActivityUploadQueue pending{store, queue.clock(), {nullptr, [this](std::int64_t overflow, std::int64_t deadLettered) { flush->reportQueueLoss(overflow, deadLettered); }}};
     std::shared_ptr<GatedCalls> calls = std::make_shared<GatedCalls>(*gate, *supa, queue, queue.clock());
     std::shared_ptr<UploadFlush> flush = std::make_shared<UploadFlush>(*gate, *supa, pending, store);
     std::shared_ptr<AccountService> account = std::make_shared<AccountService>(*gate, *supa, store, *calls, *flush, identity, queue, queue.clock());
@@ -138,7 +138,6 @@ protected:
         route("POST", "/functions/v1/brain", 200, "{}");
 
         gate->onSessionRejected = [this] { account->signOutInner(); };
-        pending.reportQueueLoss = [this](std::int64_t overflow, std::int64_t deadLettered) { flush->reportQueueLoss(overflow, deadLettered); };
 
         auto& h = account->hooks;
         h.updateTracking = [this] {

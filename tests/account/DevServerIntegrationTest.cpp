@@ -6,7 +6,7 @@
 #include "TempFolder.h"
 #include "account/AccountService.h"
 #include "account/GatedCalls.h"
-#include "account/PendingQueueFile.h"
+#include "sensing/ActivityUploadQueue.h"
 #include "account/TokenGate.h"
 #include "account/UploadFlush.h"
 #include "backend/RealtimeSocket.h"
@@ -59,7 +59,7 @@ protected:
     SessionStore store{"auth-session", folder / "QELDesktop", keychain, clock};
     std::shared_ptr<SupabaseClient> supa = std::make_shared<SupabaseClient>(BackendConfig{server.url(), server.publishableKey()}, http, queue, clock);
     std::shared_ptr<TokenGate> gate = std::make_shared<TokenGate>(*supa, store, queue, clock);
-    PendingQueueFile pending{store, clock};
+    ActivityUploadQueue pending{store, clock, {}};
     FakeIdentityTokenProvider identity{queue};
     std::shared_ptr<GatedCalls> calls = std::make_shared<GatedCalls>(*gate, *supa, queue, clock);
     std::shared_ptr<UploadFlush> flush = std::make_shared<UploadFlush>(*gate, *supa, pending, store);

@@ -38,9 +38,9 @@ protected:
         auto batch = uploads.takeBatch(user.id);
         if (batch.rows.empty()) return;
         flushing = true;
-        supa->insertEvents(batch.rows, user.accessToken, [this, attempted = batch.attempted](Result<SupabaseClient::StoredIds, BackendError> result) {
+        supa->insertEvents(batch.rows, user.accessToken, [this, attempted = batch.attempted](Result<SupabaseClient::StoredEvents, BackendError> result) {
             flushing = false;
-            uploads.settle(user.id, attempted, result.ok() ? result.value() : std::set<std::string>{}, result.ok());
+            uploads.settle(user.id, attempted, result.ok() ? result.value().stored : std::set<std::string>{}, result.ok());
             ++settled;
         });
     }
