@@ -165,12 +165,12 @@ std::vector<X11Desktop::WindowFacts> X11Desktop::facts(const std::vector<Window>
     for (auto w : windows) {
         // The X-Resource extension names the process that owns the window's
         // connection; _NET_WM_PID is only what the client claims.
-        xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_res_client_id_spec_t clientIds{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         pending.push_back({ask(connection_, w, atoms_->wmName, atoms_->utf8String), ask(connection_, w, XCB_ATOM_WM_NAME),
                            ask(connection_, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING), ask(connection_, w, atoms_->gtkApplicationId),
                            ask(connection_, w, atoms_->kdeDesktopFile), ask(connection_, w, atoms_->wmPid, XCB_ATOM_CARDINAL),
                            ask(connection_, w, atoms_->wmWindowType, XCB_ATOM_ATOM), ask(connection_, w, atoms_->wmState, XCB_ATOM_ATOM),
-                           xcb_res_query_client_ids(connection_, 1, &spec)});
+                           xcb_res_query_client_ids(connection_, 1, &clientIds)});
     }
     std::vector<WindowFacts> out;
     out.reserve(windows.size());

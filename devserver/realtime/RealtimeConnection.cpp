@@ -115,8 +115,8 @@ void RealtimeConnection::join(const Json& frame)
         // The filters carry no authority: only the token's user is ever
         // delivered, and a filter naming anyone else is refused.
         if (filter && *filter != "user_id=eq." + caller.userId) return refuse("unauthorized");
-        const TableSpec* spec = TableCatalog::find(table);
-        if (!spec || !spec->realtime || !isKnownEvent(event)) continue;
+        const TableSpec* def = TableCatalog::find(table);
+        if (!def || !def->realtime || !isKnownEvent(event)) continue;
         Subscription subscription{hub_.nextSubscriptionId(), table, event};
         channel.subscriptions.push_back(subscription);
         Json entry{{"id", subscription.id}, {"event", event}, {"schema", "public"}, {"table", table}};

@@ -34,22 +34,22 @@ ApiError notWritable(const TableSpec& table, const std::string& name)
     return ApiError::rest(403, "42501", "permission denied for column " + name + " of table " + table.name);
 }
 
-ApiError badValue(const ColumnSpec& spec, const std::string& expected)
+ApiError badValue(const ColumnSpec& def, const std::string& expected)
 {
-    return ApiError::rest(400, "22P02", "invalid input for column " + spec.name + ": " + expected + " expected");
+    return ApiError::rest(400, "22P02", "invalid input for column " + def.name + ": " + expected + " expected");
 }
 
 // A body value as the stored column takes it; throws 400 for the wrong type.
-DbValue storedValue(const ColumnSpec& spec, const Json& value)
+DbValue storedValue(const ColumnSpec& def, const Json& value)
 {
     if (value.is_null()) return std::monostate{};
-    switch (spec.type) {
+    switch (def.type) {
     case ColumnType::text:
-        if (!value.is_string()) throw badValue(spec, "text");
+        if (!value.is_string()) throw badValue(def, "text");
         return value.get<std::string>();
     case ColumnType::integer:
         if (auto number = JsonRead::asInteger(value)) return *number;
-        throw badValue(spec, "a whole number");
+        throw badValue(def, "a whole number");
     case ColumnType::timestampMs:
         if (auto number = JsonRead::asInteger(value)) return *number;
         [[fallthrough]];
@@ -57,10 +57,10 @@ DbValue storedValue(const ColumnSpec& spec, const Json& value)
         if (value.is_string()) {
             if (auto ms = WireTime::parseIso(value.get<std::string>())) return *ms;
         }
-        throw ApiError::rest(400, "22007", "invalid input syntax for type timestamp with time zone in column " + spec.name);
+        throw ApiError::rest(400, "22007", "invalid input syntax for type timestamp with time zone in column " + def.name);
     case ColumnType::json:
-        if (spec.jsonKind == ColumnSpec::JsonKind::object && !value.is_object()) throw badValue(spec, "a JSON object");
-        if (spec.jsonKind == ColumnSpec::JsonKind::array && !value.is_array()) throw badValue(spec, "a JSON array");
+        if (def.jsonKind == ColumnSpec::JsonKind::object && !value.is_object()) throw badValue(def, "a JSON object");
+        if (def.jsonKind == ColumnSpec::JsonKind::array && !value.is_array()) throw badValue(def, "a JSON array");
         return value.dump();
     }
     return std::monostate{};
@@ -176,7 +176,7 @@ std::vector<std::string> RestHandler::conflictTarget(const TableSpec& table, con
         auto key = table.primaryKey;
         std::sort(wanted.begin(), wanted.end());
         std::sort(key.begin(), key.end());
-        if (wanted != key) throw ApiError::rest(400, "42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification");
+        if (wanted != key) throw ApiError::rest(400, "42P10", "there is no unique or exclusion constraint matching the ON CONFLICT target");
         return table.primaryKey;
     }
     if (prefer.mergeDuplicates || prefer.ignoreDuplicates) return table.primaryKey;
@@ -193,15 +193,15 @@ RestHandler::Written RestHandler::insertRows(const TableSpec& table, const std::
         std::vector<std::pair<std::string, DbValue>> values;
         auto has = [&](const std::string& name) { return std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == name; }); };
         for (const auto& [key, value] : row.items()) {
-            const ColumnSpec* spec = table.column(key);
-            if (!spec) throw unknownColumn(table, key);
+            const ColumnSpec* def = table.column(key);
+            if (!def) throw unknownColumn(table, key);
             if (key == "updated_at") continue; // the server's clock sets it
             if (key == table.ownerColumn) {
                 if (!value.is_string() || value.get<std::string>() != ownerId) throw refusedByOwner(table);
                 continue;
             }
-            if (!asServer && !spec->insertable) throw notWritable(table, key);
-            values.emplace_back(key, storedValue(*spec, value));
+            if (!asServer && !def->insertable) throw notWritable(table, key);
+            values.emplace_back(key, storedValue(*def, value));
         }
         values.emplace_back(table.ownerColumn, ownerId);
         if ((table.serverMadeId || asServer) && table.has("id") && !has("id")) values.emplace_back("id", Ids::make());
@@ -209,11 +209,11 @@ RestHandler::Written RestHandler::insertRows(const TableSpec& table, const std::
             if (table.has(stamp) && !has(stamp)) values.emplace_back(stamp, now);
         }
         if (table.name == "events" && !has("at")) values.emplace_back("at", now);
-        for (const auto& spec : table.columns) {
-            if (!spec.required) continue;
-            auto it = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == spec.name; });
+        for (const auto& def : table.columns) {
+            if (!def.required) continue;
+            auto it = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == def.name; });
             if (it == values.end() || std::holds_alternative<std::monostate>(it->second))
-                throw ApiError::rest(400, "23502", "null value in column \"" + spec.name + "\" of relation \"" + table.name + "\" violates not-null constraint");
+                throw ApiError::rest(400, "23502", "null value in column \"" + def.name + "\" of relation \"" + table.name + "\" violates not-null constraint");
         }
 
         if (table.name == "drift_events") {
@@ -347,12 +347,12 @@ ApiResponse RestHandler::patch(const TableSpec& table, const Caller& caller, con
     std::string sets;
     std::vector<DbValue> params;
     for (const auto& [key, value] : body.items()) {
-        const ColumnSpec* spec = table.column(key);
-        if (!spec) throw unknownColumn(table, key);
+        const ColumnSpec* def = table.column(key);
+        if (!def) throw unknownColumn(table, key);
         if (key == "updated_at") continue; // the client's clock: the server sets its own
-        if (!spec->updatable) throw notWritable(table, key);
+        if (!def->updatable) throw notWritable(table, key);
         sets += (sets.empty() ? "" : ", ") + RestSql::quoted(key) + " = ?";
-        params.push_back(storedValue(*spec, value));
+        params.push_back(storedValue(*def, value));
     }
     if (table.has("updated_at")) {
         // Later than now and than the row's last write, so the next guard is exact.

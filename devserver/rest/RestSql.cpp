@@ -28,9 +28,9 @@ void append(RestSql::Fragment& into, const RestSql::Fragment& part)
 
 const ColumnSpec& RestSql::column(const std::string& name) const
 {
-    const ColumnSpec* spec = table_.column(name);
-    if (!spec) throw ApiError::rest(400, "42703", "column " + table_.name + "." + name + " does not exist");
-    return *spec;
+    const ColumnSpec* def = table_.column(name);
+    if (!def) throw ApiError::rest(400, "42703", "column " + table_.name + "." + name + " does not exist");
+    return *def;
 }
 
 std::string RestSql::sqlitePath(const std::vector<std::string>& steps)
@@ -45,11 +45,11 @@ std::string RestSql::sqlitePath(const std::vector<std::string>& steps)
 
 RestSql::Fragment RestSql::expression(const ColumnRef& ref) const
 {
-    const ColumnSpec& spec = column(ref.column);
-    if (!ref.isPath()) return {quoted(spec.name), {}};
-    if (spec.type != ColumnType::json) throw ApiError::rest(400, "42883", "operator does not exist: " + spec.name + " is not a JSON column");
+    const ColumnSpec& def = column(ref.column);
+    if (!ref.isPath()) return {quoted(def.name), {}};
+    if (def.type != ColumnType::json) throw ApiError::rest(400, "42883", "operator does not exist: " + def.name + " is not a JSON column");
     const std::string path = sqlitePath(ref.path);
-    const std::string col = quoted(spec.name);
+    const std::string col = quoted(def.name);
     // The text of a JSON value as "->>" gives it: strings as themselves,
     // numbers as their JSON text, true and false as words, JSON null as NULL.
     return {"(CASE json_type(" + col + ", ?) WHEN 'true' THEN 'true' WHEN 'false' THEN 'false' WHEN 'null' THEN NULL ELSE CAST(json_extract(" + col
@@ -60,8 +60,8 @@ RestSql::Fragment RestSql::expression(const ColumnRef& ref) const
 DbValue RestSql::typedValue(const ColumnRef& ref, const std::string& text) const
 {
     if (ref.isPath()) return text;
-    const ColumnSpec& spec = column(ref.column);
-    switch (spec.type) {
+    const ColumnSpec& def = column(ref.column);
+    switch (def.type) {
     case ColumnType::text: return text;
     case ColumnType::integer:
         if (auto value = parseInteger(text)) return *value;
@@ -79,24 +79,24 @@ DbValue RestSql::typedValue(const ColumnRef& ref, const std::string& text) const
 
 RestSql::Fragment RestSql::condition(const RestFilter& filter) const
 {
-    const ColumnSpec& spec = column(filter.ref.column);
+    const ColumnSpec& def = column(filter.ref.column);
     Fragment out;
     if (filter.op == "is") {
         if (filter.value == "null") {
             if (filter.ref.isPath() && !filter.ref.asText) {
                 const std::string path = sqlitePath(filter.ref.path);
-                out = {"(json_type(" + quoted(spec.name) + ", ?) IS NULL OR json_type(" + quoted(spec.name) + ", ?) = 'null')", {path, path}};
+                out = {"(json_type(" + quoted(def.name) + ", ?) IS NULL OR json_type(" + quoted(def.name) + ", ?) = 'null')", {path, path}};
             } else {
                 out = expression(filter.ref);
                 out.sql += " IS NULL";
             }
         } else {
             if (!filter.ref.isPath() || filter.ref.asText) throw ApiError::rest(400, "42883", "\"is " + filter.value + "\" needs a JSON value");
-            out = {"json_type(" + quoted(spec.name) + ", ?) = ?", {sqlitePath(filter.ref.path), filter.value}};
+            out = {"json_type(" + quoted(def.name) + ", ?) = ?", {sqlitePath(filter.ref.path), filter.value}};
         }
     } else {
         if (filter.ref.isPath() && !filter.ref.asText) throw ApiError::rest(400, "42883", "compare JSON values as text, with ->>");
-        if (!filter.ref.isPath() && spec.type == ColumnType::json) throw ApiError::rest(400, "42883", "operator does not exist: json");
+        if (!filter.ref.isPath() && def.type == ColumnType::json) throw ApiError::rest(400, "42883", "operator does not exist: json");
         out = expression(filter.ref);
         if (filter.op == "in") {
             if (filter.list.empty()) return {filter.negated ? "1" : "0", {}}; // an empty list matches no row
@@ -133,8 +133,8 @@ RestSql::Fragment RestSql::orderBy(const std::vector<OrderTerm>& order) const
 {
     Fragment out;
     for (const auto& term : order) {
-        const ColumnSpec& spec = column(term.ref.column);
-        if (spec.type == ColumnType::json && !term.ref.isPath()) throw ApiError::rest(400, "42883", "cannot order by a JSON column");
+        const ColumnSpec& def = column(term.ref.column);
+        if (def.type == ColumnType::json && !term.ref.isPath()) throw ApiError::rest(400, "42883", "cannot order by a JSON column");
         out.sql += out.sql.empty() ? " ORDER BY " : ", ";
         append(out, expression(term.ref));
         // PostgreSQL's default: NULLs sort as the largest value.

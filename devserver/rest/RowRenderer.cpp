@@ -9,10 +9,10 @@
 
 namespace {
 
-Json scalar(const ColumnSpec& spec, const Statement& row, int index)
+Json scalar(const ColumnSpec& def, const Statement& row, int index)
 {
     if (row.isNull(index)) return nullptr;
-    switch (spec.type) {
+    switch (def.type) {
     case ColumnType::text: return row.text(index);
     case ColumnType::integer:
     case ColumnType::timestampMs: return row.integer(index);
@@ -47,21 +47,21 @@ RowRenderer::RowRenderer(const TableSpec& table, const std::vector<SelectItem>& 
         return columns_.size() - 1;
     };
     auto add = [&](const std::string& key, const ColumnRef& ref) {
-        const ColumnSpec& spec = sql.column(ref.column);
-        if (ref.isPath() && spec.type != ColumnType::json)
-            throw ApiError::rest(400, "42883", "operator does not exist: " + spec.name + " is not a JSON column");
-        items_.push_back(Item{key, indexOf(spec.name), &spec, ref});
+        const ColumnSpec& def = sql.column(ref.column);
+        if (ref.isPath() && def.type != ColumnType::json)
+            throw ApiError::rest(400, "42883", "operator does not exist: " + def.name + " is not a JSON column");
+        items_.push_back(Item{key, indexOf(def.name), &def, ref});
     };
     const bool everything = select.empty() || std::any_of(select.begin(), select.end(), [](const SelectItem& i) { return i.all; });
     for (const auto& item : select) {
         if (item.all) {
-            for (const auto& spec : table.columns) add(spec.name, ColumnRef{spec.name, {}, false});
+            for (const auto& def : table.columns) add(def.name, ColumnRef{def.name, {}, false});
         } else {
             add(item.key(), item.ref);
         }
     }
     if (select.empty() && everything) {
-        for (const auto& spec : table.columns) add(spec.name, ColumnRef{spec.name, {}, false});
+        for (const auto& def : table.columns) add(def.name, ColumnRef{def.name, {}, false});
     }
 }
 
@@ -86,7 +86,7 @@ Json RowRenderer::render(const Statement& row) const
     for (const auto& item : items_) {
         const int index = static_cast<int>(item.columnIndex);
         if (!item.ref.isPath()) {
-            out[item.key] = scalar(*item.spec, row, index);
+            out[item.key] = scalar(*item.def, row, index);
             continue;
         }
         auto& document = parsed[item.columnIndex];

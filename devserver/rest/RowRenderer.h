@@ -31,7 +31,7 @@ private:
     struct Item {
         std::string key;
         size_t columnIndex = 0;
-        const ColumnSpec* spec = nullptr;
+        const ColumnSpec* def = nullptr;
         ColumnRef ref;
     };
 

@@ -10,10 +10,10 @@ ColumnSpec ins(std::string name, ColumnType type = T::text) { return ColumnSpec{
 ColumnSpec req(std::string name, ColumnType type = T::text) { return ColumnSpec{std::move(name), type, true, false, true, K::any}; }
 ColumnSpec upd(std::string name, ColumnType type = T::text) { return ColumnSpec{std::move(name), type, false, true, false, K::any}; }
 ColumnSpec both(std::string name, ColumnType type = T::text) { return ColumnSpec{std::move(name), type, true, true, false, K::any}; }
-ColumnSpec shaped(ColumnSpec spec, K kind)
+ColumnSpec shaped(ColumnSpec def, K kind)
 {
-    spec.jsonKind = kind;
-    return spec;
+    def.jsonKind = kind;
+    return def;
 }
 
 std::vector<TableSpec> build()
