@@ -5,6 +5,7 @@
 #include "SpinEventLoop.h"
 #include "TempFolder.h"
 #include "account/AccountService.h"
+#include "account/AuthRefresh.h"
 #include "account/GatedCalls.h"
 #include "sensing/ActivityUploadQueue.h"
 #include "account/TokenGate.h"
@@ -119,6 +120,38 @@ TEST_F(DevServerIntegrationTest, EmailCodeSignInSavesTheSessionAndSendsTheQueued
     spinUntil([&] { return !flush->flushing() && store.pendingCountCache() == 0; });
     EXPECT_EQ(storedActivity(known), (std::vector<std::string>{"mac-1-1000", "mac-1-2000"}));
     EXPECT_EQ(AtomicFile::read(store.dir() / "pending.json"), "[]");
+}
+
+TEST_F(DevServerIntegrationTest, ARefreshRotatesTheTokensAndTheOldRefreshTokenIsDead)
+{
+    const auto user = client.signIn("cy@example.com");
+    // Thirty seconds of life left: the gate must refresh before handing out.
+    const double soon = std::chrono::duration<double>(clock.now().time_since_epoch()).count() + 30;
+    gate->install(AuthSession{user.accessToken, user.refreshToken, soon, user.id, user.email});
+
+    std::optional<TokenGate::TokenResult> fresh;
+    gate->ensureFreshToken([&](TokenGate::TokenResult result) { fresh = std::move(result); });
+    spinUntil([&] { return fresh.has_value(); });
+    ASSERT_TRUE(fresh && fresh->ok()) << (fresh ? errorDescription(fresh->error()) : "no answer");
+    ASSERT_TRUE(gate->session());
+    EXPECT_NE(gate->session()->refreshToken, user.refreshToken);
+    EXPECT_GT(gate->session()->expiresAt, soon);
+
+    // The new access token is accepted.
+    auto renewed = user;
+    renewed.accessToken = fresh->value();
+    EXPECT_EQ(client.get(renewed, "/rest/v1/commitments?select=id").status, 200);
+
+    // The rotated-out refresh token, used again after the retry grace, is
+    // refused in the form that signs a device out.
+    server.advanceClock(1min);
+    std::optional<SupabaseClient::SessionResult> replay;
+    supa->refresh(user.refreshToken, [&](SupabaseClient::SessionResult result) { replay = std::move(result); });
+    spinUntil([&] { return replay.has_value(); });
+    ASSERT_TRUE(replay && !replay->ok());
+    const SupaError* refused = supaError(replay->error());
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(AuthRefresh::verdict(refused->status, refused->body), AuthRefresh::Verdict::deadSession);
 }
 
 TEST_F(DevServerIntegrationTest, AStaleGuardIsAConflict)
