@@ -202,7 +202,8 @@ std::vector<X11Desktop::WindowFacts> X11Desktop::facts(const std::vector<Window>
         std::free(error);
         if (owner) {
             for (auto it = xcb_res_query_client_ids_ids_iterator(owner.value); it.rem; xcb_res_client_id_value_next(&it)) {
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1) {
+                const auto& [id, byteLength] = *it.data; // which client id this is; the value is read below
+                if ((id.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1) {
                     f.pid = static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
                 }
             }
