@@ -1,3 +1,4 @@
+#include "workspace/launch/WorkspaceExclusions.h"
 #include "workspace/launch/WorkspaceFingerprint.h"
 #include "workspace/launch/WorkspaceSubject.h"
 #include "workspace/launch/WorkspaceURL.h"
@@ -151,4 +152,14 @@ TEST(WorkspaceFingerprintTest, Of)
     // An application name with a dot counts as a website; entries that name
     // nothing are dropped.
     EXPECT_EQ(WorkspaceFingerprint::of({"Node.js", "  ", "..."}, {}), "website:node.js");
+}
+
+TEST(WorkspaceExclusionsTest, MayHide)
+{
+    for (const char* never : {"com.halvek.qel.desktop", "com.apple.finder", "com.apple.WindowManager", "gnome-shell",
+             "org.gnome.Nautilus", "systemsettings", "xscreensaver", "dunst"})
+        EXPECT_FALSE(WorkspaceExclusions::mayHide(never)) << never;
+    for (const char* may : {"com.tinyspeck.slackmacgap", "org.mozilla.firefox", "com.apple.windowmanager", ""})
+        EXPECT_TRUE(WorkspaceExclusions::mayHide(may)) << may;
+    EXPECT_TRUE(WorkspaceExclusions::neverHide().contains("com.apple.Spotlight"));
 }
