@@ -19,10 +19,9 @@ void to_json(nlohmann::json& json, const WorkspaceLaunchRecipe& recipe)
         {"commitmentId", recipe.commitmentId},
         {"semanticFingerprint", recipe.semanticFingerprint},
         {"resources", recipe.resources},
-        {"destinations", nlohmann::json::object()},
+        {"destinations", recipe.destinations},
         {"updatedAt", WorkspaceJson::dateText(recipe.updatedAt)},
     };
-    for (const auto& [id, url] : recipe.destinations) json["destinations"][id] = url;
     if (recipe.preferredMode) json["preferredMode"] = WorkspaceModes::rawValue(*recipe.preferredMode);
     putOptional(json, "preferredBrowserBundleId", recipe.preferredBrowserBundleId);
     if (recipe.removedFromWork) json["removedFromWork"] = *recipe.removedFromWork;

@@ -22,18 +22,15 @@ void to_json(nlohmann::json& json, const NamedWorkspace& workspace)
         {"id", workspace.id},
         {"name", workspace.name},
         {"resources", workspace.resources},
-        {"destinations", nlohmann::json::object()},
+        {"destinations", workspace.destinations},
         {"fingerprints", workspace.fingerprints},
         {"createdAt", WorkspaceJson::dateText(workspace.createdAt)},
         {"updatedAt", WorkspaceJson::dateText(workspace.updatedAt)},
         {"lastUsedAt", WorkspaceJson::dateText(workspace.lastUsedAt)},
         {"useCount", workspace.useCount},
     };
-    for (const auto& [id, url] : workspace.destinations) json["destinations"][id] = url;
     putOptional(json, "preferredBrowserBundleId", workspace.preferredBrowserBundleId);
-    if (workspace.pendingMembers && !workspace.pendingMembers->empty()) {
-        for (const auto& [member, count] : *workspace.pendingMembers) json["pendingMembers"][member] = count;
-    }
+    if (workspace.pendingMembers && !workspace.pendingMembers->empty()) json["pendingMembers"] = *workspace.pendingMembers;
 }
 
 void from_json(const nlohmann::json& json, NamedWorkspace& workspace)

@@ -11,12 +11,11 @@ void to_json(nlohmann::json& json, const ProvisionalWorkspaceShape& shape)
         {"id", shape.id},
         {"fingerprints", shape.fingerprints},
         {"resources", shape.resources},
-        {"destinations", nlohmann::json::object()},
+        {"destinations", shape.destinations},
         {"firstSeenAt", WorkspaceJson::dateText(shape.firstSeenAt)},
         {"lastSeenAt", WorkspaceJson::dateText(shape.lastSeenAt)},
         {"seenCount", shape.seenCount},
     };
-    for (const auto& [id, url] : shape.destinations) json["destinations"][id] = url;
 }
 
 void from_json(const nlohmann::json& json, ProvisionalWorkspaceShape& shape)
