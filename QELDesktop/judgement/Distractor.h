@@ -96,6 +96,10 @@ std::span<const Row> universalRisk(); // never allowable, by host
 std::span<const Row> riskNames(); // never allowable, by bare brand name
 std::span<const std::string_view> titleKeywords(); // in matching order
 std::span<const std::string_view> systemSurfaces(); // never judged
+// The same roles on Linux desktops (shells and panels, file managers,
+// settings, screen lockers, notification daemons), by the ids
+// AppIdentity reports; kept beside the table above, which stays as it is.
+std::span<const std::string_view> linuxSystemSurfaces();
 std::span<const std::string_view> termSuffixes(); // "" first
 std::span<const std::string_view> stopWords();
 

@@ -162,6 +162,22 @@ constexpr auto kSystemSurfaces = std::to_array<std::string_view>({
     "com.apple.Spotlight",
 });
 
+constexpr auto kLinuxSystemSurfaces = std::to_array<std::string_view>({
+    // shells and panels
+    "gnome-shell", "org.gnome.Shell", "plasmashell", "org.kde.plasmashell", "xfce4-panel", "xfdesktop", "cinnamon",
+    "mate-panel",
+    // file managers
+    "org.gnome.Nautilus", "nautilus", "org.kde.dolphin", "thunar", "org.xfce.Thunar", "nemo", "caja",
+    // settings
+    "org.gnome.Settings", "gnome-control-center", "systemsettings", "org.kde.systemsettings", "xfce-settings-manager",
+    "cinnamon-settings", "mate-control-center",
+    // screen lockers
+    "gnome-screensaver", "xscreensaver", "light-locker", "xfce4-screensaver", "cinnamon-screensaver", "mate-screensaver",
+    "kscreenlocker_greet", "i3lock", "xsecurelock",
+    // notification daemons
+    "dunst", "mako", "notification-daemon", "xfce4-notifyd", "mate-notification-daemon", "notify-osd",
+});
+
 constexpr auto kTermSuffixes = std::to_array<std::string_view>({"", "s", "es", "d", "ed", "ing"});
 
 constexpr auto kStopWords = std::to_array<std::string_view>({
@@ -186,6 +202,7 @@ std::span<const Row> universalRisk() { return kUniversalRisk; }
 std::span<const Row> riskNames() { return kRiskNames; }
 std::span<const std::string_view> titleKeywords() { return kTitleKeywords; }
 std::span<const std::string_view> systemSurfaces() { return kSystemSurfaces; }
+std::span<const std::string_view> linuxSystemSurfaces() { return kLinuxSystemSurfaces; }
 std::span<const std::string_view> termSuffixes() { return kTermSuffixes; }
 std::span<const std::string_view> stopWords() { return kStopWords; }
 

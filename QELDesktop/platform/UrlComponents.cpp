@@ -10,6 +10,30 @@ bool isSchemeStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 bool isSchemeChar(char c) { return isSchemeStart(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool isUnreserved(char c)
+{
+    return isSchemeStart(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+bool isSubDelim(char c) { return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos; }
+
+// `text` with every byte that is neither unreserved, a sub-delimiter nor in
+// `extra` written as %XX. With `keepEscapes`, a "%" stays as it is.
+void appendEscaped(std::string& out, std::string_view text, std::string_view extra, bool keepEscapes)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        if (isUnreserved(c) || isSubDelim(c) || extra.find(c) != std::string_view::npos || (keepEscapes && c == '%')) {
+            out += c;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    }
+}
+
 } // namespace
 
 std::optional<UrlComponents> UrlComponents::parse(std::string_view text)
@@ -50,7 +74,13 @@ std::optional<UrlComponents> UrlComponents::parse(std::string_view text)
         std::string_view authority = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
 
-        if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+        if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+            const auto userInfo = authority.substr(0, at);
+            const auto colon = userInfo.find(':');
+            url.user = std::string(userInfo.substr(0, colon));
+            if (colon != std::string_view::npos) url.password = std::string(userInfo.substr(colon + 1));
+            authority.remove_prefix(at + 1);
+        }
         std::string_view host = authority;
         std::string_view port;
         if (authority.starts_with('[')) {
@@ -80,6 +110,38 @@ std::optional<UrlComponents> UrlComponents::parse(std::string_view text)
     }
     url.path = std::string(rest);
     return url;
+}
+
+std::string UrlComponents::serialized() const
+{
+    std::string out;
+    if (!scheme.empty()) out += scheme + ":";
+    if (host) {
+        out += "//";
+        if (user) {
+            appendEscaped(out, *user, "", true);
+            if (password) {
+                out += ':';
+                appendEscaped(out, *password, ":", true);
+            }
+            out += '@';
+        }
+        const bool literal = host->find(':') != std::string::npos;
+        if (literal) out += '[';
+        appendEscaped(out, *host, literal ? ":" : "", false);
+        if (literal) out += ']';
+        if (port) out += ":" + std::to_string(*port);
+    }
+    appendEscaped(out, path, ":@/", true);
+    if (query) {
+        out += '?';
+        appendEscaped(out, *query, ":@/?", true);
+    }
+    if (fragment) {
+        out += '#';
+        appendEscaped(out, *fragment, ":@/?", true);
+    }
+    return out;
 }
 
 std::optional<std::string> UrlComponents::queryValue(std::string_view name) const

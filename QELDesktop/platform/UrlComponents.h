@@ -9,6 +9,8 @@
 // host, which is decoded. Pure; safe from any thread.
 struct UrlComponents {
     std::string scheme; // lower case; empty for a reference without one
+    std::optional<std::string> user; // present when the authority has an "@" (may be empty)
+    std::optional<std::string> password; // present when the user information has a ":"
     std::optional<std::string> host; // present only after "//"; may be empty ("file:///x")
     std::optional<int> port;
     std::string path;
@@ -19,6 +21,12 @@ struct UrlComponents {
     // characters anywhere, a malformed scheme, port or IPv6 literal, or a
     // host with an invalid escape.
     static std::optional<UrlComponents> parse(std::string_view text);
+
+    // The reference written back from its parts. Bytes that RFC 3986 does
+    // not allow where they stand (anything outside ASCII included) are
+    // percent-encoded; escapes already present are kept as they are. An
+    // IPv6 host gets its brackets back.
+    std::string serialized() const;
 
     // The value of the first query item named exactly `name`, with "+" read
     // as a space and then percent-decoded. Nothing when there is no such

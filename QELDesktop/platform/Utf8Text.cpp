@@ -223,12 +223,23 @@ std::vector<std::string> uniqueCaseless(const std::vector<std::string>& texts)
 bool canonicallyEqual(std::string_view a, std::string_view b)
 {
     if (a == b) return true;
+    if (isAscii(a) && isAscii(b)) return false; // ASCII is its own normal form
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     if (U_FAILURE(status) || !nfd) return false;
     const icu::UnicodeString left = nfd->normalize(toUnicode(a), status);
     const icu::UnicodeString right = nfd->normalize(toUnicode(b), status);
     return U_SUCCESS(status) && left == right;
+}
+
+std::string composed(std::string_view text)
+{
+    if (isAscii(text)) return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || !nfc) return sanitized(text);
+    const icu::UnicodeString out = nfc->normalize(toUnicode(text), status);
+    return U_SUCCESS(status) ? toUtf8(out) : sanitized(text);
 }
 
 std::size_t length(std::string_view text)
@@ -283,6 +294,11 @@ bool anyCodePoint(std::string_view text, bool (*test)(char32_t))
 bool isLetterOrNumber(char32_t c)
 {
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool isNumeric(char32_t c)
+{
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 bool startsWithLetterOrNumber(std::string_view text)

@@ -44,6 +44,10 @@ std::vector<std::string> uniqueCaseless(const std::vector<std::string>& texts);
 // (an "é" written as one code point equals "e" with a combining accent).
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
+// The text in Unicode's composed normal form (NFC), so texts that are
+// canonically equal become the same bytes.
+std::string composed(std::string_view text);
+
 // The number of user-perceived characters.
 std::size_t length(std::string_view text);
 
@@ -58,6 +62,9 @@ bool anyCodePoint(std::string_view text, bool (*test)(char32_t));
 
 // Whether a code point has Unicode's letter (L*) or number (N*) property.
 bool isLetterOrNumber(char32_t c);
+// Whether a code point has a Unicode numeric value (decimal digits, and
+// also fractions, Roman numerals, superscripts and the like).
+bool isNumeric(char32_t c);
 // Whether the text's first code point has it; false for an empty text.
 bool startsWithLetterOrNumber(std::string_view text);
 

@@ -39,3 +39,20 @@ TEST(UrlComponentsTest, QueryValues)
     EXPECT_EQ(url->queryValue("missing"), std::nullopt);
     EXPECT_EQ(UrlComponents::parse("https://a.com/")->queryValue("q"), std::nullopt);
 }
+
+TEST(UrlComponentsTest, UserInformationAndSerialising)
+{
+    const auto both = UrlComponents::parse("https://me:pw@a.com/");
+    EXPECT_EQ(both->user, "me");
+    EXPECT_EQ(both->password, "pw");
+    EXPECT_EQ(UrlComponents::parse("https://me@a.com/")->password, std::nullopt);
+    EXPECT_EQ(UrlComponents::parse("https://@a.com/")->user, "");
+    EXPECT_EQ(UrlComponents::parse("https://a.com/x@y")->user, std::nullopt);
+
+    for (const char* same : {"https://me:pw@a.com:8443/a/b%20c?x=1&y#top", "http://[::1]:80/", "file:///etc/hosts",
+             "mailto:a@b.c", "https://a.com"})
+        EXPECT_EQ(UrlComponents::parse(same)->serialized(), same);
+    // What RFC 3986 does not allow raw is escaped on the way out.
+    EXPECT_EQ(UrlComponents::parse("https://ex%41mple.com/caf\u00e9?q=\"x\"")->serialized(),
+        "https://exAmple.com/caf%C3%A9?q=%22x%22");
+}

@@ -94,3 +94,14 @@ TEST(Utf8TextTest, CapitalisedFormBlankTrimAndCaselessUniques)
     EXPECT_EQ(Utf8Text::uniqueCaseless({"Slack", "slack", "Figma", "SLACK", "figma"}),
               (std::vector<std::string>{"Slack", "Figma"}));
 }
+
+TEST(Utf8TextTest, ComposedFormAndNumericCharacters)
+{
+    EXPECT_EQ(Utf8Text::composed("cafe\u0301"), "caf\u00e9");
+    EXPECT_EQ(Utf8Text::composed("plain"), "plain");
+    EXPECT_TRUE(Utf8Text::canonicallyEqual("cafe\u0301", "caf\u00e9"));
+    EXPECT_FALSE(Utf8Text::canonicallyEqual("abc", "abd"));
+
+    for (const char32_t numeric : {U'7', U'\u0663', U'\u00bd', U'\u2167'}) EXPECT_TRUE(Utf8Text::isNumeric(numeric));
+    for (const char32_t other : {U'a', U':', U' '}) EXPECT_FALSE(Utf8Text::isNumeric(other));
+}
