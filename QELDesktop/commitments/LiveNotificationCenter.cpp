@@ -119,15 +119,27 @@ void LiveNotificationCenter::removePending(const std::vector<std::string>& ids) 
 void LiveNotificationCenter::removeDelivered(const std::vector<std::string>& ids)
 {
     for (const auto& id : ids) {
+        showing_.erase(id); // one on its way is closed when its reply comes
         const auto* shown = schedule_.shown(id);
         if (!shown) continue;
         tokens_.erase(shown->serverId);
-        if (!session_.isConnected() || QString::fromStdString(shown->server) != owner_) continue;
-        auto call = serverCall("CloseNotification");
-        call << uint(shown->serverId);
-        session_.asyncCall(call);
+        if (QString::fromStdString(shown->server) == owner_) close(shown->serverId);
     }
     schedule_.forgetShown(ids);
+}
+
+void LiveNotificationCenter::close(std::uint32_t serverId)
+{
+    if (!session_.isConnected()) return;
+    auto call = serverCall("CloseNotification");
+    call << uint(serverId);
+    session_.asyncCall(call);
+}
+
+bool LiveNotificationCenter::current(const std::string& id, std::uint64_t attempt) const
+{
+    const auto it = showing_.find(id);
+    return it != showing_.end() && it->second == attempt;
 }
 
 void LiveNotificationCenter::pendingIds(std::function<void(std::vector<std::string>)> completion)
@@ -137,7 +149,11 @@ void LiveNotificationCenter::pendingIds(std::function<void(std::vector<std::stri
 
 void LiveNotificationCenter::deliveredIds(std::function<void(std::vector<std::string>)> completion)
 {
-    completion(schedule_.shownIds());
+    auto ids = schedule_.shownIds();
+    for (const auto& [id, attempt] : showing_) {
+        if (!schedule_.shown(id)) ids.push_back(id);
+    }
+    completion(ids);
 }
 
 QString LiveNotificationCenter::escapeMarkup(const QString& text)
@@ -161,12 +177,14 @@ void LiveNotificationCenter::show(const NotificationRequest& request)
         Log::line("notifications", request.id + " is not shown: a window of ours is active");
         return;
     }
+    const auto attempt = showing_[request.id] = ++attempts_;
     // Asked each time: a server can be replaced while we run.
     auto* watcher = new QDBusPendingCallWatcher(session_.asyncCall(serverCall("GetCapabilities")), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, request, attempt](QDBusPendingCallWatcher* w) {
         w->deleteLater();
+        if (!current(request.id, attempt)) return; // cancelled or shown again meanwhile
         const QDBusPendingReply<QStringList> reply = *w;
-        notify(request, reply.isValid() ? reply.value() : QStringList());
+        notify(request, reply.isValid() ? reply.value() : QStringList(), attempt);
     });
 }
 
@@ -183,7 +201,8 @@ QStringList LiveNotificationCenter::actionsFor(const NotificationRequest& reques
     return actions;
 }
 
-void LiveNotificationCenter::notify(const NotificationRequest& request, const QStringList& capabilities)
+void LiveNotificationCenter::notify(const NotificationRequest& request, const QStringList& capabilities,
+                                    std::uint64_t attempt)
 {
     const auto* previous = schedule_.shown(request.id);
     const uint replaces = previous && QString::fromStdString(previous->server) == owner_ ? previous->serverId : 0;
@@ -196,10 +215,17 @@ void LiveNotificationCenter::notify(const NotificationRequest& request, const QS
     call << QStringLiteral("Zelkor") << replaces << QString() << QString::fromStdString(request.title) << body << actions
          << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(session_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id = request.id](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id = request.id, attempt](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
-        if (!reply.isValid() || !replyFromOwner(reply.reply()) || reply.value() == 0) {
+        const bool shown = reply.isValid() && replyFromOwner(reply.reply()) && reply.value() != 0;
+        if (!current(id, attempt)) {
+            // Cancelled on its way, or shown again as another notification.
+            if (shown) close(reply.value());
+            return;
+        }
+        showing_.erase(id);
+        if (!shown) {
             Log::line("notifications", id + " could not be shown");
             return;
         }

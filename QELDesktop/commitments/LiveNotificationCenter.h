@@ -52,7 +52,10 @@ private slots:
 
 private:
     void show(const NotificationRequest& request);
-    void notify(const NotificationRequest& request, const QStringList& capabilities);
+    void notify(const NotificationRequest& request, const QStringList& capabilities, std::uint64_t attempt);
+    void close(std::uint32_t serverId);
+    // Whether `attempt` is still the latest showing of `id`, not cancelled.
+    bool current(const std::string& id, std::uint64_t attempt) const;
     QStringList actionsFor(const NotificationRequest& request) const;
     // A signal from the name's owner, with a server id and one text.
     bool fromOwner(const QDBusMessage& message) const;
@@ -66,5 +69,9 @@ private:
     QString busId_;
     std::vector<NotificationCategory> categories_;
     std::map<std::uint32_t, std::string> tokens_; // by server id, until the action that follows
+    // Showings on their way to the server, by id: a cancel or a newer
+    // showing makes a late reply stale.
+    std::map<std::string, std::uint64_t> showing_;
+    std::uint64_t attempts_ = 0;
     NotificationSchedule schedule_;
 };

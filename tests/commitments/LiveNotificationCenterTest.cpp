@@ -8,7 +8,9 @@
 #include "commitments/LiveNotificationCenter.h"
 #include "commitments/NotificationRouter.h"
 #include "commitments/Notifier.h"
+#include "store/RecordFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -72,8 +74,14 @@ protected:
         notifier->schedule(std::string("zelkor.pickup.") + commitment, "Pick up the draft", "Ten minutes?", queue.now(),
                            "zelkor.pickup");
         queue.advanceBy(1min);
-        EXPECT_TRUE(settle([&] { return server->shown.size() == before + 1; }));
+        EXPECT_TRUE(settle([&] { return server->shown.size() == before + 1 && kept(server->shown.back().id); }));
         return server->shown.empty() ? 0 : server->shown.back().id;
+    }
+    // The centre has taken the server's answer and keeps that id as shown.
+    bool kept(uint serverId) const
+    {
+        const auto record = RecordFile::read<NotificationSchedule::Record>(folder / "notifications.json");
+        return record && std::ranges::count(record->shown, serverId, &NotificationSchedule::Shown::serverId) == 1;
     }
 
     QDBusConnection connect(const char* name)
@@ -163,11 +171,25 @@ TEST_F(LiveNotificationCenterTest, TheSameIdReplacesTheShownOneAndCancellingClos
 
     notifier->cancel({"zelkor.pickup.c1"});
     ASSERT_TRUE(settle([&] { return !server->closeRequests.empty(); }));
-    EXPECT_EQ(server->closeRequests, std::vector<uint>{id});
+    drain();
+    // Once, or twice when the second showing's answer was still on its way.
+    EXPECT_THAT(server->closeRequests, ::testing::Each(id));
     std::optional<std::vector<std::string>> left;
     notifier->pickupIds([&](std::vector<std::string> ids) { left = ids; });
     queue.runUntilIdle();
     EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+TEST_F(LiveNotificationCenterTest, ANotificationCancelledOnItsWayIsNeverLeftOnScreen)
+{
+    start();
+    notifier->post("block-started", "Block", "On");
+    notifier->cancel({"block-started"});
+    drain();
+    EXPECT_TRUE(server->shown.empty());
+    std::vector<std::string> shown{"unset"};
+    center->deliveredIds([&](std::vector<std::string> ids) { shown = ids; });
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(LiveNotificationCenterTest, AfterTheServerIsReplacedItsOldIdsMeanNothing)
