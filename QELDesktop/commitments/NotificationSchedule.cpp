@@ -1,5 +1,6 @@
 #include "commitments/NotificationSchedule.h"
 
+#include "platform/AppFolders.h"
 #include "platform/LocalTime.h"
 #include "platform/Log.h"
 #include "store/JsonFields.h"
@@ -201,7 +202,7 @@ void NotificationSchedule::arm()
 void NotificationSchedule::save()
 {
     if (file_.empty()) return;
-    if (!RecordFile::writeOver(file_, record_, clock_.now(), damaged_)) {
+    if (!AppFolders::ensurePrivateFolder(file_.parent_path()) || !RecordFile::writeOver(file_, record_, clock_.now(), damaged_)) {
         Log::line("notifications", "could not write " + file_.filename().string());
         return;
     }

@@ -52,21 +52,9 @@ protected:
         if (serverRuns) settle([&] { return notifier->authorized(); });
     }
 
-    bool settle(const std::function<bool()>& done)
-    {
-        spinUntil([&] {
-            queue.runUntilIdle();
-            return done();
-        }, 5000);
-        return done();
-    }
+    bool settle(const std::function<bool()>& done) { return settleWith(queue, done); }
     // Lets the bus deliver what is in flight.
-    void drain()
-    {
-        bool later = false;
-        QTimer::singleShot(150, [&] { later = true; });
-        settle([&] { return later; });
-    }
+    void drain() { drainWith(queue); }
     // A pick-up ask scheduled for this minute, shown at the next check.
     uint showPickup(const char* commitment)
     {
