@@ -3,6 +3,7 @@
 #include "app/LaunchArguments.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "commitments/LiveNotificationCenter.h"
 #include "kit/AvatarEncode.h"
 #include "kit/LiveDisplayOptions.h"
 #include "platform/AppFolders.h"
@@ -98,6 +99,10 @@ int main(int argc, char** argv)
     LiveBrowserTabReader tabReader(apps, defaults);
     LiveCalendarSource calendar(defaults, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
     LiveDisplayOptions display;
+    // Reminders wait in a file beside the store; none shows over our own window.
+    LiveNotificationCenter notifications(queue, clock, power, QDBusConnection::sessionBus(),
+        folders ? folders->store() / "notifications.json" : std::filesystem::path(),
+        [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
 
     const auto backend = BackendConfig::load(defaults, [](const std::string& name) { return environment(name.c_str()); });
     if (auto problem = backend.problem()) Log::line("zelkor", "backend: " + *problem);
@@ -118,6 +123,7 @@ int main(int argc, char** argv)
         .tabReader = tabReader,
         .calendar = calendar,
         .display = display,
+        .notifications = notifications,
         .backend = backend,
         .storeFolder = folders ? folders->store() : std::filesystem::path(),
         .ownBundleId = AppFolders::kAppId,

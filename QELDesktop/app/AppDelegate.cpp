@@ -89,6 +89,9 @@ AppDelegate::AppDelegate(AppSeams seams)
       sessionReader_(std::make_shared<SessionReader>(supa_, seams_.queue, seams_.clock)),
       sessionController_(std::make_shared<SessionController>(supa_, seams_.queue, seams_.clock)),
       zelkorDid_(std::make_unique<ZelkorDidLog>(store_, seams_.clock)),
+      // Notifications
+      notifier_(std::make_shared<Notifier>(seams_.queue, seams_.notifications)),
+      router_(std::make_shared<NotificationRouter>(seams_.queue, seams_.notifications)),
       // Services not built yet
       driftMonitor_(*sessionReader_),
       // Main window
@@ -160,7 +163,7 @@ void AppDelegate::applicationDidFinishLaunching()
     gate_->renewSessionNow();
 
     step("prefsApplied");
-    notifier_.enabled = store_->notificationsEnabled();
+    notifier_->setEnabled(store_->notificationsEnabled());
     sounds_.enabled = store_->soundEnabled();
     driftMonitor_.enforcementEnabled = store_->blockEnabled();
 
@@ -231,15 +234,27 @@ void AppDelegate::applicationDidFinishLaunching()
             .reportMilestone = [weak = std::weak_ptr<UploadFlush>(flush_)](const std::string& name, const nlohmann::json& props) {
                 if (auto flush = weak.lock()) flush->reportMilestone(name, props);
             },
-            .notificationsDeliverable = [] { return false; },
-            .postNotification = {},
+            .notificationsDeliverable = weakly([](AppDelegate& self) { return self.notifier_->authorized() && self.notifier_->usable(); }),
+            .postNotification = weakly([](AppDelegate& self, const std::string& id, const std::string& title, const std::string& body) {
+                self.notifier_->post(id, title, body);
+            }),
             .refreshStatusIcon = weakly([](AppDelegate& self) { self.refreshStatusIcon(); }),
         },
         lastAXTrusted_);
 
     step("newCommitmentObserver");
     step("notifications");
-    notifier_.registerCategories();
+    notifier_->registerCategories();
+    router_->install(weakly([](AppDelegate& self, const NotificationRouter::Route& route, const std::string&) {
+        using Kind = NotificationRouter::Route::Kind;
+        // "Not today" is answered in the background; the rest bring the
+        // window forward. On X11 Qt has no public way to hand the server's
+        // activation token to the window manager, so focus-stealing
+        // prevention may still keep the window behind.
+        if (route.kind == Kind::pickupNotToday) return;
+        if (route.kind != Kind::pickupStart) self.panelModel_.setSection(PanelModel::Section::today);
+        self.showWindow();
+    }));
 
     step("firstPass");
     refreshStatusIcon();

@@ -8,12 +8,13 @@
 #include "app/StandInDriftMonitor.h"
 #include "app/StandInFlipTimer.h"
 #include "app/StandInGrowthReader.h"
-#include "app/StandInNotifier.h"
 #include "app/StandInOnboarding.h"
 #include "app/StandInSounds.h"
 #include "app/StandInWorkspaces.h"
 #include "backend/TokenProvider.h"
 #include "coach/AssistantActions.h"
+#include "commitments/NotificationRouter.h"
+#include "commitments/Notifier.h"
 #include "kit/Appearance.h"
 #include "kit/TextScale.h"
 #include "kit/TextSizePref.h"
@@ -209,11 +210,14 @@ private:
     std::shared_ptr<SessionController> sessionController_;
     std::unique_ptr<ZelkorDidLog> zelkorDid_;
 
+    // ---- Notifications
+    std::shared_ptr<Notifier> notifier_;
+    std::shared_ptr<NotificationRouter> router_;
+
     // ---- Services not built yet
     StandInDriftMonitor driftMonitor_;
     StandInFlipTimer flipTimer_;
     StandInWorkspaces workspaces_;
-    StandInNotifier notifier_;
     StandInSounds sounds_;
     StandInGrowthReader growthReader_;
     StandInDailyLoop dailyLoop_;

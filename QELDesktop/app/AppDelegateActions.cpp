@@ -51,7 +51,7 @@ void AppDelegate::fillPanelActions()
     });
     a.setNotifications = weakly([](AppDelegate& self, bool on) {
         self.store_->setNotificationsEnabled(on);
-        self.notifier_.enabled = on;
+        self.notifier_->setEnabled(on);
         self.panelModel_.refresh();
     });
     a.setBlocking = weakly([](AppDelegate& self, bool on) { self.setBlocking(on); });

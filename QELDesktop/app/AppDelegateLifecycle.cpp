@@ -23,7 +23,7 @@ void AppDelegate::updateTracking()
     const bool in = signedIn();
     dayFeed_->update(in);
     if (in && !userPaused()) {
-        notifier_.requestAuthorization();
+        notifier_->requestAuthorization();
         applyTrackingScope();
         driftMonitor_.start();
         sessionReader_->start();

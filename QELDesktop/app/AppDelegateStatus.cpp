@@ -47,7 +47,7 @@ MacStatus AppDelegate::makeStatus()
         store_->setPendingCountCache(status.pending);
     }
     status.notificationsPreference = prefs.notificationsEnabled;
-    status.notificationsAuthorized = notifier_.authorized();
+    status.notificationsAuthorized = notifier_->authorized();
     status.blockingEnabled = prefs.blockEnabled.value_or(true);
     status.trackOnlyInSessions = prefs.trackOnlyInSessions.value_or(false);
     status.workspaceOn = flags_.workspaceLaunch();

@@ -18,6 +18,7 @@ class IdentityTokenProvider;
 class InputActivity;
 class Keychain;
 class MainQueue;
+class NotificationCenter;
 class PathMonitor;
 class PowerEvents;
 class RunningApps;
@@ -44,6 +45,7 @@ struct AppSeams {
     BrowserTabReader& tabReader;
     CalendarSource& calendar;
     DisplayOptions& display;
+    NotificationCenter& notifications;
 
     BackendConfig backend;
     // The store's folder; empty keeps nothing on disk.

@@ -88,21 +88,9 @@ protected:
         }
     }
 
-    bool settle(const std::function<bool()>& done)
-    {
-        spinUntil([&] {
-            queue.runUntilIdle();
-            return done();
-        }, 5000);
-        return done();
-    }
+    bool settle(const std::function<bool()>& done) { return settleWith(queue, done); }
     // Lets the bus deliver what is in flight.
-    void drain()
-    {
-        bool later = false;
-        QTimer::singleShot(100, [&] { later = true; });
-        settle([&] { return later; });
-    }
+    void drain() { drainWith(queue, 100); }
 
     QDBusConnection connect(const char* name) { return QDBusConnection::connectToBus(QString::fromStdString(bus.address()), QString::fromLatin1(name)); }
 

@@ -18,3 +18,26 @@ inline void spinUntil(const std::function<bool()>& done, int limitMs = 10000)
     QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
     if (!done()) loop.exec();
 }
+
+// For live code that posts to a virtual-time queue: spins the real event
+// loop, running what the queue has due on every turn, until `done` answers
+// true or `limitMs` have passed. Answers `done()`.
+template <typename Queue>
+bool settleWith(Queue& queue, const std::function<bool()>& done, int limitMs = 5000)
+{
+    spinUntil([&] {
+        queue.runUntilIdle();
+        return done();
+    }, limitMs);
+    return done();
+}
+
+// Lets a bus deliver what is in flight: `ms` of real time, the queue kept
+// running meanwhile.
+template <typename Queue>
+void drainWith(Queue& queue, int ms = 150)
+{
+    bool later = false;
+    QTimer::singleShot(ms, [&] { later = true; });
+    settleWith(queue, [&] { return later; });
+}
