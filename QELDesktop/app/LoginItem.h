@@ -13,6 +13,8 @@ class LoginItem {
 public:
     // `autostartFolder` is $XDG_CONFIG_HOME/autostart; `executable` the
     // running program; `installedBinDir` where the install rules put it.
+    // Not available: registers nothing.
+    LoginItem() = default;
     LoginItem(std::filesystem::path autostartFolder, std::filesystem::path executable, std::filesystem::path installedBinDir);
 
     bool available() const;
