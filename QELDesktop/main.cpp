@@ -128,6 +128,8 @@ int main(int argc, char** argv)
         .storeFolder = folders ? folders->store() : std::filesystem::path(),
         .ownBundleId = AppFolders::kAppId,
         .arguments = std::move(arguments),
+        .loginItem = folders ? LoginItem(folders->configHome / "autostart", QCoreApplication::applicationFilePath().toStdString(), ZELKOR_INSTALL_BINDIR)
+                             : LoginItem(),
         .encodeAvatar = [](const std::string& image) -> std::optional<std::string> {
             const auto decoded = QImage::fromData(QByteArray::fromStdString(image));
             if (decoded.isNull()) return std::nullopt;

@@ -11,6 +11,7 @@
 #include "db/Migrations.h"
 #include "functions/AccountDeletion.h"
 #include "functions/Brain.h"
+#include "functions/AccountActions.h"
 #include "functions/ContextActions.h"
 #include "functions/DeviceLinks.h"
 #include "functions/PlanActions.h"
@@ -78,6 +79,8 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     planActions_->registerWith(*brain_);
     contextActions_ = std::make_unique<ContextActions>(*db_, *sessions_, *commitments_, *profiles_);
     contextActions_->registerWith(*brain_);
+    accountActions_ = std::make_unique<AccountActions>(*db_, *profiles_);
+    accountActions_->registerWith(*brain_);
     qelAi_ = std::make_unique<QelAi>(*profiles_);
     witness_ = std::make_unique<WitnessLinks>(*db_, clock_, SigningSecret::derive(secret, "witness"));
     deviceLinks_ = std::make_unique<DeviceLinks>(*db_, clock_, *auth_, *issuer_, SigningSecret::derive(secret, "pairing"));

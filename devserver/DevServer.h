@@ -16,6 +16,7 @@ class AuthService;
 class Brain;
 class CodeMailbox;
 class CommitmentStore;
+class AccountActions;
 class ContextActions;
 class Database;
 class DayPlan;
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<SessionActions> sessionActions_;
     std::unique_ptr<PlanActions> planActions_;
     std::unique_ptr<ContextActions> contextActions_;
+    std::unique_ptr<AccountActions> accountActions_;
     std::unique_ptr<QelAi> qelAi_;
     std::unique_ptr<WitnessLinks> witness_;
     std::unique_ptr<DeviceLinks> deviceLinks_;

@@ -267,6 +267,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step("secondPass");
     dailyLoop_.sweepDayBoundary();
+    refreshCalendarEdge();
     onboarding_.refreshCalibration(false);
     account_->primeAccountPrefs();
     driftMonitor_.refreshAlways();

@@ -117,6 +117,7 @@ public:
 
     // ---- Read by tests and by the views
     PanelModel& panelModel() { return panelModel_; }
+    LoginItem& loginItem() { return seams_.loginItem; }
     const AssistantActions& assistantActions() const { return assistantActions_; }
     SessionStore& store() { return *store_; }
     TokenGate& tokenGate() { return *gate_; }

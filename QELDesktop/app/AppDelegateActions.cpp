@@ -195,4 +195,6 @@ void AppDelegate::requestCalendar(bool refreshPanel, std::function<void(bool)> c
     });
 }
 
-void AppDelegate::refreshCalendarEdge() { step("refreshCalendarEdge"); }
+// The calendar's next boundary and busy span come with the calendar edge
+// of activity sensing; until then both stay unknown.
+void AppDelegate::refreshCalendarEdge() {}

@@ -76,7 +76,7 @@ void AppDelegate::housekeepingTick()
     run("checkAwayReturn", [](AppDelegate& d) { d.away_.checkAwayReturn(); });
     run("checkOvertime", [](AppDelegate& d) { d.away_.checkOvertime(); });
     run("sweepDayBoundary", [](AppDelegate& d) { d.dailyLoop_.sweepDayBoundary(); });
-    run("refreshCalendarEdge", [](AppDelegate&) {});
+    run("refreshCalendarEdge", [](AppDelegate& d) { d.refreshCalendarEdge(); });
     run("refreshCalibration", [](AppDelegate& d) { d.onboarding_.refreshCalibration(false); });
     run("checkSchedule", [](AppDelegate& d) { d.dailyLoop_.checkSchedule(); });
     run("armDueReminders", [](AppDelegate& d) { d.dailyLoop_.armDueReminders(false); });
@@ -111,6 +111,7 @@ void AppDelegate::applicationWillTerminate()
     terminated_ = true;
     Log::line("zelkor", "quitting");
     flushTimer_.cancel();
+    presence_->stop(); // no beat may follow the sign-off
     tracker().stop();
     if (!signedIn()) return;
     flush_->flushPending();

@@ -2,6 +2,7 @@
 
 #include "account/AccountSettings.h"
 #include "app/LaunchArguments.h"
+#include "app/LoginItem.h"
 #include "backend/BackendConfig.h"
 #include "platform/Clock.h"
 
@@ -53,6 +54,8 @@ struct AppSeams {
     // The program's own identity, so its own windows are never tracked.
     std::string ownBundleId;
     LaunchArguments arguments;
+    // Opening at login; the settings' switch reaches it through the delegate.
+    LoginItem loginItem;
 
     // Turns a picture the user chose into the JPEG that is uploaded.
     AccountSettings::AvatarEncoder encodeAvatar;

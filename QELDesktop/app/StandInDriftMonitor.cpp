@@ -22,3 +22,5 @@ void StandInDriftMonitor::noticeSession()
     lastSessionId_ = std::move(id);
     if (onIntentChange) onIntentChange();
 }
+
+void StandInDriftMonitor::refreshSession() { reader_.refresh(); }

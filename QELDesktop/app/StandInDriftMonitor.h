@@ -20,7 +20,7 @@ class SessionReader;
 // onIntentChange when that session comes, goes or changes. Main thread.
 class StandInDriftMonitor final : public SessionChangeHub::DriftMonitor {
 public:
-    explicit StandInDriftMonitor(const SessionReader& reader) : reader_(reader) {}
+    explicit StandInDriftMonitor(SessionReader& reader) : reader_(reader) {}
 
     bool enforcementEnabled = true;
     std::function<void()> onIntentChange;
@@ -30,7 +30,9 @@ public:
     void stop() { running_ = false; }
     bool running() const { return running_; }
     void refreshAlways() {}
-    void refreshSession() { noticeSession(); }
+    // The real monitor reads the live session itself; this one asks the
+    // reader, so a channel that joins late still finds a session it missed.
+    void refreshSession();
 
     std::optional<SessionView::Active> liveSession() const;
     std::optional<std::string> liveSessionId() const;
@@ -51,7 +53,7 @@ public:
 private:
     void noticeSession();
 
-    const SessionReader& reader_;
+    SessionReader& reader_;
     bool running_ = false;
     std::optional<std::string> lastSessionId_;
 };

@@ -42,10 +42,12 @@ public:
     void advanceClock(std::chrono::milliseconds by) { clock_.advance(by); }
     // Stops the server and starts it again on the same data folder and port.
     void restart();
+    // The two halves of a restart, for a test that needs the backend gone
+    // for a while; the data folder stays.
+    void stop();
+    void start();
 
 private:
-    void start();
-    void stop();
 
     Options options_;
     TempFolder folder_;

@@ -1,0 +1,521 @@
+#include "DelegateRig.h"
+
+#include "account/PresenceBeat.h"
+#include "sensing/ActivityTracker.h"
+#include "sensing/QueuedActivity.h"
+#include "session/SessionReader.h"
+#include "store/ISO.h"
+
+#include <date/date.h>
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+const std::vector<std::string> kLaunchSteps{"textSize", "developerWindows", "theme", "mainMenu", "statusItem", "tracker", "signedInState",
+    "prefsApplied", "driftCounts", "driftHooks", "panelWorkspaceHooks", "hiddenAppLedger", "driftRemainingHooks", "growthReader",
+    "guardSessionStarted", "sessionReader", "sessionController", "softwareUpdate", "panelStatusHooks", "panelActions", "panelLoaders",
+    "onboardingActions", "displayPrefs", "settingsActions", "windowController", "coachHooks", "assistantActions", "summonGesture",
+    "powerObservers", "dayStart", "newCommitmentObserver", "notifications", "firstPass", "housekeepingTimer", "secondPass", "reveals",
+    "showWindow", "window.show"};
+
+const std::vector<std::string> kTickSteps{"renewSessionNow", "flushPending", "checkAwayIdle", "checkAwayReturn", "checkOvertime",
+    "sweepDayBoundary", "refreshCalendarEdge", "refreshCalibration", "checkSchedule", "armDueReminders", "tickPickups", "refreshDailyLoop"};
+
+const std::vector<std::string> kWakeSteps{"renewSessionNow", "checkAwayReturn", "refreshDailyLoop", "expireStalePickups", "refreshPickups",
+    "recordFirstOpenOfDay"};
+
+std::string queuedRow(const std::string& extId, const std::string& userId)
+{
+    QueuedActivity row;
+    row.event.ext_id = extId;
+    row.event.device = "mac";
+    row.event.started_at = "2026-01-01T08:00:00.000Z";
+    row.event.ended_at = "2026-01-01T08:01:00.000Z";
+    row.userId = userId;
+    return json::array({json(row)}).dump();
+}
+
+} // namespace
+
+class AppDelegateTest : public DelegateRig {};
+
+// ---------------------------------------------------------------- Launch
+
+TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndEndsWithTheWindow)
+{
+    launch();
+    EXPECT_EQ(steps, kLaunchSteps);
+}
+
+TEST_F(AppDelegateTest, LaunchAppliesWhatThePreferencesAndDriftCountsHold)
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string> prefs;
+        std::optional<std::string> driftStats;
+        double factor;
+        ThemePref theme;
+        TextSizePref panelSize;
+        bool sound, blocking, hotkey, dense;
+        std::int64_t drifts;
+        std::string driftsDay;
+    };
+    const Row rows[] = {
+        {"no files: every default", std::nullopt, std::nullopt, 1.0, ThemePref::system, TextSizePref::standard, true, true, true, false, 0, ""},
+        {"dark and largest", R"({"notificationsEnabled":true,"theme":"dark","textSize":"largest"})", std::nullopt, 1.3, ThemePref::dark,
+            TextSizePref::largest, true, true, true, false, 0, ""},
+        {"an unknown size reads as standard", R"({"notificationsEnabled":true,"textSize":"huge","theme":"sepia"})", std::nullopt, 1.0,
+            ThemePref::system, TextSizePref::standard, true, true, true, false, 0, ""},
+        {"switches off, dense on", R"({"notificationsEnabled":false,"soundEnabled":false,"blockEnabled":false,"hotkeyEnabled":false,"commitmentsDense":true})",
+            std::nullopt, 1.0, ThemePref::system, TextSizePref::standard, false, false, false, true, 0, ""},
+        {"drift counts restored", std::nullopt, R"({"day":"2026-01-01","count":3})", 1.0, ThemePref::system, TextSizePref::standard, true, true, true,
+            false, 3, "2026-01-01"},
+        {"damaged files read as defaults", "{not json", "[1,2]", 1.0, ThemePref::system, TextSizePref::standard, true, true, true, false, 0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder fresh;
+        std::filesystem::remove_all(storeFolder());
+        if (row.prefs) writeFile("prefs.json", *row.prefs);
+        if (row.driftStats) writeFile("driftstats.json", *row.driftStats);
+        delegate.reset();
+        launch();
+        EXPECT_DOUBLE_EQ(delegate->textScale(), row.factor);
+        EXPECT_EQ(delegate->appearance(), row.theme);
+        EXPECT_EQ(delegate->panelModel().theme(), row.theme);
+        EXPECT_EQ(delegate->panelModel().textSize(), row.panelSize);
+        EXPECT_EQ(delegate->soundEnabled(), row.sound);
+        EXPECT_EQ(delegate->driftMonitor().enforcementEnabled, row.blocking);
+        EXPECT_EQ(delegate->hotkeyEnabled(), row.hotkey);
+        EXPECT_EQ(delegate->hotkeyGesture(), SummonGesture::control);
+        EXPECT_EQ(delegate->panelModel().commitmentsDense(), row.dense);
+        EXPECT_EQ(delegate->driftsToday(), row.drifts);
+        EXPECT_EQ(delegate->driftsDayKey(), row.driftsDay);
+        EXPECT_EQ(steps.back(), "window.show");
+    }
+}
+
+TEST_F(AppDelegateTest, SignedOutAtLaunchLeavesEverythingStoppedAndStillOpensTheWindow)
+{
+    launch();
+    EXPECT_FALSE(feedConnected());
+    EXPECT_FALSE(delegate->tracker().running());
+    EXPECT_FALSE(delegate->presence().running());
+    EXPECT_FALSE(delegate->driftMonitor().running());
+    EXPECT_EQ(steps.back(), "window.show");
+    EXPECT_EQ(requestsTo("/rest/v1/"), 0u) << "nothing is sent for nobody";
+}
+
+// ---------------------------------------------------------------- Tick and wake
+
+TEST_F(AppDelegateTest, TheHousekeepingTickRunsEveryMinuteInOrder)
+{
+    launch();
+    steps.clear();
+    queue.advanceBy(59s);
+    EXPECT_TRUE(steps.empty());
+    queue.advanceBy(1s);
+    EXPECT_EQ(steps, kTickSteps);
+}
+
+TEST_F(AppDelegateTest, WakeRunsItsStepsInOrder)
+{
+    launch();
+    steps.clear();
+    power.wake();
+    EXPECT_EQ(steps, kWakeSteps);
+}
+
+TEST_F(AppDelegateTest, ADelegateGoneInTheMiddleOfATickSkipsTheRest)
+{
+    launch();
+    steps.clear();
+    delegate->onStep = [this](const std::string& step) {
+        steps.push_back(step);
+        if (step == "checkAwayReturn") delegate.reset();
+    };
+    AppDelegate* raw = delegate.get();
+    raw->housekeepingTick();
+    EXPECT_EQ(steps, (std::vector<std::string>{"renewSessionNow", "flushPending", "checkAwayIdle", "checkAwayReturn"}));
+    EXPECT_EQ(delegate, nullptr);
+}
+
+// ---------------------------------------------------------------- Tracking switch
+
+TEST_F(AppDelegateTest, UpdateTrackingRunsWhatTheSignedInPausedAndScopeStateAllows)
+{
+    struct Row {
+        const char* name;
+        bool signedIn, paused;
+        std::optional<bool> trackOnlyInSessions;
+        bool live;
+        bool feed, tracker, presence, readers;
+    };
+    const Row rows[] = {
+        {"signed out", false, false, std::nullopt, false, false, false, false, false},
+        {"paused keeps the feed only", true, true, std::nullopt, false, true, false, false, false},
+        {"tracking", true, false, std::nullopt, false, true, true, true, true},
+        {"only in sessions, none live", true, false, true, false, true, false, true, true},
+        {"only in sessions, one live", true, false, true, true, true, true, true, true},
+        {"always, one live", true, false, false, true, true, true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        delegate.reset();
+        std::filesystem::remove_all(storeFolder());
+        keychain = FakeKeychain();
+        backend.answer(Call::currentSession, 200, "[]");
+        if (row.live) liveSession();
+        if (row.trackOnlyInSessions) writeFile("prefs.json", json{{"notificationsEnabled", true}, {"trackOnlyInSessions", *row.trackOnlyInSessions}}.dump());
+        if (row.signedIn) savedSession();
+        launch();
+        if (row.paused) {
+            delegate->togglePause();
+            queue.runUntilIdle();
+        }
+        EXPECT_EQ(feedConnected(), row.feed);
+        EXPECT_EQ(delegate->tracker().running(), row.tracker);
+        EXPECT_EQ(delegate->presence().running(), row.presence);
+        EXPECT_EQ(delegate->driftMonitor().running(), row.readers);
+        EXPECT_EQ(delegate->driftMonitor().liveSessionId().has_value(), row.live && !row.paused && row.signedIn);
+    }
+}
+
+TEST_F(AppDelegateTest, PausingStopsTheBeatsAndUnpausingRestartsThem)
+{
+    savedSession();
+    launch();
+    const auto beats = [this] { return requestsTo("/rest/v1/device_presence"); };
+    const auto before = beats();
+    ASSERT_GE(before, 1u);
+    delegate->togglePause();
+    queue.advanceBy(90s);
+    EXPECT_EQ(beats(), before);
+    EXPECT_TRUE(feedConnected());
+    delegate->togglePause();
+    queue.runUntilIdle();
+    EXPECT_EQ(beats(), before + 1);
+    queue.advanceBy(30s);
+    EXPECT_EQ(beats(), before + 2);
+}
+
+// ---------------------------------------------------------------- Action tables
+
+TEST_F(AppDelegateTest, WiredSlotsReachTheirOperationAndStandInsAnswerNeutralValues)
+{
+    savedSession();
+    launch();
+    auto& panel = delegate->panelModel();
+    const auto& assistant = delegate->assistantActions();
+
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"togglePause pauses and refreshes", [&] { panel.actions.togglePause(); }, [&] { EXPECT_TRUE(panel.status().paused); }},
+        {"togglePause again resumes", [&] { panel.actions.togglePause(); }, [&] { EXPECT_FALSE(panel.status().paused); }},
+        {"openSettings shows the tab", [&] { panel.actions.openSettings(SettingsTab::account); },
+            [&] {
+                EXPECT_EQ(panel.section(), PanelModel::Section::settings);
+                EXPECT_EQ(panel.settingsTab(), SettingsTab::account);
+            }},
+        {"setNotifications stores the preference", [&] { panel.actions.setNotifications(false); },
+            [&] { EXPECT_EQ(readFile("prefs.json")["notificationsEnabled"], false); }},
+        {"openDump twice asks twice",
+            [&] {
+                assistant.openDump();
+                assistant.openDump();
+            },
+            [&] {
+                EXPECT_EQ(panel.dumpRefreshRequest(), 2);
+                EXPECT_EQ(panel.section(), PanelModel::Section::today);
+            }},
+        {"the coach knows the account", [] {}, [&] {
+             EXPECT_TRUE(assistant.signedIn());
+             EXPECT_EQ(assistant.accountId(), "user-1");
+             EXPECT_TRUE(assistant.liveSpeechAvailable());
+             EXPECT_TRUE(assistant.fullControl());
+         }},
+        {"stand-ins answer nothing", [] {}, [&] {
+             EXPECT_FALSE(panel.actions.isFirstWorkspace());
+             EXPECT_TRUE(assistant.commitmentTitles().empty());
+             EXPECT_EQ(assistant.liveTitle(), std::nullopt);
+         }},
+        {"the hint is claimed once", [] {}, [&] {
+             EXPECT_TRUE(panel.actions.claimHint(FirstSession::Hint::stuck));
+             EXPECT_FALSE(panel.actions.claimHint(FirstSession::Hint::stuck));
+         }},
+        {"quit asks the application", [&] { panel.actions.quit(); }, [&] { EXPECT_EQ(quitRequests, 1); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.act();
+        queue.runUntilIdle();
+        row.check();
+    }
+
+    std::optional<std::optional<std::string>> codeAnswer;
+    panel.onboarding.requestCode("ann@example.com", [&](std::optional<std::string> error) { codeAnswer = error; });
+    queue.runUntilIdle();
+    EXPECT_EQ(requestsTo("/auth/v1/otp"), 1u);
+    ASSERT_TRUE(codeAnswer);
+    EXPECT_EQ(*codeAnswer, std::nullopt) << "an accepted request answers no sentence";
+}
+
+TEST_F(AppDelegateTest, SlotsOfAGoneDelegateDoNothingAndAnswerEmptyValues)
+{
+    savedSession();
+    launch();
+    auto actions = delegate->panelModel().actions;
+    auto assistant = delegate->assistantActions();
+    delegate.reset();
+    actions.togglePause();
+    actions.quit();
+    EXPECT_EQ(quitRequests, 0);
+    EXPECT_FALSE(assistant.signedIn());
+    EXPECT_EQ(assistant.accountId(), std::nullopt);
+    EXPECT_FALSE(actions.claimHint(FirstSession::Hint::stuck));
+}
+
+TEST_F(AppDelegateTest, CompletingOnboardingIsConfirmedOnlyOnceTheBackendTookIt)
+{
+    savedSession();
+    launch();
+    delegate->panelModel().onboarding.completeOnboarding();
+    auto setup = delegate->store().accountSetup("user-1");
+    EXPECT_EQ(setup.onboardingFinished, true);
+    EXPECT_NE(setup.onboardingConfirmed, true);
+    queue.runUntilIdle();
+    EXPECT_EQ(delegate->store().accountSetup("user-1").onboardingConfirmed, true);
+}
+
+// ---------------------------------------------------------------- Settings handlers
+
+TEST_F(AppDelegateTest, SettingsHandlersStoreThenApply)
+{
+    savedSession();
+    launch();
+    struct Row {
+        const char* name;
+        std::function<void(AppDelegate&)> act;
+        std::function<void(AppDelegate&, const json& prefs)> check;
+    };
+    const Row rows[] = {
+        {"blocking off", [](AppDelegate& d) { d.setBlocking(false); },
+            [](AppDelegate& d, const json& p) {
+                EXPECT_EQ(p["blockEnabled"], false);
+                EXPECT_FALSE(d.driftMonitor().enforcementEnabled);
+                EXPECT_FALSE(d.panelModel().status().blockingEnabled);
+            }},
+        {"sound off", [](AppDelegate& d) { d.setSound(false); },
+            [](AppDelegate& d, const json& p) {
+                EXPECT_EQ(p["soundEnabled"], false);
+                EXPECT_FALSE(d.soundEnabled());
+            }},
+        {"hotkey off", [](AppDelegate& d) { d.setHotkey(false); },
+            [](AppDelegate& d, const json& p) {
+                EXPECT_EQ(p["hotkeyEnabled"], false);
+                EXPECT_FALSE(d.hotkeyEnabled());
+            }},
+        {"gesture", [](AppDelegate& d) { d.setSummonGesture(SummonGesture::rightOption); },
+            [](AppDelegate& d, const json& p) {
+                EXPECT_EQ(p["summonGesture"], "rightOption");
+                EXPECT_EQ(d.hotkeyGesture(), SummonGesture::rightOption);
+                EXPECT_EQ(d.panelModel().status().summonGesture, SummonGesture::rightOption);
+            }},
+        {"theme dark", [](AppDelegate& d) { d.setTheme(ThemePref::dark); },
+            [](AppDelegate& d, const json& p) {
+                EXPECT_EQ(p["theme"], "dark");
+                EXPECT_EQ(d.appearance(), ThemePref::dark);
+            }},
+        {"theme system removes the override", [](AppDelegate& d) { d.setTheme(ThemePref::system); },
+            [](AppDelegate& d, const json& p) {
+                EXPECT_EQ(p["theme"], "system");
+                EXPECT_EQ(d.appearance(), ThemePref::system);
+            }},
+        {"text largest", [](AppDelegate& d) { d.setTextSize(TextSizePref::largest); },
+            [](AppDelegate& d, const json& p) {
+                EXPECT_EQ(p["textSize"], "largest");
+                EXPECT_DOUBLE_EQ(d.textScale(), 1.3);
+            }},
+        {"dense list", [](AppDelegate& d) { d.panelModel().persistCommitmentsDense(true); },
+            [](AppDelegate&, const json& p) { EXPECT_EQ(p["commitmentsDense"], true); }},
+        {"track only in sessions with none live stops the tracker", [](AppDelegate& d) { d.setTrackScope(true); },
+            [](AppDelegate& d, const json& p) {
+                EXPECT_EQ(p["trackOnlyInSessions"], true);
+                EXPECT_FALSE(d.tracker().running());
+            }},
+        {"and off starts it again", [](AppDelegate& d) { d.setTrackScope(false); },
+            [](AppDelegate& d, const json& p) {
+                EXPECT_EQ(p["trackOnlyInSessions"], false);
+                EXPECT_TRUE(d.tracker().running());
+            }},
+        {"workspace switch is a user default", [](AppDelegate& d) { d.setWorkspace(false); },
+            [this](AppDelegate& d, const json&) {
+                EXPECT_EQ(defaults.object("ZelkorWorkspaceLaunch"), DefaultsValue(false));
+                EXPECT_FALSE(d.panelModel().status().workspaceOn);
+            }},
+        {"window text switch is a user default", [](AppDelegate& d) { d.setReadWindowText(false); },
+            [this](AppDelegate& d, const json&) {
+                EXPECT_EQ(defaults.object("ZelkorReadWindowText"), DefaultsValue(false));
+                EXPECT_FALSE(d.panelModel().status().readWindowText);
+            }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.act(*delegate);
+        row.check(*delegate, readFile("prefs.json"));
+    }
+}
+
+TEST_F(AppDelegateTest, TheFirstPreferenceWrittenKeepsOnlyTheDefaultAndTheOneKey)
+{
+    make();
+    delegate->setSound(false);
+    EXPECT_EQ(readFile("prefs.json"), (json{{"notificationsEnabled", true}, {"soundEnabled", false}}));
+}
+
+// ---------------------------------------------------------------- Status snapshot
+
+TEST_F(AppDelegateTest, SignedOutWithNoFilesTheSnapshotHoldsEveryDefault)
+{
+    make();
+    const auto status = delegate->makeStatus();
+    EXPECT_FALSE(status.signedIn);
+    EXPECT_EQ(status.email, "");
+    EXPECT_EQ(status.pending, 0);
+    EXPECT_TRUE(status.notificationsPreference);
+    EXPECT_TRUE(status.blockingEnabled);
+    EXPECT_TRUE(status.soundEnabled);
+    EXPECT_TRUE(status.hotkeyEnabled);
+    EXPECT_FALSE(status.trackOnlyInSessions);
+    EXPECT_EQ(status.summonGesture, SummonGesture::control);
+    EXPECT_EQ(status.firstSession, FirstSession::Read::unknown);
+    EXPECT_EQ(status.guided, FirstSession::Guided{});
+    EXPECT_TRUE(status.guidedFirstSession);
+    EXPECT_EQ(delegate->store().pendingCountCache(), 0) << "the count is cached";
+}
+
+TEST_F(AppDelegateTest, TheSnapshotFollowsItsSources)
+{
+    savedSession();
+    launch();
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void(const MacStatus&)> check;
+    };
+    const Row rows[] = {
+        {"signed in", [] {}, [](const MacStatus& s) {
+             EXPECT_TRUE(s.signedIn);
+             EXPECT_EQ(s.email, "user-1@example.com");
+         }},
+        {"a count from yesterday reads 0", [&] { writeFile("driftstats.json", R"({"day":"2000-01-01","count":5})"); }, [](const MacStatus& s) {
+             EXPECT_EQ(s.driftsToday, 0);
+         }},
+        {"an unknown gesture reads as control", [&] { writeFile("prefs.json", R"({"notificationsEnabled":true,"summonGesture":"pinky"})"); },
+            [](const MacStatus& s) { EXPECT_EQ(s.summonGesture, SummonGesture::control); }},
+        {"workspace switch off: nothing kept", [&] { defaults.set("ZelkorWorkspaceLaunch", false); }, [](const MacStatus& s) {
+             EXPECT_FALSE(s.workspaceOn);
+             EXPECT_FALSE(s.keptWorkspace);
+         }},
+        {"calendar for writing only is not authorised", [&] { calendar.status = CalendarAuthorization::writeOnly; },
+            [](const MacStatus& s) { EXPECT_FALSE(s.calendarAuthorized); }},
+        {"no trust: no hotkey either", [&] { trust.trusted = false; }, [](const MacStatus& s) {
+             EXPECT_FALSE(s.axTrusted);
+             EXPECT_FALSE(s.hotkeyAvailable);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.arrange();
+        row.check(delegate->makeStatus());
+    }
+}
+
+TEST_F(AppDelegateTest, ALiveSessionPastItsPlannedEndIsOvertime)
+{
+    const auto now = queue.now();
+    const auto fmt = [](WallTime t) { return ISO::fmt(t); };
+    json row = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", "active"}, {"mode", "guard"}, {"planned_start", fmt(now - 25min)},
+        {"planned_end", fmt(now - 10s)}, {"actual_start_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>((now - 25min).time_since_epoch()).count())}};
+    backend.answer(Call::currentSession, 200, json::array({row}).dump());
+    backend.answer(Call::commitmentDetail, 200, R"([{"outcome":"Ship it"}])");
+    savedSession();
+    launch();
+    const auto status = delegate->makeStatus();
+    ASSERT_TRUE(status.session.active);
+    EXPECT_TRUE(status.overtime);
+    EXPECT_EQ(status.session, delegate->sessionReader().view());
+}
+
+TEST_F(AppDelegateTest, PendingIsCountedOnceFromTheQueueFile)
+{
+    writeFile("pending.json", queuedRow("e1", "someone-else"));
+    make();
+    EXPECT_EQ(delegate->makeStatus().pending, 1);
+    std::filesystem::remove(storeFolder() / "pending.json");
+    EXPECT_EQ(delegate->makeStatus().pending, 1) << "the cached count is used";
+}
+
+// ---------------------------------------------------------------- Faults mended
+
+TEST_F(AppDelegateTest, TheTokenProviderAnswersNothingOnceTheDelegateIsGone)
+{
+    savedSession();
+    launch();
+    auto provider = delegate->tokenProvider();
+    delegate.reset();
+    std::optional<std::optional<std::string>> answer;
+    provider([&](std::optional<std::string> token) { answer = token; });
+    queue.runUntilIdle();
+    ASSERT_TRUE(answer) << "the asker is never left waiting";
+    EXPECT_EQ(*answer, std::nullopt);
+}
+
+TEST_F(AppDelegateTest, QuitStopsTheTrackerUploadsTheQueueOnceAndSignsOff)
+{
+    savedSession();
+    launch();
+    ASSERT_TRUE(delegate->tracker().running());
+    writeFile("pending.json", queuedRow("e1", "user-1"));
+    const auto uploadsBefore = requestsTo("/rest/v1/activity_events");
+    delegate->applicationWillTerminate();
+    EXPECT_FALSE(delegate->tracker().running());
+    EXPECT_EQ(requestsTo("/rest/v1/activity_events"), uploadsBefore + 1);
+    EXPECT_EQ(readFile("pending.json"), json::array());
+    ASSERT_FALSE(http.requests().empty());
+    const auto& last = http.requests().back();
+    EXPECT_NE(last.url.find("/rest/v1/device_presence"), std::string::npos);
+    EXPECT_NE(last.body.find("left_at"), std::string::npos);
+}
+
+TEST_F(AppDelegateTest, AnUploadUnansweredAtQuitLeavesTheRowQueuedAndTheWaitBounded)
+{
+    savedSession();
+    launch();
+    auto serve = http.responder;
+    http.responder = [serve](const HttpRequest& request) -> std::optional<HttpResult> {
+        if (request.url.find("/rest/v1/activity_events") != std::string::npos) return std::nullopt; // the backend never answers
+        return serve(request);
+    };
+    writeFile("pending.json", queuedRow("e1", "user-1"));
+    const auto start = queue.uptime();
+    delegate->applicationWillTerminate();
+    EXPECT_LE(queue.uptime() - start, std::chrono::duration_cast<std::chrono::steady_clock::duration>(AppDelegate::kQuitWait) + 200ms);
+    EXPECT_EQ(readFile("pending.json").size(), 1u);
+    EXPECT_NE(http.requests().back().url.find("/rest/v1/device_presence"), std::string::npos) << "the sign-off still goes";
+}
+
+TEST_F(AppDelegateTest, QuittingSignedOutSendsNothing)
+{
+    launch();
+    const auto before = http.requests().size();
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(http.requests().size(), before);
+    EXPECT_FALSE(delegate->tracker().running());
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "FakeAccessibilityTrust.h"
+#include "FakeBrowserTabReader.h"
+#include "FakeCalendarSource.h"
+#include "FakeDisplayOptions.h"
+#include "FakeHttpTransport.h"
+#include "FakeIdentityTokenProvider.h"
+#include "FakeInputActivity.h"
+#include "FakeKeychain.h"
+#include "FakePathMonitor.h"
+#include "FakePowerEvents.h"
+#include "FakeRunningApps.h"
+#include "FakeSessionBackend.h"
+#include "FakeUserDefaults.h"
+#include "FakeWebSocketTransport.h"
+#include "TempFolder.h"
+#include "TestMainQueue.h"
+#include "account/AccountService.h"
+#include "account/TokenGate.h"
+#include "app/AppDelegate.h"
+#include "platform/AtomicFile.h"
+#include "store/SessionStore.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+// The application delegate on fakes of every seam and virtual time, with a
+// fake backend that answers every call it is not told about with an empty
+// success. `steps` logs what the delegate reports doing.
+class DelegateRig : public ::testing::Test {
+protected:
+    using Call = FakeSessionBackend::Call;
+    static constexpr const char* kBase = "https://backend.test";
+
+    TestMainQueue queue; // first: outlives everything that posts to it
+    FakeHttpTransport http{queue};
+    FakeSessionBackend backend{http};
+    FakeWebSocketTransport sockets{queue};
+    FakePathMonitor paths;
+    FakeKeychain keychain;
+    FakeIdentityTokenProvider identity{queue};
+    FakeRunningApps apps;
+    FakePowerEvents power;
+    FakeInputActivity input;
+    FakeAccessibilityTrust trust;
+    FakeBrowserTabReader tabReader;
+    FakeCalendarSource calendar;
+    FakeDisplayOptions display;
+    FakeUserDefaults defaults;
+    TempFolder folder;
+    int quitRequests = 0;
+    std::vector<std::string> steps;
+    std::shared_ptr<AppDelegate> delegate;
+
+    DelegateRig()
+    {
+        for (Call call : {Call::currentSession, Call::commitmentDetail, Call::openCommitments, Call::recentSessions, Call::commitmentTitles, Call::firstSession,
+                 Call::latestEvent, Call::stuckSpan, Call::maxMacSeq, Call::other})
+            backend.answer(call, 200, "[]");
+        backend.answer(Call::insertEvent, 201, "");
+        // The planning function answers an object to every other action.
+        http.responder = [serve = http.responder](const HttpRequest& request) -> std::optional<HttpResult> {
+            if (FakeSessionBackend::classify(request) == Call::other && request.url.find("/functions/v1/brain") != std::string::npos)
+                return FakeHttpTransport::response(200, R"({"ok":true})");
+            return serve(request);
+        };
+    }
+
+    std::filesystem::path storeFolder() const { return folder / "QELDesktop"; }
+
+    void make()
+    {
+        delegate = std::make_shared<AppDelegate>(AppSeams{
+            .clock = queue.clock(),
+            .queue = queue,
+            .defaults = defaults,
+            .http = http,
+            .sockets = sockets,
+            .paths = paths,
+            .keychain = keychain,
+            .identity = identity,
+            .apps = apps,
+            .power = power,
+            .input = input,
+            .trust = trust,
+            .tabReader = tabReader,
+            .calendar = calendar,
+            .display = display,
+            .backend = BackendConfig{kBase, "pk_test"},
+            .storeFolder = storeFolder(),
+            .ownBundleId = "com.halvek.qel.desktop",
+            .arguments = LaunchArguments(),
+            .encodeAvatar = [](const std::string& image) { return std::optional<std::string>(image); },
+            .terminate = [this] { ++quitRequests; },
+            .waitAtQuit = [this](const std::function<bool()>& done, Seconds limit) {
+                const auto until = queue.uptime() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
+                while (!done() && queue.uptime() < until) queue.advanceBy(Seconds(0.1));
+            },
+        });
+        delegate->onStep = [this](const std::string& step) { steps.push_back(step); };
+    }
+
+    void launch()
+    {
+        if (!delegate) make();
+        delegate->applicationDidFinishLaunching();
+        queue.runUntilIdle();
+    }
+
+    double nowSeconds() const { return std::chrono::duration<double>(queue.now().time_since_epoch()).count(); }
+
+    // A saved session that the launch restores.
+    void savedSession(const std::string& userId = "user-1", double secondsLeft = 3600)
+    {
+        SessionStore store("auth-session", storeFolder(), keychain, queue.clock());
+        ASSERT_TRUE(store.saveSession(AuthSession{userId + "-access", userId + "-refresh", nowSeconds() + secondsLeft, userId, userId + "@example.com"}));
+    }
+
+    void writeFile(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories(storeFolder());
+        ASSERT_TRUE(AtomicFile::write(storeFolder() / name, text));
+    }
+    nlohmann::json readFile(const std::string& name) const
+    {
+        auto text = AtomicFile::read(storeFolder() / name);
+        return text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    }
+
+    // The reader's next reads show a live session in `state`.
+    void liveSession(const std::string& state = "active", const std::string& plannedEnd = "2026-01-01T10:00:00.000Z")
+    {
+        nlohmann::json row = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", state}, {"mode", "guard"}, {"planned_start", "2026-01-01T09:00:00.000Z"},
+            {"planned_end", plannedEnd}, {"actual_start_ms", "1767258000000"}};
+        backend.answer(Call::currentSession, 200, nlohmann::json::array({row}).dump());
+        backend.answer(Call::commitmentDetail, 200, R"([{"outcome":"Ship it"}])");
+    }
+
+    bool feedConnected() const
+    {
+        const auto socket = sockets.last();
+        return socket && !socket->closedByClient && !socket->destroyed;
+    }
+
+    std::size_t requestsTo(const std::string& pathPrefix, const std::string& method = "POST") const
+    {
+        std::size_t n = 0;
+        for (const auto& request : http.requests())
+            if (request.method == method && request.url.rfind(std::string(kBase) + pathPrefix, 0) == 0) ++n;
+        return n;
+    }
+};
