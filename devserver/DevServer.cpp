@@ -11,6 +11,7 @@
 #include "db/Migrations.h"
 #include "functions/AccountDeletion.h"
 #include "functions/Brain.h"
+#include "functions/CommitmentCreation.h"
 #include "functions/ContextActions.h"
 #include "functions/DeviceLinks.h"
 #include "functions/PlanActions.h"
@@ -76,6 +77,8 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     sessionActions_->registerWith(*brain_);
     planActions_ = std::make_unique<PlanActions>(*commitments_, *sessions_, *dayPlan_);
     planActions_->registerWith(*brain_);
+    commitmentCreation_ = std::make_unique<CommitmentCreation>(*db_, *commitments_, *dayPlan_);
+    commitmentCreation_->registerWith(*brain_);
     contextActions_ = std::make_unique<ContextActions>(*db_, *sessions_, *commitments_, *profiles_);
     contextActions_->registerWith(*brain_);
     qelAi_ = std::make_unique<QelAi>(*profiles_);
