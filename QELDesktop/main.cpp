@@ -19,6 +19,7 @@
 #include "platform/LiveUserDefaults.h"
 #include "platform/LiveWebSocketTransport.h"
 #include "platform/Log.h"
+#include "platform/LiveShareSheet.h"
 #include "sensing/LiveBrowserTabReader.h"
 #include "sensing/LiveCalendarSource.h"
 #include "store/LiveKeychain.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     LiveBrowserTabReader tabReader(apps, defaults);
     LiveCalendarSource calendar(defaults, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
     LiveDisplayOptions display;
+    LiveShareSheet share;
 
     const auto backend = BackendConfig::load(defaults, [](const std::string& name) { return environment(name.c_str()); });
     if (auto problem = backend.problem()) Log::line("zelkor", "backend: " + *problem);
@@ -118,6 +120,7 @@ int main(int argc, char** argv)
         .tabReader = tabReader,
         .calendar = calendar,
         .display = display,
+        .share = share,
         .backend = backend,
         .storeFolder = folders ? folders->store() : std::filesystem::path(),
         .ownBundleId = AppFolders::kAppId,

@@ -10,6 +10,8 @@
 #include "app/MainWindow.h"
 #include "backend/Reachability.h"
 #include "backend/SupabaseClient.h"
+#include "commitments/CommitmentService.h"
+#include "commitments/Witness.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LocalTime.h"
 #include "platform/Log.h"
@@ -89,6 +91,9 @@ AppDelegate::AppDelegate(AppSeams seams)
       sessionReader_(std::make_shared<SessionReader>(supa_, seams_.queue, seams_.clock)),
       sessionController_(std::make_shared<SessionController>(supa_, seams_.queue, seams_.clock)),
       zelkorDid_(std::make_unique<ZelkorDidLog>(store_, seams_.clock)),
+      // Commitments
+      witnessInvites_(std::make_unique<Witness>(seams_.share, seams_.backend.siteURL)),
+      commitments_(std::make_shared<CommitmentService>(*gate_, *supa_, *calls_, *flush_, *sessionReader_, *witnessInvites_, seams_.queue, seams_.clock)),
       // Services not built yet
       driftMonitor_(*sessionReader_),
       // Main window
@@ -211,6 +216,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("coachHooks");
     step("assistantActions");
     fillAssistantActions();
+    wireCommitments();
 
     step("summonGesture");
     hotkeyEnabled_ = store_->hotkeyEnabled();

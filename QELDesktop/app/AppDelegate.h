@@ -38,6 +38,7 @@ class ActivityTracker;
 class ActivityUploadQueue;
 class BrowserTab;
 class CalendarReader;
+class CommitmentService;
 class DayFeed;
 class GatedCalls;
 class InputClocks;
@@ -51,6 +52,7 @@ class SessionStore;
 class SupabaseClient;
 class TokenGate;
 class UploadFlush;
+class Witness;
 class ZelkorDidLog;
 
 // The one composition root: creates every service of the program on the
@@ -153,6 +155,7 @@ private:
     void fillOnboardingActions();
     void fillSettingsActions();
     void fillAssistantActions();
+    void wireCommitments();
     void installPowerObservers();
     void authorControl(SessionControl control);
     void completeOnboarding();
@@ -208,6 +211,10 @@ private:
     std::shared_ptr<SessionReader> sessionReader_;
     std::shared_ptr<SessionController> sessionController_;
     std::unique_ptr<ZelkorDidLog> zelkorDid_;
+
+    // ---- Commitments
+    std::unique_ptr<Witness> witnessInvites_;
+    std::shared_ptr<CommitmentService> commitments_;
 
     // ---- Services not built yet
     StandInDriftMonitor driftMonitor_;

@@ -21,6 +21,7 @@ class MainQueue;
 class PathMonitor;
 class PowerEvents;
 class RunningApps;
+class ShareSheet;
 class UserDefaults;
 class WebSocketTransport;
 
@@ -44,6 +45,7 @@ struct AppSeams {
     BrowserTabReader& tabReader;
     CalendarSource& calendar;
     DisplayOptions& display;
+    ShareSheet& share;
 
     BackendConfig backend;
     // The store's folder; empty keeps nothing on disk.
