@@ -20,6 +20,7 @@
 #include "platform/LiveUserDefaults.h"
 #include "platform/LiveWebSocketTransport.h"
 #include "platform/Log.h"
+#include "platform/LiveShareSheet.h"
 #include "sensing/LiveBrowserTabReader.h"
 #include "sensing/LiveCalendarSource.h"
 #include "store/LiveKeychain.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     LiveNotificationCenter notifications(queue, clock, power, QDBusConnection::sessionBus(),
         folders ? folders->store() / "notifications.json" : std::filesystem::path(),
         [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+    LiveShareSheet share;
 
     const auto backend = BackendConfig::load(defaults, [](const std::string& name) { return environment(name.c_str()); });
     if (auto problem = backend.problem()) Log::line("zelkor", "backend: " + *problem);
@@ -124,6 +126,7 @@ int main(int argc, char** argv)
         .calendar = calendar,
         .display = display,
         .notifications = notifications,
+        .share = share,
         .backend = backend,
         .storeFolder = folders ? folders->store() : std::filesystem::path(),
         .ownBundleId = AppFolders::kAppId,

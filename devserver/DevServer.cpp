@@ -12,6 +12,7 @@
 #include "functions/AccountDeletion.h"
 #include "functions/Brain.h"
 #include "functions/AccountActions.h"
+#include "functions/CommitmentCreation.h"
 #include "functions/ContextActions.h"
 #include "functions/DeviceLinks.h"
 #include "functions/PlanActions.h"
@@ -77,6 +78,8 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     sessionActions_->registerWith(*brain_);
     planActions_ = std::make_unique<PlanActions>(*commitments_, *sessions_, *dayPlan_);
     planActions_->registerWith(*brain_);
+    commitmentCreation_ = std::make_unique<CommitmentCreation>(*db_, *commitments_, *dayPlan_);
+    commitmentCreation_->registerWith(*brain_);
     contextActions_ = std::make_unique<ContextActions>(*db_, *sessions_, *commitments_, *profiles_);
     contextActions_->registerWith(*brain_);
     accountActions_ = std::make_unique<AccountActions>(*db_, *profiles_);

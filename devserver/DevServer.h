@@ -15,6 +15,7 @@ class Authenticator;
 class AuthService;
 class Brain;
 class CodeMailbox;
+class CommitmentCreation;
 class CommitmentStore;
 class AccountActions;
 class ContextActions;
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<Brain> brain_;
     std::unique_ptr<SessionActions> sessionActions_;
     std::unique_ptr<PlanActions> planActions_;
+    std::unique_ptr<CommitmentCreation> commitmentCreation_;
     std::unique_ptr<ContextActions> contextActions_;
     std::unique_ptr<AccountActions> accountActions_;
     std::unique_ptr<QelAi> qelAi_;

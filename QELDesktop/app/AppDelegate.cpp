@@ -10,6 +10,8 @@
 #include "app/MainWindow.h"
 #include "backend/Reachability.h"
 #include "backend/SupabaseClient.h"
+#include "commitments/CommitmentService.h"
+#include "commitments/Witness.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LocalTime.h"
 #include "platform/Log.h"
@@ -92,6 +94,9 @@ AppDelegate::AppDelegate(AppSeams seams)
       // Notifications
       notifier_(std::make_shared<Notifier>(seams_.queue, seams_.notifications)),
       router_(std::make_shared<NotificationRouter>(seams_.queue, seams_.notifications)),
+      // Commitments
+      witnessInvites_(std::make_unique<Witness>(seams_.share, seams_.backend.siteURL)),
+      commitments_(std::make_shared<CommitmentService>(*gate_, *supa_, *calls_, *flush_, *sessionReader_, *witnessInvites_, seams_.queue, seams_.clock)),
       // Services not built yet
       driftMonitor_(*sessionReader_),
       // Main window
@@ -214,6 +219,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("coachHooks");
     step("assistantActions");
     fillAssistantActions();
+    wireCommitments();
 
     step("summonGesture");
     hotkeyEnabled_ = store_->hotkeyEnabled();

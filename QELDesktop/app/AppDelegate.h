@@ -39,6 +39,7 @@ class ActivityTracker;
 class ActivityUploadQueue;
 class BrowserTab;
 class CalendarReader;
+class CommitmentService;
 class DayFeed;
 class GatedCalls;
 class InputClocks;
@@ -52,6 +53,7 @@ class SessionStore;
 class SupabaseClient;
 class TokenGate;
 class UploadFlush;
+class Witness;
 class ZelkorDidLog;
 
 // The one composition root: creates every service of the program on the
@@ -155,6 +157,7 @@ private:
     void fillOnboardingActions();
     void fillSettingsActions();
     void fillAssistantActions();
+    void wireCommitments();
     void installPowerObservers();
     void authorControl(SessionControl control);
     void completeOnboarding();
@@ -214,6 +217,9 @@ private:
     // ---- Notifications
     std::shared_ptr<Notifier> notifier_;
     std::shared_ptr<NotificationRouter> router_;
+    // ---- Commitments
+    std::unique_ptr<Witness> witnessInvites_;
+    std::shared_ptr<CommitmentService> commitments_;
 
     // ---- Services not built yet
     StandInDriftMonitor driftMonitor_;

@@ -41,14 +41,6 @@ void AppDelegate::fillPanelActions()
     });
     a.quit = weakly([](AppDelegate& self) { self.quit(); });
     a.sessionControl = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control); });
-    a.witnessList = weakly([](AppDelegate& self, std::function<void(std::vector<SupabaseClient::WitnessLinkRow>)> completion) {
-        self.gate_->withToken([completion] { completion({}); },
-            [supa = self.supa_, completion](const std::string& token) { supa->witnessLinks(token, completion); });
-    });
-    a.witnessRevoke = weakly([](AppDelegate& self, const std::string& linkId, std::function<void(bool)> completion) {
-        self.gate_->withToken([completion] { completion(false); },
-            [supa = self.supa_, linkId, completion](const std::string& token) { supa->witnessRevoke(linkId, token, completion); });
-    });
     a.setNotifications = weakly([](AppDelegate& self, bool on) {
         self.store_->setNotificationsEnabled(on);
         self.notifier_->setEnabled(on);
@@ -155,7 +147,6 @@ void AppDelegate::fillAssistantActions()
         return live->title ? live->title : std::optional<std::string>(live->outcome);
     });
     a.liveSpeechAvailable = [] { return true; };
-    a.commitmentTitles = [] { return std::vector<std::string>(); };
     a.fullControl = weakly([](AppDelegate& self) { return self.flags_.coachFullControl(); });
     a.working = weakly([](AppDelegate& self) {
         AssistantWorkingFacts facts;

@@ -23,6 +23,7 @@ class NotificationCenter;
 class PathMonitor;
 class PowerEvents;
 class RunningApps;
+class ShareSheet;
 class UserDefaults;
 class WebSocketTransport;
 
@@ -47,6 +48,7 @@ struct AppSeams {
     CalendarSource& calendar;
     DisplayOptions& display;
     NotificationCenter& notifications;
+    ShareSheet& share;
 
     BackendConfig backend;
     // The store's folder; empty keeps nothing on disk.

@@ -90,6 +90,11 @@ BackendConfig BackendConfig::load(const UserDefaults& defaults, const Environmen
         if (config.baseURL.size() > 1 && config.baseURL.back() == '/') config.baseURL.pop_back();
     }
     if (auto key = setting(defaults, environment, kPublishableKeyEnvironment, kPublishableKeyDefaultsKey)) config.publishableKey = *key;
+    if (auto site = setting(defaults, environment, kSiteURLEnvironment, kSiteURLDefaultsKey)) {
+        if (site->size() > 1 && site->back() == '/') site->pop_back();
+        const auto origin = parseOrigin(*site);
+        if (origin && origin->scheme == "https") config.siteURL = *site;
+    }
     return config;
 }
 

@@ -18,10 +18,17 @@ struct BackendConfig {
     // The local backend's key: public, sent by every client.
     static constexpr const char* kDefaultPublishableKey = "sb_publishable_zelkor_local";
 
+    static constexpr const char* kSiteURLEnvironment = "ZELKOR_SITE_URL";
+    static constexpr const char* kSiteURLDefaultsKey = "ZelkorSiteURL";
+    static constexpr const char* kDefaultSiteURL = "https://zelkor.app";
+
     using Environment = std::function<std::optional<std::string>(const std::string& name)>;
 
     std::string baseURL = kDefaultBaseURL; // an origin: scheme, host, optional port
     std::string publishableKey = kDefaultPublishableKey;
+    // The program's public web site, where witness links open: always an
+    // https origin (a setting that is not one is ignored).
+    std::string siteURL = kDefaultSiteURL;
 
     // An empty environment value or user default counts as unset. A
     // trailing "/" of the base URL is dropped.

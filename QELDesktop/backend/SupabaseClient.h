@@ -414,6 +414,9 @@ public:
 
     void fetchCurrentSession(const std::string& accessToken, std::function<void(std::optional<CurrentSession>)> completion);
     void fetchLiveSession(const std::string& accessToken, std::function<void(std::optional<LiveSession>)> completion);
+    // The same read, telling a failed read (nothing) from an answer that
+    // holds no live session (an empty row).
+    void checkLiveSession(const std::string& accessToken, std::function<void(std::optional<std::optional<LiveSession>>)> completion);
     void fetchRecentSessions(const std::string& accessToken, std::function<void(std::vector<RecentSession>)> completion);
     void fetchSessionHistory(const std::string& sinceISO, const std::string& accessToken, std::function<void(std::vector<HistorySession>)> completion);
     void fetchFirstSessionRead(const std::string& accessToken, std::function<void(FirstSession::Read)> completion);

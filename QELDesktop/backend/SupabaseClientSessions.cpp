@@ -134,6 +134,9 @@ void from_json(const json& j, Client::SpanEvent& r)
 namespace {
 
 const char* const kFinishedStates = "state=in.(completed,progressed,abandoned,missed)";
+const char* const kLiveSessionRead = "/rest/v1/sessions?select=id,commitment_id,state,mode,planned_end,owner_device,override:data->emergencyOverride"
+                                     "&state=in.(active,possible_drift,drift_confirmed,stuck,recovering,paused,interrupted)&mode=in.(guard,contract)"
+                                     "&order=updated_at.desc&limit=1";
 
 std::optional<PickupAsk::Ended> endedFrom(const Client::PickupSessionRow& row)
 {
@@ -198,9 +201,16 @@ void Client::fetchCurrentSession(const std::string& accessToken, std::function<v
 
 void Client::fetchLiveSession(const std::string& accessToken, std::function<void(std::optional<LiveSession>)> completion)
 {
-    read("/rest/v1/sessions?select=id,commitment_id,state,mode,planned_end,owner_device,override:data->emergencyOverride"
-         "&state=in.(active,possible_drift,drift_confirmed,stuck,recovering,paused,interrupted)&mode=in.(guard,contract)&order=updated_at.desc&limit=1",
-        accessToken, RowReplies::first(std::move(completion)));
+    read(kLiveSessionRead, accessToken, RowReplies::first(std::move(completion)));
+}
+
+void Client::checkLiveSession(const std::string& accessToken, std::function<void(std::optional<std::optional<LiveSession>>)> completion)
+{
+    read(kLiveSessionRead, accessToken, [completion = std::move(completion)](std::optional<std::string> body) {
+        auto rows = body ? StrictJson::rows<LiveSession>(*body) : std::nullopt;
+        if (!rows) return completion(std::nullopt);
+        completion(rows->empty() ? std::optional<LiveSession>() : std::move(rows->front()));
+    });
 }
 
 void Client::fetchRecentSessions(const std::string& accessToken, std::function<void(std::vector<RecentSession>)> completion)

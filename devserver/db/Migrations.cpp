@@ -248,6 +248,17 @@ CREATE TABLE storage_objects (
 );
 CREATE INDEX storage_objects_owner ON storage_objects(owner);
 )sql",
+        // The records of shaping conversations, one row per record sent.
+        R"sql(
+CREATE TABLE shaping_records (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL,
+  day_key TEXT NOT NULL,
+  payload TEXT NOT NULL CHECK (json_valid(payload)),
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX shaping_records_user ON shaping_records(user_id, day_key);
+)sql",
     };
     return all;
 }

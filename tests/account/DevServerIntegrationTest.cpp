@@ -2,6 +2,7 @@
 #include "DevServerHarness.h"
 #include "FakeIdentityTokenProvider.h"
 #include "FakeKeychain.h"
+#include "InterceptingTransport.h"
 #include "SpinEventLoop.h"
 #include "TempFolder.h"
 #include "account/AccountService.h"
@@ -27,23 +28,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 namespace {
-
-// Sends through the live transport, first letting a test act when a
-// request it cares about is about to go out.
-class InterceptingTransport final : public HttpTransport {
-public:
-    std::function<void(const HttpRequest&)> beforeSend;
-
-    void send(HttpRequest request, std::function<void(HttpResult)> completion) override
-    {
-        if (beforeSend) beforeSend(request);
-        live_.send(std::move(request), std::move(completion));
-    }
-    std::optional<HttpResult> sendAndWait(HttpRequest request, Seconds limit) override { return live_.sendAndWait(std::move(request), limit); }
-
-private:
-    LiveHttpTransport live_;
-};
 
 // The program's account services and backend client on the real event
 // loop, against a local backend of their own.

@@ -8,10 +8,12 @@
 #include "FakeIdentityTokenProvider.h"
 #include "FakeInputActivity.h"
 #include "FakeKeychain.h"
+#include "FakeNotificationCenter.h"
 #include "FakePathMonitor.h"
 #include "FakePowerEvents.h"
 #include "FakeRunningApps.h"
 #include "FakeSessionBackend.h"
+#include "FakeShareSheet.h"
 #include "FakeUserDefaults.h"
 #include "FakeWebSocketTransport.h"
 #include "TempFolder.h"
@@ -51,6 +53,8 @@ protected:
     FakeBrowserTabReader tabReader;
     FakeCalendarSource calendar;
     FakeDisplayOptions display;
+    FakeNotificationCenter notifications;
+    FakeShareSheet share;
     FakeUserDefaults defaults;
     TempFolder folder;
     int quitRequests = 0;
@@ -91,6 +95,8 @@ protected:
             .tabReader = tabReader,
             .calendar = calendar,
             .display = display,
+            .notifications = notifications,
+            .share = share,
             .backend = BackendConfig{kBase, "pk_test"},
             .storeFolder = storeFolder(),
             .ownBundleId = "com.halvek.qel.desktop",

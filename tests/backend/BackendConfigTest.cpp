@@ -45,6 +45,20 @@ TEST(BackendConfigTest, EnvironmentThenDefaultsThenTheLocalBackend)
     EXPECT_EQ(fromEnvironment.publishableKey, "pk_env");
 }
 
+TEST(BackendConfigTest, TheSiteIsAnHttpsOriginOrTheDefault)
+{
+    FakeUserDefaults defaults;
+    std::optional<std::string> variable;
+    auto lookup = [&](const std::string& name) { return name == "ZELKOR_SITE_URL" ? variable : std::nullopt; };
+    EXPECT_EQ(BackendConfig::load(defaults, lookup).siteURL, "https://zelkor.app");
+    defaults.set("ZelkorSiteURL", "https://site.example.com/");
+    EXPECT_EQ(BackendConfig::load(defaults, lookup).siteURL, "https://site.example.com");
+    for (const char* refused : {"http://site.example.com", "https://site.example.com/path", "ftp://x.com", "site.example.com"}) {
+        variable = refused;
+        EXPECT_EQ(BackendConfig::load(defaults, lookup).siteURL, "https://zelkor.app") << refused;
+    }
+}
+
 TEST_P(BackendUrlTest, PlainTransportOnlyOnThisMachine)
 {
     const BackendConfig config{GetParam().url, "pk"};

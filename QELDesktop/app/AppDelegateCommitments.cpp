@@ -1,0 +1,58 @@
+#include "app/AppDelegate.h"
+
+#include "commitments/CommitmentService.h"
+#include "commitments/CommitmentSlots.h"
+#include "platform/LocalTime.h"
+
+#include <string>
+
+// The commitment operations: their hooks into the panel and the drift
+// monitor, and the action slots that reach them. Launch step 8.
+void AppDelegate::wireCommitments()
+{
+    auto& h = commitments_->hooks;
+    h.panelRefresh = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
+    h.driftRefreshSession = weakly([](AppDelegate& self) { self.driftMonitor_.refreshSession(); });
+
+    const CommitmentSlots slots = CommitmentSlots::make(commitments_);
+    // The tables' reorder slots speak of a direction as a step: up is
+    // negative, down positive.
+    auto direction = [](std::optional<int> step) -> std::optional<std::string> {
+        if (!step || *step == 0) return std::nullopt;
+        return *step < 0 ? "up" : "down";
+    };
+    auto position = [](std::optional<int> index) -> std::optional<std::int64_t> {
+        if (!index) return std::nullopt;
+        return *index;
+    };
+
+    auto& p = panelModel_.actions;
+    p.repeatCommitment = slots.repeatCommitment;
+    p.setAsideCommitment = slots.setAsideCommitment;
+    p.putBackCommitment = slots.putBackCommitment;
+    p.reorderCommitment = [reorder = slots.panelReorderCommitment, direction, position](const std::string& id, std::optional<int> index, std::optional<int> step) {
+        reorder(id, position(index), direction(step));
+    };
+    p.saveCommitment = slots.saveCommitment;
+    p.deleteCommitment = slots.deleteCommitment;
+    p.witnessList = slots.witnessList;
+    p.witnessRevoke = slots.witnessRevoke;
+    p.pickFirstSessionTime = [pick = slots.pickFirstSessionTime](const std::string& id, WallTime picked, PanelActions::ErrorCompletion completion) {
+        const int minutes = LocalTime::minutesFromMidnight(picked);
+        auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+        pick(id, twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60), std::move(completion));
+    };
+
+    auto& a = assistantActions_;
+    a.editCommitment = slots.editCommitment;
+    a.deleteCommitment = slots.deleteCommitment;
+    a.repeatCommitment = slots.repeatCommitment;
+    a.commitmentTitles = slots.commitmentTitles;
+    a.titleForCommitment = slots.titleForCommitment;
+    a.reorderCommitment = [reorder = slots.reorderCommitment, direction, position](const std::string& id, std::optional<int> index, std::optional<int> step,
+                              std::function<void()> done) {
+        reorder(id, position(index), direction(step), [done = std::move(done)](std::optional<std::string>, std::optional<std::int64_t>) {
+            if (done) done();
+        });
+    };
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The editor's "relevant context" text: applications and sites separated by
+// commas. Pure.
+namespace RelevantContext {
+
+struct Split {
+    std::vector<std::string> apps;
+    std::vector<std::string> sites;
+
+    bool operator==(const Split&) const = default;
+};
+
+// Each comma-separated part trimmed, empty parts dropped; a part with a "."
+// is a site, any other an application; both keep the order of the text.
+Split split(std::string_view text);
+
+} // namespace RelevantContext

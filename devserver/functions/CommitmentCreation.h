@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Json.h"
+#include "functions/BrainCall.h"
+
+#include <string>
+#include <vector>
+
+class Brain;
+class CommitmentStore;
+class Database;
+class DayPlan;
+
+// The `brain` actions that make commitments out of proposals and keep the
+// record of the conversation that shaped them:
+// - create_commitment: one row per proposal, in order, after checking that
+//   today's three protected results leave room for all of them (409
+//   cap_reached otherwise, creating nothing). Day-dump items named by
+//   `itemIds` are marked with the new commitment, by position, and the dump
+//   comes back under "dump".
+// - record_shaping: the record, kept in shaping_records.
+// Both act on the caller's own rows only.
+class CommitmentCreation {
+public:
+    CommitmentCreation(Database& db, CommitmentStore& commitments, DayPlan& plan) : db_(db), commitments_(commitments), plan_(plan) {}
+
+    void registerWith(Brain& brain);
+
+    BrainReply create(const BrainCall& call);
+    BrainReply recordShaping(const BrainCall& call);
+
+    // The row's document for one proposal; throws ApiError (400) for a
+    // proposal that is not one.
+    static Json documentFor(const Json& proposal, const BrainCall& call, std::int64_t planOrder);
+
+private:
+    Database& db_;
+    CommitmentStore& commitments_;
+    DayPlan& plan_;
+};
