@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/EarlyExit.h"
 #include "app/LaunchArguments.h"
 #include "app/TerminationSignals.h"
 
@@ -8,9 +9,9 @@
 int main(int argc, char** argv)
 {
     LaunchArguments arguments(argc, argv);
-    if (arguments.has("--version")) {
-        std::printf("Zelkor %s\n", ZELKOR_VERSION);
-        return 0;
+    if (const auto early = EarlyExit::check(arguments)) {
+        std::fputs(early->message.c_str(), early->toStandardError ? stderr : stdout);
+        return early->status;
     }
 
     QApplication::setApplicationName("Zelkor");
