@@ -67,7 +67,13 @@ TEST_F(InputClocksTest, AWitnessStampInTheFutureReadsAsNow)
 TEST_F(InputClocksTest, InputAfterTheWitnessIsGoneGoesNowhere)
 {
     witness->install(input);
+    const std::weak_ptr<InputWitness> gone = witness;
     witness.reset();
-    input.input(InputKind::keyDown); // must not touch freed memory
-    SUCCEED();
+    // The input thread's stream outlives the witness without keeping it alive,
+    // and its next event is dropped rather than written into freed memory
+    // (the address sanitizer in the test build stops the run if it is).
+    EXPECT_TRUE(gone.expired());
+    ASSERT_TRUE(input.stream);
+    input.input(InputKind::keyDown);
+    EXPECT_TRUE(gone.expired()) << "the event brought the witness back";
 }
