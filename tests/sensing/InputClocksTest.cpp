@@ -67,13 +67,12 @@ TEST_F(InputClocksTest, AWitnessStampInTheFutureReadsAsNow)
 TEST_F(InputClocksTest, InputAfterTheWitnessIsGoneGoesNowhere)
 {
     witness->install(input);
-    const std::weak_ptr<InputWitness> gone = witness;
-    witness.reset();
-    // The input thread's stream outlives the witness without keeping it alive,
-    // and its next event is dropped rather than written into freed memory
-    // (the address sanitizer in the test build stops the run if it is).
-    EXPECT_TRUE(gone.expired());
     ASSERT_TRUE(input.stream);
+    // The input thread's stream must not keep the witness alive, and once the
+    // witness is gone its next event is dropped rather than written into
+    // freed memory, which the address sanitizer reports as a failure.
+    EXPECT_EQ(witness.use_count(), 1) << "the input stream owns the witness";
+    witness.reset();
     input.input(InputKind::keyDown);
-    EXPECT_TRUE(gone.expired()) << "the event brought the witness back";
+    EXPECT_EQ(input.witnessStarts, 1);
 }
