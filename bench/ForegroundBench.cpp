@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 500 && desktop->activeWindow() != window; ++i) usleep(10000); // the window manager takes a moment
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one activation against xprop twice", "BM_Activation", "BM_XpropTwice");
+    reporter.printRatio("one activation against xprop twice", "BM_Activation/real_time", "BM_XpropTwice/real_time");
     benchmark::Shutdown();
     return 0;
 }
