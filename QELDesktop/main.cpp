@@ -1,5 +1,6 @@
 #include "account/LiveIdentityTokenProvider.h"
 #include "app/AppDelegate.h"
+#include "app/EarlyExit.h"
 #include "app/LaunchArguments.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
@@ -56,9 +57,9 @@ void waitOutsideLoop(const std::function<bool()>& done, Seconds limit)
 int main(int argc, char** argv)
 {
     LaunchArguments arguments(argc, argv);
-    if (arguments.has("--version")) {
-        std::printf("Zelkor %s\n", ZELKOR_VERSION);
-        return 0;
+    if (const auto early = EarlyExit::check(arguments)) {
+        std::fputs(early->message.c_str(), early->toStandardError ? stderr : stdout);
+        return early->status;
     }
 
     QApplication::setApplicationName("Zelkor");

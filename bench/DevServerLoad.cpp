@@ -1,7 +1,9 @@
 // Load on the local backend over loopback: many clients mixing reads and
 // writes for a bounded time, then a check that every accepted write is
 // stored exactly once and no guarded increment was lost. Prints requests per
-// second and latency percentiles; exits non-zero on any error or mismatch.
+// second and latency percentiles, and the median latency under load as a
+// ratio to that of the health check, one request at a time, measured on
+// the same server in the same run; exits non-zero on any error or mismatch.
 //
 //   zelkor-bench-devserver-load <zelkor-devserver> [--seconds 30] [--clients 50]
 #include "Json.h"
@@ -278,6 +280,14 @@ int main(int argc, char** argv)
         user.commitmentId = seeded[0]["id"];
     }
 
+    // The reference: the cheapest call the server answers, with nothing else going on.
+    std::vector<double> healthMs;
+    for (int i = 0; i < 200; ++i) {
+        const auto sent = Steady::now();
+        call(setup, request(base, "GET", "/health", ""));
+        healthMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - sent).count());
+    }
+
     Totals totals;
     int running = clients;
     const auto started = Steady::now();
@@ -319,6 +329,9 @@ int main(int argc, char** argv)
     std::printf("clients %d, %.1f s: %ld requests, %.0f requests/s\n", clients, elapsed, totals.requests, double(totals.requests) / elapsed);
     std::printf("latency: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(totals.latenciesMs, 0.50), percentile(totals.latenciesMs, 0.99),
         percentile(totals.latenciesMs, 1.0));
+    const double healthP50 = percentile(healthMs, 0.50);
+    std::printf("p50 under load against a lone health check: %.2f ms / %.2f ms = %.3g\n", percentile(totals.latenciesMs, 0.50), healthP50,
+        healthP50 > 0 ? percentile(totals.latenciesMs, 0.50) / healthP50 : 0.0);
     std::printf("guarded increments: %ld applied, %ld lost races (retried later)\n",
         std::accumulate(users.begin(), users.end(), 0L, [](long sum, const User& u) { return sum + u.increments; }), totals.conflicts);
     std::printf("errors %ld, users whose stored writes differ from the accepted ones %ld\n", totals.errors, mismatches);

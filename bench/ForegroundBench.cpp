@@ -1,16 +1,17 @@
-// The cost of one foreground sample (the active window, its process, class
-// and title) through our X11 seam, against running xprop twice, which is
-// how common Linux activity watchers read the active window. Both run in
-// the same process, in the same run, on the same display; the ratio is
-// printed at the end. Needs an X display with a window manager
-// (scripts/test-session bench/foreground.sh).
+// Everything one change of the active window costs the program (reading the
+// active window and its facts, naming its application, its launch date and
+// the policy scan over every client window) against running xprop twice,
+// which is how common Linux activity watchers read the active window. Both
+// run in the same process, in the same run, on the same display; the ratio
+// is printed at the end. Needs an X display with a window manager
+// (scripts/bench runs it in a private session).
+#include "RatioReporter.h"
 #include "platform/LiveAppIdentity.h"
 #include "platform/X11Desktop.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -49,10 +50,20 @@ std::string output(std::vector<std::string> args)
     return text;
 }
 
-// A titled window of this process, made active, so there is a foreground.
-xcb_window_t showWindow(xcb_connection_t* c)
+// A titled window of this process, made active, so there is a foreground,
+// behind it `others` more, so the policy scan has a desktop's worth of
+// client windows to go through.
+xcb_window_t showWindow(xcb_connection_t* c, int others)
 {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    for (int i = 0; i < others; ++i) {
+        const xcb_window_t other = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, other, screen->root, 0, 0, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        const std::string name = "Other window " + std::to_string(i);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, other, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, static_cast<uint32_t>(name.size()), name.data());
+        xcb_map_window(c, other);
+    }
     const xcb_window_t w = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       0, nullptr);
@@ -69,19 +80,27 @@ xcb_window_t showWindow(xcb_connection_t* c)
 std::unique_ptr<X11Desktop> desktop;
 std::unique_ptr<LiveAppIdentity> identity;
 
-// What our listener does on each change of the active window.
-void BM_SeamForegroundSample(benchmark::State& state)
+// What the program does on each change of the active window: the listener
+// reads the active window and its facts, then the main thread names the
+// application, reads its launch date and scans the client windows for its
+// activation policy, as LiveRunningApps does.
+void BM_Activation(benchmark::State& state)
 {
     for (auto _ : state) {
+        benchmark::DoNotOptimize(desktop->activeWindow());
         auto front = desktop->foreground();
         if (!front) {
             state.SkipWithError("no active window");
             break;
         }
         benchmark::DoNotOptimize(identity->identify(front->pid, front->clues));
+        benchmark::DoNotOptimize(identity->launchDate(front->pid));
+        bool regular = false;
+        for (const auto& f : desktop->facts(desktop->clients())) regular = regular || (f.pid == front->pid && f.taskbarWindow);
+        benchmark::DoNotOptimize(regular);
     }
 }
-BENCHMARK(BM_SeamForegroundSample)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Activation)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same facts the way shell-based watchers read them.
 void BM_XpropTwice(benchmark::State& state)
@@ -99,19 +118,6 @@ void BM_XpropTwice(benchmark::State& state)
 }
 BENCHMARK(BM_XpropTwice)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps each benchmark's real time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) perIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> perIteration;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,16 +133,11 @@ int main(int argc, char** argv)
                                                      return value ? std::optional<std::string>(value) : std::nullopt;
                                                  })),
                                                  -1);
-    const auto window = showWindow(desktop->connection());
+    const auto window = showWindow(desktop->connection(), 15);
     for (int i = 0; i < 500 && desktop->activeWindow() != window; ++i) usleep(10000); // the window manager takes a moment
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto seam = reporter.perIteration.find("BM_SeamForegroundSample");
-    const auto xprop = reporter.perIteration.find("BM_XpropTwice");
-    if (seam != reporter.perIteration.end() && xprop != reporter.perIteration.end() && seam->second > 0) {
-        std::printf("foreground sample: seam %.1f us, xprop twice %.1f us, xprop/seam = %.1fx\n", seam->second, xprop->second,
-                    xprop->second / seam->second);
-    }
+    reporter.printRatio("one activation against xprop twice", "BM_Activation/real_time", "BM_XpropTwice/real_time");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,10 @@
 // Judging one foreground (catalogue, dual-use reading, session lists and the
 // always-allow list together) and one relevance score with the real word
 // vectors. Targets: under 20 microseconds per judgement, under 200
-// microseconds per score. Google Benchmark prints the time per call.
+// microseconds per score. Each prints as a ratio to what a simple rule-based
+// blocker does for the same foreground in the same run: the session's lists
+// as case-blind regular expressions searched in the title and address.
+#include "RatioReporter.h"
 #include "judgement/AlwaysAllow.h"
 #include "judgement/BrowserCatalog.h"
 #include "judgement/Distractor.h"
@@ -10,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <regex>
 
 namespace {
 
@@ -75,6 +79,26 @@ void BM_JudgeForeground(benchmark::State& state)
 }
 BENCHMARK(BM_JudgeForeground)->Unit(benchmark::kMicrosecond);
 
+void BM_RegexLists(benchmark::State& state)
+{
+    const auto lists = session();
+    std::vector<std::regex> patterns;
+    for (const auto* list : {&lists.restrict, &lists.allow, &lists.allowTerms, &lists.topicSites}) {
+        for (const auto& entry : *list) patterns.emplace_back(entry, std::regex::icase);
+    }
+    const auto& all = foregrounds();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const auto& fg = all[next];
+        next = (next + 1) % all.size();
+        const std::string text = fg.windowTitle.value_or("") + " " + (fg.tab ? fg.tab->url : std::string());
+        int hits = 0;
+        for (const auto& pattern : patterns) hits += std::regex_search(text, pattern) ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_RegexLists)->Unit(benchmark::kMicrosecond);
+
 void BM_RelevanceScore(benchmark::State& state)
 {
     static const LiveWordEmbedding embedding(ZELKOR_WORD_VECTORS_TABLE);
@@ -99,4 +123,13 @@ BENCHMARK(BM_RelevanceScore)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("one judgement against a rule-based blocker's", "BM_JudgeForeground", "BM_RegexLists");
+    reporter.printRatio("one relevance score against a rule-based blocker's", "BM_RelevanceScore", "BM_RegexLists");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -13,14 +13,23 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export HOME="$tmp" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" QT_QPA_PLATFORM=xcb
 
-# measure <binary> <window title>: prints "<ms to window> <idle RSS kB>"
+# measure <binary> <window title>: prints "<ms to window> <idle RSS kB>";
+# gives up when no such window shows within 20 s.
 measure() {
   local start end pid rss
   start=$(date +%s%N)
-  "$1" >/dev/null 2>&1 &
+  "$1" >"$tmp/out" 2>&1 &
   pid=$!
   # Poll finely: xdotool's own --sync waits in half-second steps.
-  until xdotool search --name "^$2\$" >/dev/null 2>&1; do sleep 0.005; done
+  until xdotool search --name "^$2\$" >/dev/null 2>&1; do
+    if [ $(( $(date +%s%N) - start )) -gt 20000000000 ] || ! kill -0 "$pid" 2>/dev/null; then
+      kill -KILL "$pid" 2>/dev/null
+      echo "startup: $1 showed no window titled \"$2\" (it ended, or 20 s passed); its last words:" >&2
+      tail -n 5 "$tmp/out" >&2
+      exit 1
+    fi
+    sleep 0.005
+  done
   end=$(date +%s%N)
   sleep 2
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
@@ -31,8 +40,8 @@ measure() {
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 for i in $(seq 1 "$runs"); do
-  measure "$build/bench/zelkor-bare-window" BareWindow >>"$tmp/bare"
-  measure "$build/zelkor" Zelkor >>"$tmp/zelkor"
+  measure "$build/bench/zelkor-bare-window" BareWindow >>"$tmp/bare" || exit 1
+  measure "$build/zelkor" Zelkor >>"$tmp/zelkor" || exit 1
 done
 bare_ms=$(cut -d' ' -f1 "$tmp/bare" | median); bare_kb=$(cut -d' ' -f2 "$tmp/bare" | median)
 app_ms=$(cut -d' ' -f1 "$tmp/zelkor" | median); app_kb=$(cut -d' ' -f2 "$tmp/zelkor" | median)

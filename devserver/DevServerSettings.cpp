@@ -53,23 +53,29 @@ std::optional<DevServerSettings> DevServerSettings::fromArguments(const QStringL
 
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (arg == "--port" && hasValue) {
-            auto port = parsePort(arguments[++i]);
+        const bool known = arg == "--port" || arg == "--data-dir" || arg == "--publishable-key" || arg == "--id-token-issuer";
+        if (!known) {
+            *error = "unknown argument " + arg;
+            return std::nullopt;
+        }
+        if (i + 1 >= arguments.size()) {
+            *error = arg + " needs a value";
+            return std::nullopt;
+        }
+        const QString& value = arguments[++i];
+        if (arg == "--port") {
+            auto port = parsePort(value);
             if (!port) {
                 *error = "--port needs a port number";
                 return std::nullopt;
             }
             settings.port = *port;
-        } else if (arg == "--data-dir" && hasValue) {
-            settings.dataDir = arguments[++i].toStdString();
-        } else if (arg == "--publishable-key" && hasValue) {
-            settings.publishableKey = arguments[++i].toStdString();
-        } else if (arg == "--id-token-issuer" && hasValue) {
-            settings.idTokenIssuer = arguments[++i].toStdString();
+        } else if (arg == "--data-dir") {
+            settings.dataDir = value.toStdString();
+        } else if (arg == "--publishable-key") {
+            settings.publishableKey = value.toStdString();
         } else {
-            *error = "unknown argument " + arg;
-            return std::nullopt;
+            settings.idTokenIssuer = value.toStdString();
         }
     }
 

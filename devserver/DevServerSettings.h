@@ -21,6 +21,17 @@ struct DevServerSettings {
     static constexpr quint16 kDefaultPort = 54321;
     // Public: it names the project, not a user. The program's default matches.
     static constexpr const char* kDefaultPublishableKey = "sb_publishable_zelkor_local";
+    static constexpr const char* kUsage =
+        "Usage: zelkor-devserver [--port N] [--data-dir DIR] [--publishable-key KEY] [--id-token-issuer ISSUER]\n"
+        "The local backend for Zelkor, on 127.0.0.1 only.\n"
+        "  --port N                 port to listen on (ZELKOR_DEVSERVER_PORT; default 54321; 0 picks a free one)\n"
+        "  --data-dir DIR           folder of its SQLite file and one-time codes\n"
+        "                           (ZELKOR_DEVSERVER_DATA_DIR; default ~/.local/share/zelkor-devserver)\n"
+        "  --publishable-key KEY    the key clients send (ZELKOR_DEVSERVER_PUBLISHABLE_KEY)\n"
+        "  --id-token-issuer ISSUER accept identity tokens from this test issuer (ZELKOR_DEVSERVER_ID_TOKEN_ISSUER)\n"
+        "  --help, --version        print this or the version and stop\n"
+        "Secrets come from the environment only: ZELKOR_DEVSERVER_JWT_SECRET, ZELKOR_DEVSERVER_ID_TOKEN_SECRET,\n"
+        "ZELKOR_DEVSERVER_ADMIN_KEY.\n";
 
     quint16 port = kDefaultPort;
     std::filesystem::path dataDir;

@@ -1,26 +1,36 @@
 #include "DevServer.h"
 #include "DevServerSettings.h"
+#include "app/TerminationSignals.h"
 #include "platform/LiveClock.h"
 
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-
-namespace {
-
-void quitOnSignal(int) { QCoreApplication::quit(); }
-
-} // namespace
 
 // The local backend: answers the program's backend calls on loopback only.
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(DevServerSettings::kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("zelkor-devserver %s\n", ZELKOR_VERSION);
+            return 0;
+        }
+    }
+
     QCoreApplication app(argc, argv);
+    // SIGINT and SIGTERM reach the event loop through a self-pipe, so the
+    // server closes its database the normal way.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &QCoreApplication::quit);
     QString error;
     auto settings = DevServerSettings::fromArguments(app.arguments(), &error);
     if (!settings) {
-        std::fprintf(stderr, "zelkor-devserver: %s\n", qPrintable(error));
+        std::fprintf(stderr, "zelkor-devserver: %s (see --help)\n", qPrintable(error));
         return 2;
     }
 
@@ -46,8 +56,6 @@ int main(int argc, char** argv)
         server->apiUrl().c_str(), unsigned(port), server->publishableKey().c_str(), server->dataDir().c_str(), server->codesFile().c_str());
     std::fflush(stdout);
 
-    std::signal(SIGINT, quitOnSignal);
-    std::signal(SIGTERM, quitOnSignal);
     const int status = app.exec();
     server.reset();
     return status;

@@ -98,7 +98,9 @@ ApiResponse AuthService::verifyCode(const Json& body)
         auto row = db_.prepare("SELECT code_hash, expires_at, attempts, used_at FROM otp_codes WHERE email = ?");
         row.bind(1, email);
         if (!row.step()) throw wrongCode();
-        if (row.integer(1) <= now || row.integer(2) >= kMaxWrongTries || !row.isNull(3)) throw wrongCode();
+        if (row.integer(1) <= now || !row.isNull(3)) throw wrongCode();
+        if (row.integer(2) >= kMaxWrongTries)
+            throw ApiError::auth(429, "over_request_rate_limit", "Too many wrong codes for this address: request a new code.");
         storedDigest = row.text(0);
     }
     if (!Crypto::constantTimeEquals(storedDigest, codeDigest(email, *code))) {

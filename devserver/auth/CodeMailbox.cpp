@@ -5,17 +5,21 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void CodeMailbox::deliver(const std::string& email, const std::string& code, std::int64_t expiresAtMs) const
 {
     Log::line("devserver", "one-time code for " + email + ": " + code + " (valid until " + WireTime::iso(expiresAtMs) + ")");
-    const std::string line = WireTime::iso(expiresAtMs) + "\t" + email + "\t" + code + "\n";
+    std::string line = WireTime::iso(expiresAtMs) + "\t" + email + "\t" + code + "\n";
     const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         Log::line("devserver", "cannot write " + file_.string());
         return;
     }
+    // A new file starts with the names of its columns.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size == 0) line = std::string(kHeader) + "\n" + line;
     // One write, so a reader never sees half a line.
     if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) Log::line("devserver", "cannot write " + file_.string());
     ::close(fd);
@@ -27,6 +31,7 @@ std::optional<std::string> CodeMailbox::latestCode(const std::filesystem::path& 
     std::optional<std::string> latest;
     std::string line;
     while (std::getline(in, line)) {
+        if (line == kHeader) continue;
         const auto first = line.find('\t');
         const auto second = line.find('\t', first == std::string::npos ? first : first + 1);
         if (first == std::string::npos || second == std::string::npos) continue;

@@ -10,6 +10,9 @@
 // a local user can sign in. Only the local backend does this.
 class CodeMailbox {
 public:
+    // The file's first line; each line after it is one code.
+    static constexpr const char* kHeader = "valid_until\temail\tcode";
+
     explicit CodeMailbox(std::filesystem::path file) : file_(std::move(file)) {}
 
     const std::filesystem::path& file() const { return file_; }

@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # The program starts under an X display, shows its main window titled
-# "Zelkor", and leaves with status 0 on SIGTERM.
+# "Zelkor", and leaves with status 0 on SIGTERM. Without a display it says so
+# in one sentence and leaves with status 1; --help and --version need none.
 set -u
 bin="$1"
+
+env -u DISPLAY "$bin" --help | grep -q '^Usage: zelkor' || { echo "FAIL: --help without a display"; exit 1; }
+env -u DISPLAY "$bin" --version | grep -Eq '^Zelkor [0-9]+\.[0-9]+\.[0-9]+$' || { echo "FAIL: --version without a display"; exit 1; }
+for display in "" ":4093"; do
+  said=$(DISPLAY="$display" "$bin" 2>&1 >/dev/null); status=$?
+  [ "$status" -eq 1 ] || { echo "FAIL: status $status with DISPLAY='$display'"; exit 1; }
+  [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] || { echo "FAIL: more than one line with DISPLAY='$display': $said"; exit 1; }
+  case "$said" in "Zelkor needs an X11 session"*) ;; *) echo "FAIL: with DISPLAY='$display' it said: $said"; exit 1;; esac
+done
+
 if [ -z "${DISPLAY:-}" ]; then
   echo "SKIP: no X display; scripts/test runs this under a virtual one"
   exit 77
@@ -10,8 +21,6 @@ fi
 tmp=$(mktemp -d)
 trap 'kill -9 "${pid:-0}" 2>/dev/null; rm -rf "$tmp"' EXIT
 export HOME="$tmp" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" QT_QPA_PLATFORM=xcb
-
-"$bin" --version | grep -Eq '^Zelkor [0-9]+\.[0-9]+\.[0-9]+$' || { echo "FAIL: --version"; exit 1; }
 
 "$bin" 2>"$tmp/log" &
 pid=$!

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -55,6 +56,10 @@ TEST_F(AuthFlowTest, SignsInWithAnEightDigitCodeThatWorksOnce)
     struct stat info {};
     ASSERT_EQ(::stat(server.codesFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream codes(server.codesFile());
+    std::string header;
+    std::getline(codes, header);
+    EXPECT_EQ(header, "valid_until\temail\tcode");
 
     const auto verified = verify("ana@example.com", *code);
     ASSERT_EQ(verified.status, 200) << "the client accepts 200 only";
@@ -78,7 +83,10 @@ TEST_F(AuthFlowTest, FiveWrongTriesOrTenMinutesEndACode)
     ASSERT_EQ(otp("bo@example.com").status, 200);
     const std::string code = *server.latestCode("bo@example.com");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(verify("bo@example.com", wrongOf(code)).status, 403);
-    EXPECT_EQ(verify("bo@example.com", code).status, 403) << "the right code after five wrong tries";
+    const auto exhausted = verify("bo@example.com", code);
+    EXPECT_EQ(exhausted.status, 429) << "the right code after five wrong tries";
+    EXPECT_EQ(DevServerClient::json(exhausted)["error_code"], "over_request_rate_limit");
+    EXPECT_EQ(DevServerClient::json(exhausted)["msg"], "Too many wrong codes for this address: request a new code.");
 
     server.advanceClock(61s); // past the one-a-minute limit
     ASSERT_EQ(otp("bo@example.com").status, 200);

@@ -42,7 +42,6 @@ TEST(DevServerSettingsTest, RefusesMalformedSettingsAndShortSecrets)
 {
     const std::vector<std::pair<QStringList, std::vector<std::pair<QString, QString>>>> cases = {
         {{"--port", "70000"}, {}},
-        {{"--port"}, {}},
         {{"--verbose"}, {}},
         {{}, {{"ZELKOR_DEVSERVER_PORT", "x"}}},
         {{}, {{"ZELKOR_DEVSERVER_JWT_SECRET", "short"}}},
@@ -54,5 +53,21 @@ TEST(DevServerSettingsTest, RefusesMalformedSettingsAndShortSecrets)
         QString error;
         EXPECT_FALSE(parse(args, env, &error)) << args.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(DevServerSettingsTest, NamesTheOptionThatIsMissingItsValue)
+{
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{"--port"}, "--port needs a value"},
+        {{"--port", "1", "--data-dir"}, "--data-dir needs a value"},
+        {{"--publishable-key"}, "--publishable-key needs a value"},
+        {{"--id-token-issuer"}, "--id-token-issuer needs a value"},
+        {{"--data"}, "unknown argument --data"},
+    };
+    for (const auto& [args, message] : cases) {
+        QString error;
+        EXPECT_FALSE(parse(args, {}, &error)) << args.join(' ').toStdString();
+        EXPECT_EQ(error, message);
     }
 }

@@ -7,6 +7,8 @@
 #include <map>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -50,12 +52,27 @@ TEST(AtomicFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind)
 
 TEST(AtomicFileTest, InterruptedWriteBeforeRenameLeavesOldFile)
 {
-    // A crash after the temporary file was written but before the rename
-    // leaves a stray temporary file; the target keeps its old contents.
+    // A process killed in the middle of a write, before the rename: the
+    // kernel ends it when the write passes a file-size limit.
     TempFolder temp;
     const auto file = temp / "inflight.json";
     ASSERT_TRUE(AtomicFile::write(file, "whole"));
-    { std::ofstream(temp / ".inflight.json.AbC123") << "half"; }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit small {64, 64};
+        struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        AtomicFile::write(file, std::string(4096, 'x'));
+        ::_exit(0); // not reached: the write ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not interrupted";
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2) << "its half-written temporary stays behind";
+
     EXPECT_EQ(AtomicFile::read(file), "whole");
     ASSERT_TRUE(AtomicFile::write(file, "next"));
     EXPECT_EQ(AtomicFile::read(file), "next");

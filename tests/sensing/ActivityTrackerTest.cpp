@@ -155,12 +155,19 @@ TEST_F(ActivityTrackerTest, TheOpenSegmentIsCheckpointedEveryTwentySecondsAndCle
     EXPECT_EQ(record->start, start);
     EXPECT_EQ(record->lastSeen, start + 40s);
     EXPECT_EQ(record->userId, "user-1");
+    reader.byName["com.google.Chrome"] = {"https://docs.example/page", "Docs"};
+    reader.byPid[kChrome.pid] = {"https://docs.example/page", "Docs"};
     apps.activate(kChrome);
     EXPECT_FALSE(store.readInFlight());
 
-    queue.advanceBy(620s); // an old segment stores its name, reads nothing
+    queue.advanceBy(580s); // a young segment reads the tab for its title
+    EXPECT_NE(store.readInFlight()->title.value_or("").find("docs.example"), std::string::npos);
+    queue.advanceBy(20s); // from ten minutes on it stores its name and reads nothing
     EXPECT_EQ(store.readInFlight()->title, "Google Chrome");
-    EXPECT_TRUE(reader.calls.size() < 40); // the later checkpoints asked the browser nothing
+    const auto asked = reader.calls.size();
+    queue.advanceBy(100s);
+    EXPECT_EQ(store.readInFlight()->lastSeen, start + 740s);
+    EXPECT_EQ(reader.calls.size(), asked) << "an old segment's checkpoints asked the browser";
 }
 
 TEST_F(ActivityTrackerTest, RecoveryTurnsACheckpointIntoARowOnlyWithinItsWindow)

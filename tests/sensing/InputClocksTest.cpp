@@ -67,7 +67,12 @@ TEST_F(InputClocksTest, AWitnessStampInTheFutureReadsAsNow)
 TEST_F(InputClocksTest, InputAfterTheWitnessIsGoneGoesNowhere)
 {
     witness->install(input);
+    ASSERT_TRUE(input.stream);
+    // The input thread's stream must not keep the witness alive, and once the
+    // witness is gone its next event is dropped rather than written into
+    // freed memory, which the address sanitizer reports as a failure.
+    EXPECT_EQ(witness.use_count(), 1) << "the input stream owns the witness";
     witness.reset();
-    input.input(InputKind::keyDown); // must not touch freed memory
-    SUCCEED();
+    input.input(InputKind::keyDown);
+    EXPECT_EQ(input.witnessStarts, 1);
 }

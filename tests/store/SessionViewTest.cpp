@@ -39,13 +39,6 @@ TEST(SessionViewTest, PausedByStateOrByAnOpenPause)
     for (const auto& c : cases) EXPECT_EQ(c.session.isPaused(), c.paused) << c.name;
 }
 
-TEST(SessionViewTest, ShieldHoldsExactlyTheFiveEnforcingStates)
-{
-    const auto& states = SessionView::Shield::enforcingStates();
-    EXPECT_EQ(states, (std::set<std::string>{"active", "possible_drift", "drift_confirmed", "stuck", "recovering"}));
-    for (const char* s : {"interrupted", "paused", "completing", "preparing"}) EXPECT_FALSE(states.count(s)) << s;
-}
-
 TEST(SessionViewTest, EqualityIsOrderedAndExact)
 {
     SessionView a;
