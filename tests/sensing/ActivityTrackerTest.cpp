@@ -107,6 +107,46 @@ TEST_F(ActivityTrackerTest, ThisProgramInFrontClosesTheSegmentAndOpensNone)
     EXPECT_EQ(rows[1].event.window_title, "Clock");
 }
 
+TEST_F(ActivityTrackerTest, NothingInFrontClosesTheSegmentWhenItWentAwayOnceItStaysSo)
+{
+    tracker.start();
+    queue.advanceBy(25s);
+    const auto wentAway = queue.now();
+    apps.deactivate();
+    queue.advanceBy(0.9s);
+    EXPECT_TRUE(rows.empty()); // still settling
+    queue.advanceBy(0.1s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event.ended_at, ISO::fmt(wentAway));
+    EXPECT_FALSE(tracker.current());
+
+    queue.advanceBy(10s);
+    apps.activate(kChrome);
+    ASSERT_TRUE(tracker.current());
+    EXPECT_EQ(tracker.current()->start, queue.now());
+}
+
+TEST_F(ActivityTrackerTest, AMomentOfNothingInFrontDoesNotSplitTheSegment)
+{
+    const auto start = t0();
+    tracker.start();
+    queue.advanceBy(25s);
+    apps.deactivate();
+    queue.advanceBy(0.3s);
+    apps.activate(kEditor); // the same application back: one segment
+    queue.advanceBy(5s);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(tracker.current()->start, start);
+
+    apps.deactivate();
+    queue.advanceBy(0.3s);
+    apps.activate(kChrome); // a switch through nothing: the first ends at the switch
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event.ended_at, ISO::fmt(queue.now()));
+    queue.advanceBy(5s);
+    EXPECT_EQ(rows.size(), 1u);
+}
+
 TEST_F(ActivityTrackerTest, SilenceCountsIdleTimeAndFiveMinutesCloseTheSegmentAtTheLastInput)
 {
     const auto start = t0();
