@@ -1,9 +1,55 @@
+#include "account/LiveIdentityTokenProvider.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchArguments.h"
+#include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "kit/AvatarEncode.h"
+#include "kit/LiveDisplayOptions.h"
+#include "platform/AppFolders.h"
+#include "platform/DesktopEntries.h"
+#include "platform/LiveAccessibilityTrust.h"
+#include "platform/LiveAppIdentity.h"
+#include "platform/LiveClock.h"
+#include "platform/LiveHttpTransport.h"
+#include "platform/LiveInputActivity.h"
+#include "platform/LiveMainQueue.h"
+#include "platform/LivePathMonitor.h"
+#include "platform/LivePowerEvents.h"
+#include "platform/LiveRunningApps.h"
+#include "platform/LiveUserDefaults.h"
+#include "platform/LiveWebSocketTransport.h"
+#include "platform/Log.h"
+#include "sensing/LiveBrowserTabReader.h"
+#include "sensing/LiveCalendarSource.h"
+#include "store/LiveKeychain.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <cstdio>
+#include <cstdlib>
+#include <date/tz.h>
+#include <unistd.h>
+
+namespace {
+
+std::optional<std::string> environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+// Lets queued work and network answers run until `done` or the limit.
+void waitOutsideLoop(const std::function<bool()>& done, Seconds limit)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto limitMs = static_cast<qint64>(limit.count() * 1000);
+    while (!done() && elapsed.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,17 +61,82 @@ int main(int argc, char** argv)
 
     QApplication::setApplicationName("Zelkor");
     QApplication::setOrganizationDomain("halvek.com");
-    QApplication::setDesktopFileName("com.halvek.qel.desktop");
+    QApplication::setDesktopFileName(AppFolders::kAppId);
     QApplication::setApplicationVersion(ZELKOR_VERSION);
     QApplication app(argc, argv);
     // A regular application that lives on in the tray when its window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    SingleInstance instance(QDBusConnection::sessionBus(), AppFolders::kAppId);
+    if (!instance.claim() && instance.busAvailable()) {
+        // Another copy runs here: bring it forward instead of sharing its files.
+        const bool answered = instance.activateOwner();
+        Log::line("zelkor", answered ? "already running: activated the running copy" : "already running");
+        return 0;
+    }
+
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &QApplication::quit);
 
-    AppDelegate delegate(std::move(arguments));
-    QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    delegate.applicationDidFinishLaunching();
-    return app.exec();
+    const auto env = [](const char* name) { return environment(name); };
+    auto folders = AppFolders::fromProcessEnvironment();
+    if (!folders) Log::line("zelkor", "no home folder: settings are kept for this run only");
+
+    LiveClock clock;
+    LiveMainQueue queue;
+    LiveUserDefaults defaults(folders ? folders->config() / "defaults.json" : std::filesystem::path());
+    LiveHttpTransport http;
+    LiveWebSocketTransport sockets;
+    LivePathMonitor paths;
+    LiveKeychain keychain;
+    LiveIdentityTokenProvider identity(queue);
+    LiveAppIdentity appIdentity(DesktopEntries::load(DesktopEntries::standardFolders(env)), getpid());
+    LiveRunningApps apps(queue, appIdentity, getpid());
+    LivePowerEvents power(queue, QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    LiveInputActivity input;
+    LiveAccessibilityTrust trust;
+    LiveBrowserTabReader tabReader(apps, defaults);
+    LiveCalendarSource calendar(defaults, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
+    LiveDisplayOptions display;
+
+    const auto backend = BackendConfig::load(defaults, [](const std::string& name) { return environment(name.c_str()); });
+    if (auto problem = backend.problem()) Log::line("zelkor", "backend: " + *problem);
+
+    auto delegate = std::make_shared<AppDelegate>(AppSeams{
+        .clock = clock,
+        .queue = queue,
+        .defaults = defaults,
+        .http = http,
+        .sockets = sockets,
+        .paths = paths,
+        .keychain = keychain,
+        .identity = identity,
+        .apps = apps,
+        .power = power,
+        .input = input,
+        .trust = trust,
+        .tabReader = tabReader,
+        .calendar = calendar,
+        .display = display,
+        .backend = backend,
+        .storeFolder = folders ? folders->store() : std::filesystem::path(),
+        .ownBundleId = AppFolders::kAppId,
+        .arguments = std::move(arguments),
+        .encodeAvatar = [](const std::string& image) -> std::optional<std::string> {
+            const auto decoded = QImage::fromData(QByteArray::fromStdString(image));
+            if (decoded.isNull()) return std::nullopt;
+            auto bytes = AvatarEncode::jpeg(decoded);
+            if (!bytes) return std::nullopt;
+            return bytes->toStdString();
+        },
+        .terminate = [] { QCoreApplication::quit(); },
+        .waitAtQuit = waitOutsideLoop,
+    });
+    instance.onActivate = [weak = std::weak_ptr<AppDelegate>(delegate)] {
+        if (auto self = weak.lock()) self->applicationShouldHandleReopen();
+    };
+    delegate->applicationDidFinishLaunching();
+    const int status = app.exec();
+    delegate->applicationWillTerminate();
+    return status;
 }

@@ -1,90 +1,405 @@
 #include "app/AppDelegate.h"
 
+#include "account/AccountService.h"
+#include "account/AccountSettings.h"
+#include "account/DayFeed.h"
+#include "account/GatedCalls.h"
+#include "account/PresenceBeat.h"
+#include "account/TokenGate.h"
+#include "account/UploadFlush.h"
 #include "app/MainWindow.h"
-#include "platform/AppFolders.h"
-#include "platform/LiveClock.h"
-#include "platform/LiveMainQueue.h"
-#include "platform/LiveUserDefaults.h"
+#include "backend/Reachability.h"
+#include "backend/SupabaseClient.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/LocalTime.h"
 #include "platform/Log.h"
+#include "platform/MainQueue.h"
+#include "platform/PowerEvents.h"
+#include "platform/UserDefaults.h"
+#include "sensing/ActivityHealth.h"
+#include "sensing/ActivityTracker.h"
+#include "sensing/ActivityUploadQueue.h"
+#include "sensing/BrowserRoute.h"
+#include "sensing/BrowserTab.h"
+#include "sensing/CalendarReader.h"
+#include "sensing/InputClocks.h"
+#include "sensing/InputWitness.h"
+#include "session/SessionController.h"
+#include "session/SessionReader.h"
+#include "store/SessionStore.h"
+#include "store/ZelkorDidLog.h"
 
-#include <QApplication>
-#include <QMenu>
-#include <QPainter>
-#include <QSystemTrayIcon>
+#include <date/tz.h>
 
 namespace {
 
-// The menu-bar mark until the design kit draws the real one: a ring with a
-// dot, legible at tray sizes on light and dark panels.
-QIcon statusMark()
+constexpr const char* kDevice = "mac";
+
+CalendarReader::Zone localZone()
 {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 40, 48), 8));
-    painter.setBrush(QColor(250, 250, 252));
-    painter.drawEllipse(QRectF(6, 6, 52, 52));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(40, 40, 48));
-    painter.drawEllipse(QRectF(24, 24, 16, 16));
-    return QIcon(pixmap);
+    try {
+        return date::locate_zone(LocalTime::zoneIdentifier());
+    } catch (const std::exception&) {
+        return date::locate_zone("UTC");
+    }
 }
 
 } // namespace
 
-AppDelegate::AppDelegate(LaunchArguments arguments)
-    : arguments_(std::move(arguments))
-    , clock_(std::make_unique<LiveClock>())
-    , mainQueue_(std::make_unique<LiveMainQueue>())
+double AppDelegate::textFactor(TextSizePref size)
 {
-    auto folders = AppFolders::fromProcessEnvironment();
-    if (!folders) Log::line("zelkor", "no home folder: settings are kept for this run only");
-    const auto defaultsFile = folders ? folders->config() / "defaults.json" : std::filesystem::path();
-    defaults_ = std::make_unique<LiveUserDefaults>(defaultsFile);
+    switch (size) {
+    case TextSizePref::standard: return 1.0;
+    case TextSizePref::larger: return 1.15;
+    case TextSizePref::largest: return 1.3;
+    }
+    return 1.0;
+}
+
+// Services are made here in dependency order (the member order); nothing is
+// started, no record is read and no window is opened before launch.
+AppDelegate::AppDelegate(AppSeams seams)
+    : seams_(std::move(seams)),
+      flags_(seams_.defaults),
+      // Store and backend
+      store_(std::make_shared<SessionStore>("auth-session", seams_.storeFolder, seams_.keychain, seams_.clock)),
+      supa_(std::make_shared<SupabaseClient>(seams_.backend, seams_.http, seams_.queue, seams_.clock)),
+      gate_(std::make_shared<TokenGate>(*supa_, *store_, seams_.queue, seams_.clock)),
+      calls_(std::make_shared<GatedCalls>(*gate_, *supa_, seams_.queue, seams_.clock)),
+      reachability_(std::make_unique<Reachability>(seams_.paths, seams_.queue)),
+      // Account and token management
+      // The queue's hooks may use `this`: the queue dies with the delegate.
+      pending_(std::make_unique<ActivityUploadQueue>(*store_, seams_.clock,
+          ActivityUploadQueue::Hooks{
+              .flushPending = [this] { flush_->flushPending(); },
+              .reportQueueLoss = [this](std::int64_t overflow, std::int64_t deadLettered) { flush_->reportQueueLoss(overflow, deadLettered); },
+          })),
+      flush_(std::make_shared<UploadFlush>(*gate_, *supa_, *pending_, *store_)),
+      account_(std::make_shared<AccountService>(*gate_, *supa_, *store_, *calls_, *flush_, seams_.identity, seams_.queue, seams_.clock)),
+      accountSettings_(std::make_shared<AccountSettings>(*gate_, *supa_, *store_, *calls_, *account_, seams_.encodeAvatar)),
+      presence_(std::make_shared<PresenceBeat>(*gate_, *supa_, seams_.defaults, seams_.queue, seams_.clock)),
+      dayFeed_(std::make_shared<DayFeed>(*gate_, *supa_, seams_.backend, seams_.sockets, seams_.queue, seams_.clock)),
+      // Activity sensing
+      witness_(std::make_shared<InputWitness>(seams_.clock)),
+      inputClocks_(std::make_unique<InputClocks>(seams_.clock, seams_.input, *witness_)),
+      browsers_(std::make_unique<BrowserTab>([] { return BrowserTab::Handlers{}; })),
+      tabs_(std::make_unique<ActiveTabReader>(*browsers_, seams_.apps, seams_.tabReader, [](std::int32_t, std::optional<WallTime>) { return false; })),
+      calendarReader_(std::make_unique<CalendarReader>(seams_.calendar, seams_.queue, localZone)),
+      // Session engine
+      sessionReader_(std::make_shared<SessionReader>(supa_, seams_.queue, seams_.clock)),
+      sessionController_(std::make_shared<SessionController>(supa_, seams_.queue, seams_.clock)),
+      zelkorDid_(std::make_unique<ZelkorDidLog>(store_, seams_.clock)),
+      // Services not built yet
+      driftMonitor_(*sessionReader_),
+      // Main window
+      appearance_(seams_.display),
+      panelModel_(seams_.clock)
+{
+    hub_ = std::make_unique<SessionChangeHub>(*sessionReader_,
+        SessionChangeHub::Parts{*this, panelModel_, flipTimer_, driftMonitor_, workspaces_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
 }
 
 AppDelegate::~AppDelegate() = default;
 
+void AppDelegate::step(const char* name)
+{
+    if (onStep) onStep(name);
+}
+
+bool AppDelegate::signedIn() const { return gate_->session().has_value(); }
+bool AppDelegate::userPaused() const { return account_->userPaused(); }
+std::string AppDelegate::todayKey() const { return LocalTime::dayKey(seams_.clock.now()); }
+
+ActivityTracker& AppDelegate::tracker()
+{
+    if (!tracker_) {
+        tracker_ = std::make_unique<ActivityTracker>(
+            ActivityTracker::Services{seams_.clock, seams_.queue, seams_.apps, seams_.power, *inputClocks_, seams_.trust, *tabs_, *store_},
+            store_->deviceId(), seams_.ownBundleId);
+    }
+    return *tracker_;
+}
+
+TokenProvider AppDelegate::tokenProvider()
+{
+    return [weak = weak_from_this(), &queue = seams_.queue](std::function<void(std::optional<std::string>)> answer) {
+        auto self = weak.lock();
+        if (!self) {
+            // Nobody will ever hold a token again: say so, rather than
+            // leaving the asker waiting for good.
+            queue.post([answer = std::move(answer)] { answer(std::nullopt); });
+            return;
+        }
+        self->gate_->tokenProvider()(std::move(answer));
+    };
+}
+
+// ---------------------------------------------------------------- Launch
+
 void AppDelegate::applicationDidFinishLaunching()
 {
-    window_ = std::make_unique<MainWindow>();
-    connect(window_.get(), &MainWindow::quitRequested, qApp, &QApplication::quit);
-    connect(window_.get(), &MainWindow::firstShown, this, [] { Log::line("zelkor", "main window shown"); });
-    installStatusItem();
+    if (launched_) return;
+    launched_ = true;
+    step("textSize");
+    textScale_.setFactor(textFactor(store_->textSize()));
+    step("developerWindows");
+    step("theme");
+    appearance_.applyTheme(store_->theme());
+    appearance_.observeContrastChanges();
+    step("mainMenu");
+    step("statusItem");
+    flipTimer_.start();
+    refreshStatusIcon();
+
+    step("tracker");
+    wireSensing();
+
+    step("signedInState");
+    wireAccount();
+    account_->loadSessionFromStore();
+    gate_->renewSessionNow();
+
+    step("prefsApplied");
+    notifier_.enabled = store_->notificationsEnabled();
+    sounds_.enabled = store_->soundEnabled();
+    driftMonitor_.enforcementEnabled = store_->blockEnabled();
+
+    step("driftCounts");
+    if (auto stats = store_->readDriftStats()) {
+        driftsDayKey_ = stats->day;
+        driftsToday_ = stats->count;
+    }
+
+    step("driftHooks");
+    driftMonitor_.onStateChange = weakly([](AppDelegate& self) { self.refreshStatusIcon(); });
+    step("panelWorkspaceHooks");
+    step("hiddenAppLedger");
+    step("driftRemainingHooks");
+    driftMonitor_.onIntentChange = weakly([](AppDelegate& self) {
+        self.sessionReader_->refresh();
+        self.growthReader_.refresh();
+        self.applyTrackingScope();
+    });
+    step("growthReader");
+    panelModel_.setGrowthSeed(growthReader_.seedFrom(gate_->userId()));
+    step("guardSessionStarted");
+
+    step("sessionReader");
+    wireSessions();
+    step("sessionController");
+    step("softwareUpdate");
+
+    step("panelStatusHooks");
+    panelModel_.isCatchUp = [] { return false; };
+    panelModel_.snapshot = [weak = weak_from_this()] {
+        auto self = weak.lock();
+        return self ? self->makeStatus() : MacStatus{};
+    };
+    step("panelActions");
+    fillPanelActions();
+    step("panelLoaders");
+    step("onboardingActions");
+    fillOnboardingActions();
+    step("displayPrefs");
+    panelModel_.setTheme(store_->theme());
+    panelModel_.setTextSize(store_->textSize());
+    panelModel_.setCommitmentsDense(store_->commitmentsDense());
+    panelModel_.persistCommitmentsDense = weakly([](AppDelegate& self, bool dense) { self.persistCommitmentsDense(dense); });
+    step("settingsActions");
+    fillSettingsActions();
+    step("windowController");
+    step("coachHooks");
+    step("assistantActions");
+    fillAssistantActions();
+
+    step("summonGesture");
+    hotkeyEnabled_ = store_->hotkeyEnabled();
+    hotkeyGesture_ = store_->summonGesture();
+    witness_->install(seams_.input);
+
+    step("powerObservers");
+    installPowerObservers();
+
+    step("dayStart");
+    dailyLoop_.recordFirstOpenOfDay();
+    account_->writeTimezoneIfChanged();
+    dailyLoop_.refreshDailyLoop(true, false);
+    lastAXTrusted_ = seams_.trust.isTrusted();
+    health_ = std::make_unique<ActivityHealth>(seams_.trust, *inputClocks_, seams_.clock,
+        ActivityHealth::Hooks{
+            .signedIn = weakly([](AppDelegate& self) { return self.signedIn(); }),
+            .reportMilestone = [weak = std::weak_ptr<UploadFlush>(flush_)](const std::string& name, const nlohmann::json& props) {
+                if (auto flush = weak.lock()) flush->reportMilestone(name, props);
+            },
+            .notificationsDeliverable = [] { return false; },
+            .postNotification = {},
+            .refreshStatusIcon = weakly([](AppDelegate& self) { self.refreshStatusIcon(); }),
+        },
+        lastAXTrusted_);
+
+    step("newCommitmentObserver");
+    step("notifications");
+    notifier_.registerCategories();
+
+    step("firstPass");
+    refreshStatusIcon();
+    updateTracking();
+    flush_->flushPending();
+
+    step("housekeepingTimer");
+    // A member timer: it dies with the delegate, so its work may use `this`.
+    flushTimer_ = seams_.queue.every(kHousekeeping, [this] { housekeepingTick(); });
+
+    step("secondPass");
+    dailyLoop_.sweepDayBoundary();
+    onboarding_.refreshCalibration(false);
+    account_->primeAccountPrefs();
+    driftMonitor_.refreshAlways();
+    onboarding_.migrateOnboardProfile();
+
+    step("reveals");
+    panelModel_.dismissRhythmReveal = weakly([](AppDelegate& self) {
+        self.store_->setRhythmRevealSeen();
+        self.panelModel_.setRhythmRevealPending(false);
+    });
+    panelModel_.dismissSessionReveal = weakly([](AppDelegate& self) {
+        self.store_->setSessionRevealSeen();
+        self.panelModel_.setSessionRevealPending(false);
+    });
+    panelModel_.dismissSummonReveal = weakly([](AppDelegate& self) {
+        self.store_->setSummonRevealSeen();
+        self.panelModel_.setSummonRevealPending(false);
+    });
+    onboarding_.refreshProfileAsk();
+
+    step("showWindow");
     showWindow();
 }
 
-void AppDelegate::installStatusItem()
+void AppDelegate::wireAccount()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        Log::line("zelkor", "no system tray on this desktop: the status item is not shown");
-        return;
-    }
-    statusMenu_ = std::make_unique<QMenu>();
-    statusMenu_->addAction(tr("Open Zelkor"), this, [this] { showWindow(); });
-    statusMenu_->addSeparator();
-    statusMenu_->addAction(tr("Quit Zelkor"), qApp, &QApplication::quit);
-    statusItem_ = std::make_unique<QSystemTrayIcon>(statusMark());
-    statusItem_->setToolTip("Zelkor");
-    statusItem_->setContextMenu(statusMenu_.get());
-    connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) showWindow();
+    gate_->onSessionRejected = weakly([](AppDelegate& self) { self.account_->signOutInner(); });
+    reachability_->onReconnect = weakly([](AppDelegate& self) { self.gate_->renewSessionNow(); });
+    reachability_->start();
+
+    auto& h = account_->hooks;
+    h.updateTracking = weakly([](AppDelegate& self) { self.updateTracking(); });
+    h.showWindow = weakly([](AppDelegate& self) { self.showWindow(); });
+    h.closeStatusMenu = [] {};
+    h.panelRefresh = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
+    h.panelReset = weakly([](AppDelegate& self) { self.panelModel_.reset(); });
+    h.onboardingActive = weakly([](AppDelegate& self) { return self.panelModel_.onboardingActive(); });
+    h.setOnboardingActive = weakly([](AppDelegate& self, bool on) { self.panelModel_.setOnboardingActive(on); });
+    h.setSignInRequested = weakly([](AppDelegate& self, bool on) { self.panelModel_.setSignInRequested(on); });
+    h.setGrowthSeed = weakly([](AppDelegate& self, double seed) { self.panelModel_.setGrowthSeed(seed); });
+    h.setDisplayName = weakly([](AppDelegate& self, const std::string& name) { self.panelModel_.setDisplayName(name); });
+    h.setPanelPrefs = [](const AccountPrefs&) {};
+    h.setAmbientEnabled = weakly([](AppDelegate& self, bool on) { self.panelModel_.setAmbientEnabled(on); });
+    h.growthSeedFrom = weakly([](AppDelegate& self, const std::optional<std::string>& userId) { return self.growthReader_.seedFrom(userId); });
+    h.refreshAlways = weakly([](AppDelegate& self) { self.driftMonitor_.refreshAlways(); });
+    h.resetDriftsToday = weakly([](AppDelegate& self, const std::string& dayKey) {
+        self.driftsToday_ = 0;
+        self.driftsDayKey_ = dayKey;
     });
-    statusItem_->show();
+    h.refreshDailyLoop = weakly([](AppDelegate& self, bool force, bool after) { self.dailyLoop_.refreshDailyLoop(force, after); });
+    h.pickupsSignedOut = weakly([](AppDelegate& self) { self.dailyLoop_.pickupsSignedOut(); });
+    h.migrateOnboardProfile = weakly([](AppDelegate& self) { self.onboarding_.migrateOnboardProfile(); });
+    h.seedPhoneInvite = weakly([](AppDelegate& self) { self.onboarding_.seedPhoneInvite(); });
+    h.closeTidyUpHint = weakly([](AppDelegate& self) { self.onboarding_.closeTidyUpHint(); });
+    h.clearZelkorDid = weakly([](AppDelegate& self) { self.zelkorDid_->clear(); });
+    h.timeZone = [clock = &seams_.clock] {
+        return AccountService::TimeZoneReading{LocalTime::zoneIdentifier(), LocalTime::offsetSeconds(clock->now()) / 60};
+    };
+
+    auto& p = presence_->hooks;
+    p.activeBlockLabel = weakly([](AppDelegate& self) { return self.driftMonitor_.activeBlockLabel(); });
+    p.secondsSinceAnyInput = weakly([](AppDelegate& self) { return self.inputClocks_->secondsSinceAnyInput().count(); });
+    p.phoneEverSeen = weakly([](AppDelegate& self) { return self.panelModel_.phoneEverSeen(); });
+    p.reloadPresence = weakly([](AppDelegate& self) { self.panelModel_.refreshPresence(); });
+    p.checkAXHealth = weakly([](AppDelegate& self) {
+        if (self.health_) self.health_->checkAXHealth();
+    });
+
+    auto& f = dayFeed_->hooks;
+    f.refreshDriftSession = weakly([](AppDelegate& self) { self.driftMonitor_.refreshSession(); });
+    f.refreshSessionReader = weakly([](AppDelegate& self) { self.sessionReader_->refresh(); });
+    f.reloadDayData = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
+    f.refreshPickups = weakly([](AppDelegate& self) { self.dailyLoop_.refreshPickups(); });
+    f.showMainWindow = weakly([](AppDelegate& self) { self.showWindow(); });
+    f.authorControlStuck = weakly([](AppDelegate& self) {
+        if (auto live = self.sessionReader_->view().active) self.sessionController_->author(SessionControl::stuck, live->sessionId, live->state);
+    });
+    f.startSessionFromMac = [](const std::string&) {};
 }
+
+void AppDelegate::wireSensing()
+{
+    auto& t = tracker();
+    t.didFinalize = weakly([](AppDelegate& self, const QueuedActivity& row) { self.pending_->enqueue(row); });
+    t.userId = weakly([](AppDelegate& self) { return self.gate_->userId(); });
+    t.liveSessionId = weakly([](AppDelegate& self) { return self.driftMonitor_.liveSessionId(); });
+}
+
+void AppDelegate::wireSessions()
+{
+    sessionReader_->tokenProvider = tokenProvider();
+    sessionReader_->onUpdate = weakly([](AppDelegate& self) { self.hub_->run(); });
+    sessionController_->tokenProvider = tokenProvider();
+    sessionController_->onWillAuthor = weakly([](AppDelegate& self, const std::string& sessionId, const std::string& state) {
+        self.sessionReader_->applyOptimistic(sessionId, state);
+        self.panelModel_.refresh();
+    });
+    sessionController_->onFailed = weakly([](AppDelegate& self, const std::string& sessionId) { self.sessionReader_->revertOptimistic(sessionId); });
+    sessionController_->onAuthored = weakly([](AppDelegate& self, const std::string& sessionId, const std::string& state) {
+        self.sessionReader_->applyOptimistic(sessionId, state);
+        self.sessionReader_->refreshSoon();
+    });
+    sessionController_->onError = [](const std::string& sentence) { Log::line("zelkor", sentence); };
+    sessionController_->onSessionAlreadyLive = [](const std::string&, std::function<void()>) {};
+}
+
+void AppDelegate::installPowerObservers()
+{
+    willSleep_ = seams_.power.onWillSleep(weakly([](AppDelegate& self, const PowerEvents::SleepHold&) { self.away_.pauseForAway("slept"); }));
+    didWake_ = seams_.power.onDidWake(weakly([](AppDelegate& self) { self.didWake(); }));
+    locked_ = seams_.power.onLocked(weakly([](AppDelegate& self) { self.away_.pauseForAway("locked"); }));
+    unlocked_ = seams_.power.onUnlocked(weakly([](AppDelegate& self) { self.away_.checkAwayReturn(); }));
+}
+
+// ---------------------------------------------------------------- Session-change hub steps
+
+void AppDelegate::closeTidyUpHintIfSessionEnded() { onboarding_.closeTidyUpHintIfSessionEnded(); }
+void AppDelegate::noteGuidedIfNew() { onboarding_.noteGuidedIfNew(); }
+void AppDelegate::armDueReminders(bool force) { dailyLoop_.armDueReminders(force); }
+void AppDelegate::pickupsSessionChanged() { dailyLoop_.pickupsSessionChanged(); }
+
+// ---------------------------------------------------------------- Window
 
 void AppDelegate::showWindow()
 {
-    if (!window_) return;
+    step("window.show");
+    if (!window_) {
+        window_ = std::make_unique<MainWindow>();
+        QObject::connect(window_.get(), &MainWindow::quitRequested, [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->quit();
+        });
+        QObject::connect(window_.get(), &MainWindow::firstShown, [] { Log::line("zelkor", "main window shown"); });
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::showSettings(std::optional<SettingsTab> tab)
 {
-    Log::line("zelkor", "quitting");
-    if (statusItem_) statusItem_->hide();
-    window_.reset();
+    if (tab) panelModel_.setSettingsTab(*tab);
+    panelModel_.setSection(PanelModel::Section::settings);
+    showWindow();
+}
+
+void AppDelegate::applicationShouldHandleReopen() { showWindow(); }
+
+void AppDelegate::quit()
+{
+    if (seams_.terminate) seams_.terminate();
 }

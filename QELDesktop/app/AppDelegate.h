@@ -1,38 +1,248 @@
 #pragma once
 
-#include "app/LaunchArguments.h"
+#include "app/AppSeams.h"
+#include "app/FeatureFlags.h"
+#include "app/StandInAwayPauses.h"
+#include "app/StandInCoach.h"
+#include "app/StandInDailyLoop.h"
+#include "app/StandInDriftMonitor.h"
+#include "app/StandInFlipTimer.h"
+#include "app/StandInGrowthReader.h"
+#include "app/StandInNotifier.h"
+#include "app/StandInOnboarding.h"
+#include "app/StandInSounds.h"
+#include "app/StandInWorkspaces.h"
+#include "backend/TokenProvider.h"
+#include "coach/AssistantActions.h"
+#include "kit/Appearance.h"
+#include "kit/TextScale.h"
+#include "kit/TextSizePref.h"
+#include "kit/ThemePref.h"
+#include "panel/PanelModel.h"
+#include "platform/Signal.h"
+#include "platform/TimerHandle.h"
+#include "session/SessionChangeHub.h"
+#include "store/MacStatus.h"
 
-#include <QObject>
 #include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
 
-class LiveClock;
-class LiveMainQueue;
-class LiveUserDefaults;
+class AccountService;
+class AccountSettings;
+class ActiveTabReader;
+class ActivityHealth;
+class ActivityTracker;
+class ActivityUploadQueue;
+class BrowserTab;
+class CalendarReader;
+class DayFeed;
+class GatedCalls;
+class InputClocks;
+class InputWitness;
 class MainWindow;
-class QSystemTrayIcon;
-class QMenu;
+class PresenceBeat;
+class Reachability;
+class SessionController;
+class SessionReader;
+class SessionStore;
+class SupabaseClient;
+class TokenGate;
+class UploadFlush;
+class ZelkorDidLog;
 
-// Owns every service of the program and wires them at launch, in dependency
-// order; destruction runs in reverse. Lives for the whole process, on the
-// main thread.
-class AppDelegate final : public QObject {
-    Q_OBJECT
+// The one composition root: creates every service of the program on the
+// seams it is handed, wires them at launch and owns them for the life of
+// the process; members are destroyed in reverse. Everything runs on the
+// main thread. Callbacks handed to services hold the delegate weakly and
+// do nothing once it is gone (one that must answer gives its type's empty
+// value), so the delegate is made with std::make_shared.
+//
+// To add a service: a member in its subsystem's group below, created in
+// the constructor after what it uses, its hooks set in the launch step
+// that names it.
+class AppDelegate final : public std::enable_shared_from_this<AppDelegate>, public SessionChangeHub::AppDelegate {
 public:
-    explicit AppDelegate(LaunchArguments arguments);
-    ~AppDelegate() override;
+    static constexpr Seconds kHousekeeping{60.0};
+    static constexpr Seconds kQuitWait{2.5};
+    static constexpr Seconds kUpdateCheckAge{3600.0};
 
+    explicit AppDelegate(AppSeams seams);
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // ---- Lifecycle
     void applicationDidFinishLaunching();
+    // Runs once the event loop has ended: stops sensing, then waits a short
+    // while for the last upload and the presence sign-off.
     void applicationWillTerminate();
+    // A second launch asked this copy to come forward.
+    void applicationShouldHandleReopen();
     void showWindow();
+    void showSettings(std::optional<SettingsTab> tab);
+    void togglePause();
+    void quit();
+
+    // The one switch of the background services for the signed-in and
+    // paused state.
+    void updateTracking();
+    // The tracker's part: runs always, or only while a session is live.
+    void applyTrackingScope();
+    // The 60 s housekeeping tick and the wake handler.
+    void housekeepingTick();
+    void didWake();
+
+    // ---- Status
+    MacStatus makeStatus();
+    void refreshStatusIcon() override;
+
+    // ---- Settings handlers
+    void setBlocking(bool on);
+    void setTrackScope(bool on);
+    void setWorkspace(bool on);
+    void setReadWindowText(bool on);
+    void setSound(bool on);
+    void setHotkey(bool on);
+    void setSummonGesture(SummonGesture gesture);
+    void setTheme(ThemePref theme);
+    void setTextSize(TextSizePref size);
+    void persistCommitmentsDense(bool dense);
+
+    // The token provider of the readers and the realtime channel.
+    TokenProvider tokenProvider();
+
+    // ---- Read by tests and by the views
+    PanelModel& panelModel() { return panelModel_; }
+    const AssistantActions& assistantActions() const { return assistantActions_; }
+    SessionStore& store() { return *store_; }
+    TokenGate& tokenGate() { return *gate_; }
+    AccountService& account() { return *account_; }
+    SessionReader& sessionReader() { return *sessionReader_; }
+    StandInDriftMonitor& driftMonitor() { return driftMonitor_; }
+    ActivityTracker& tracker();
+    PresenceBeat& presence() { return *presence_; }
+    DayFeed& dayFeed() { return *dayFeed_; }
+    bool userPaused() const;
+    bool hotkeyEnabled() const { return hotkeyEnabled_; }
+    SummonGesture hotkeyGesture() const { return hotkeyGesture_; }
+    bool soundEnabled() const { return sounds_.enabled; }
+    double textScale() const { return textScale_.factor(); }
+    ThemePref appearance() const { return appearance_.theme(); }
+    static double textFactor(TextSizePref size);
+    std::int64_t driftsToday() const { return driftsToday_; }
+    const std::string& driftsDayKey() const { return driftsDayKey_; }
+
+    // What launch has done, step by step, for the call-log tests.
+    std::function<void(const std::string& step)> onStep;
 
 private:
-    void installStatusItem();
+    // SessionChangeHub::AppDelegate
+    void closeTidyUpHintIfSessionEnded() override;
+    void noteGuidedIfNew() override;
+    void armDueReminders(bool force) override;
+    void pickupsSessionChanged() override;
 
-    LaunchArguments arguments_;
-    std::unique_ptr<LiveClock> clock_;
-    std::unique_ptr<LiveMainQueue> mainQueue_;
-    std::unique_ptr<LiveUserDefaults> defaults_;
+    void step(const char* name);
+    void wireAccount();
+    void wireSensing();
+    void wireSessions();
+    void fillPanelActions();
+    void fillOnboardingActions();
+    void fillSettingsActions();
+    void fillAssistantActions();
+    void installPowerObservers();
+    void authorControl(SessionControl control);
+    void completeOnboarding();
+    void requestCalendar(bool refreshPanel, std::function<void(bool)> completion);
+    void refreshCalendarEdge();
+    void signOffAndFlushAtQuit();
+    std::optional<bool> trackOnlyInSessionsPref() const;
+    bool signedIn() const;
+    std::string todayKey() const;
+    // Wraps `body` so that it runs on the delegate only while it exists.
+    template <typename Fn>
+    auto weakly(Fn body)
+    {
+        return [weak = weak_from_this(), body = std::move(body)](auto&&... args) {
+            using Answer = decltype(body(std::declval<AppDelegate&>(), std::forward<decltype(args)>(args)...));
+            auto self = weak.lock();
+            if constexpr (std::is_void_v<Answer>) {
+                if (self) body(*self, std::forward<decltype(args)>(args)...);
+            } else {
+                return self ? body(*self, std::forward<decltype(args)>(args)...) : Answer{};
+            }
+        };
+    }
+
+    AppSeams seams_;
+    FeatureFlags flags_;
+
+    // ---- Store and backend
+    std::shared_ptr<SessionStore> store_;
+    std::shared_ptr<SupabaseClient> supa_;
+    std::shared_ptr<TokenGate> gate_;
+    std::shared_ptr<GatedCalls> calls_;
+    std::unique_ptr<Reachability> reachability_;
+
+    // ---- Account and token management
+    std::unique_ptr<ActivityUploadQueue> pending_;
+    std::shared_ptr<UploadFlush> flush_;
+    std::shared_ptr<AccountService> account_;
+    std::shared_ptr<AccountSettings> accountSettings_;
+    std::shared_ptr<PresenceBeat> presence_;
+    std::shared_ptr<DayFeed> dayFeed_;
+
+    // ---- Activity sensing
+    std::shared_ptr<InputWitness> witness_;
+    std::unique_ptr<InputClocks> inputClocks_;
+    std::unique_ptr<BrowserTab> browsers_;
+    std::unique_ptr<ActiveTabReader> tabs_;
+    std::unique_ptr<ActivityTracker> tracker_; // made on first use: it fixes the device id
+    std::unique_ptr<ActivityHealth> health_;
+    std::unique_ptr<CalendarReader> calendarReader_;
+
+    // ---- Session engine
+    std::shared_ptr<SessionReader> sessionReader_;
+    std::shared_ptr<SessionController> sessionController_;
+    std::unique_ptr<ZelkorDidLog> zelkorDid_;
+
+    // ---- Services not built yet
+    StandInDriftMonitor driftMonitor_;
+    StandInFlipTimer flipTimer_;
+    StandInWorkspaces workspaces_;
+    StandInNotifier notifier_;
+    StandInSounds sounds_;
+    StandInGrowthReader growthReader_;
+    StandInDailyLoop dailyLoop_;
+    StandInAwayPauses away_;
+    StandInOnboarding onboarding_;
+    StandInCoach coach_;
+
+    // ---- Design kit
+    TextScale textScale_;
+    Appearance appearance_;
+
+    // ---- Main window
+    PanelModel panelModel_;
+    AssistantActions assistantActions_;
+    std::unique_ptr<SessionChangeHub> hub_;
     std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<QMenu> statusMenu_;
-    std::unique_ptr<QSystemTrayIcon> statusItem_;
+
+    // ---- Plain state
+    std::int64_t driftsToday_ = 0;
+    std::string driftsDayKey_;
+    bool lastAXTrusted_ = true;
+    std::optional<WallTime> nextCalendarBoundary_;
+    std::optional<WallTime> nextCalendarBusyUntil_;
+    bool hotkeyEnabled_ = true;
+    SummonGesture hotkeyGesture_ = SummonGesture::control;
+    std::optional<std::string> statusSessionId_; // the live session last written to the log
+    bool launched_ = false;
+    bool terminated_ = false;
+
+    Subscription willSleep_, didWake_, locked_, unlocked_;
+    TimerHandle flushTimer_; // a member: dies with the delegate, so its work may capture `this`
 };

@@ -1,0 +1,198 @@
+#include "app/AppDelegate.h"
+
+#include "account/AccountService.h"
+#include "account/AccountSettings.h"
+#include "account/GatedCalls.h"
+#include "account/TokenGate.h"
+#include "account/UploadFlush.h"
+#include "backend/SupabaseClient.h"
+#include "platform/MainQueue.h"
+#include "sensing/CalendarSource.h"
+#include "session/SessionController.h"
+#include "session/SessionReader.h"
+#include "store/SessionStore.h"
+
+// The four action tables. Every slot holds the delegate weakly; a slot
+// whose operation belongs to a service that is not built yet is left at
+// the table's empty default, or answers the neutral value when it must
+// answer.
+
+void AppDelegate::authorControl(SessionControl control)
+{
+    const auto& live = sessionReader_->view().active;
+    if (!live) return; // no live session to act on
+    sessionController_->author(control, live->sessionId, live->state);
+}
+
+void AppDelegate::fillPanelActions()
+{
+    auto& a = panelModel_.actions;
+    a.enableDetection = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
+    a.togglePause = weakly([](AppDelegate& self) {
+        self.togglePause();
+        self.panelModel_.refresh();
+    });
+    a.toggleAuth = weakly([](AppDelegate& self) { self.account_->toggleAuth(); });
+    a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
+    a.openSettings = weakly([](AppDelegate& self, std::optional<SettingsTab> tab) { self.showSettings(tab); });
+    a.dismissPhoneInvite = weakly([](AppDelegate& self) {
+        if (auto userId = self.gate_->userId()) self.store_->dismissPhoneInvite(*userId);
+        self.panelModel_.refresh();
+    });
+    a.quit = weakly([](AppDelegate& self) { self.quit(); });
+    a.sessionControl = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control); });
+    a.witnessList = weakly([](AppDelegate& self, std::function<void(std::vector<SupabaseClient::WitnessLinkRow>)> completion) {
+        self.gate_->withToken([completion] { completion({}); },
+            [supa = self.supa_, completion](const std::string& token) { supa->witnessLinks(token, completion); });
+    });
+    a.witnessRevoke = weakly([](AppDelegate& self, const std::string& linkId, std::function<void(bool)> completion) {
+        self.gate_->withToken([completion] { completion(false); },
+            [supa = self.supa_, linkId, completion](const std::string& token) { supa->witnessRevoke(linkId, token, completion); });
+    });
+    a.setNotifications = weakly([](AppDelegate& self, bool on) {
+        self.store_->setNotificationsEnabled(on);
+        self.notifier_.enabled = on;
+        self.panelModel_.refresh();
+    });
+    a.setBlocking = weakly([](AppDelegate& self, bool on) { self.setBlocking(on); });
+    a.setTrackScope = weakly([](AppDelegate& self, bool on) { self.setTrackScope(on); });
+    a.setWorkspace = weakly([](AppDelegate& self, bool on) { self.setWorkspace(on); });
+    a.setReadWindowText = weakly([](AppDelegate& self, bool on) { self.setReadWindowText(on); });
+    a.setSound = weakly([](AppDelegate& self, bool on) { self.setSound(on); });
+    a.setHotkey = weakly([](AppDelegate& self, bool on) { self.setHotkey(on); });
+    a.setSummonGesture = weakly([](AppDelegate& self, SummonGesture gesture) { self.setSummonGesture(gesture); });
+    a.summonCoach = weakly([](AppDelegate& self) { self.coach_.summon(); });
+    a.trySummon = a.summonCoach;
+    a.isFirstWorkspace = [] { return false; };
+    a.claimHint = weakly([](AppDelegate& self, FirstSession::Hint hint) {
+        const auto userId = self.gate_->userId();
+        return userId && self.store_->claimHint(*userId, hint);
+    });
+}
+
+void AppDelegate::fillOnboardingActions()
+{
+    auto& a = panelModel_.onboarding;
+    a.requestCode = weakly([](AppDelegate& self, const std::string& email, OnboardingActions::ErrorCompletion completion) {
+        self.account_->requestCode(email, std::move(completion));
+    });
+    a.verifyCode = weakly([](AppDelegate& self, const std::string& email, const std::string& code, OnboardingActions::ErrorCompletion completion) {
+        self.account_->verifyCode(email, code, std::move(completion));
+    });
+    a.redeemPairing = weakly([](AppDelegate& self, const std::string& code, OnboardingActions::ErrorCompletion completion) {
+        self.account_->redeemPairing(code, std::move(completion));
+    });
+    a.signInWithApple = weakly([](AppDelegate& self, const std::string& token, const std::optional<std::string>& name, OnboardingActions::ErrorCompletion completion) {
+        self.account_->signInWithApple(token, name, std::move(completion));
+    });
+    a.resolveAccount = weakly([](AppDelegate& self, std::function<void(std::optional<std::string>)> completion) {
+        self.account_->resolveAccount(std::move(completion));
+    });
+    a.completeOnboarding = weakly([](AppDelegate& self) { self.completeOnboarding(); });
+    a.firstRunSettled = weakly([](AppDelegate& self) {
+        if (auto userId = self.gate_->userId()) self.store_->setOnboardingFinished(*userId, true);
+    });
+    a.setDisplayName = weakly([](AppDelegate& self, const std::string& name) { self.account_->setDisplayName(name); });
+    a.saveDiagnostics = weakly([](AppDelegate& self, const std::string& slipped, const std::string& breaks, const std::string& kind) {
+        self.store_->writeOnboardRecord(slipped, breaks, kind);
+    });
+    a.requestCalendar = weakly([](AppDelegate& self, std::function<void(bool)> completion) {
+        self.requestCalendar(true, std::move(completion));
+    });
+}
+
+void AppDelegate::fillSettingsActions()
+{
+    auto& a = panelModel_.settings;
+    const std::weak_ptr<AccountSettings> settings = accountSettings_;
+    // Each settings slot runs on the account settings while they exist.
+    auto on = [settings](auto body) {
+        return [settings, body](auto&&... args) {
+            if (auto s = settings.lock()) body(*s, std::forward<decltype(args)>(args)...);
+        };
+    };
+    a.loadAccount = on([](AccountSettings& s, auto completion) { s.loadAccount(std::move(completion)); });
+    a.saveDisplayName = on([](AccountSettings& s, const std::string& name, auto completion) { s.saveDisplayName(name, std::move(completion)); });
+    a.loadWorkAbout = on([](AccountSettings& s, auto completion) { s.loadWorkAbout(std::move(completion)); });
+    a.saveWorkAbout = on([](AccountSettings& s, const std::string& text, auto completion) { s.saveWorkAbout(text, std::move(completion)); });
+    a.loadAvatar = on([](AccountSettings& s, auto completion) { s.loadAvatar(std::move(completion)); });
+    a.saveAvatar = on([](AccountSettings& s, const std::string& image, auto completion) { s.saveAvatar(image, std::move(completion)); });
+    a.loadPrefs = on([](AccountSettings& s, auto completion) { s.loadPrefs(std::move(completion)); });
+    a.setPrefs = on([](AccountSettings& s, const AccountPrefs& prefs, auto completion) { s.setPrefs(prefs, std::move(completion)); });
+    a.setTheme = weakly([](AppDelegate& self, ThemePref theme) { self.setTheme(theme); });
+    a.setTextSize = weakly([](AppDelegate& self, TextSizePref size) { self.setTextSize(size); });
+    a.makePairingCode = on([](AccountSettings& s, auto completion) { s.makePairingCode(std::move(completion)); });
+    a.pairingConsumed = on([](AccountSettings& s, const std::string& id, auto completion) { s.pairingConsumed(id, std::move(completion)); });
+    a.loadPresence = on([](AccountSettings& s, auto completion) { s.loadPresence(std::move(completion)); });
+    a.loadMemory = on([](AccountSettings& s, auto completion) { s.loadMemory(std::move(completion)); });
+    a.forgetMemory = on([](AccountSettings& s, const std::string& id, auto completion) { s.forgetMemory(id, std::move(completion)); });
+    a.clearMemory = on([](AccountSettings& s, auto completion) { s.clearMemory(std::move(completion)); });
+    a.deleteChat = on([](AccountSettings& s, auto completion) { s.deleteChat(std::move(completion)); });
+    a.calendarAuthorized = weakly([](AppDelegate& self) { return self.seams_.calendar.authorization() == CalendarAuthorization::fullAccess; });
+    a.requestCalendar = weakly([](AppDelegate& self, std::function<void(bool)> completion) { self.requestCalendar(false, std::move(completion)); });
+    a.restartFirstRun = weakly([](AppDelegate& self) {
+        self.store_->resetFirstRunFlags();
+        self.panelModel_.setOnboardingActive(true);
+    });
+    a.deleteAccount = on([](AccountSettings& s, auto completion) { s.deleteAccount(std::move(completion)); });
+}
+
+void AppDelegate::fillAssistantActions()
+{
+    auto& a = assistantActions_;
+    a.signedIn = weakly([](AppDelegate& self) { return self.signedIn(); });
+    a.accountId = weakly([](AppDelegate& self) { return self.gate_->userId(); });
+    a.control = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control); });
+    a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
+    a.openDump = weakly([](AppDelegate& self) {
+        self.panelModel_.setSection(PanelModel::Section::today);
+        self.showWindow();
+        self.panelModel_.requestDumpRefresh();
+    });
+    a.liveTitle = weakly([](AppDelegate& self) -> std::optional<std::string> {
+        const auto& live = self.sessionReader_->view().active;
+        if (!live) return std::nullopt;
+        return live->title ? live->title : std::optional<std::string>(live->outcome);
+    });
+    a.liveSpeechAvailable = [] { return true; };
+    a.commitmentTitles = [] { return std::vector<std::string>(); };
+    a.fullControl = weakly([](AppDelegate& self) { return self.flags_.coachFullControl(); });
+    a.working = weakly([](AppDelegate& self) {
+        AssistantWorkingFacts facts;
+        if (const auto& live = self.sessionReader_->view().active) facts.liveTitle = live->title ? *live->title : live->outcome;
+        return facts;
+    });
+}
+
+// The user's own setup record says finished at once; it is confirmed only
+// once the backend took the planning action.
+void AppDelegate::completeOnboarding()
+{
+    const auto userId = gate_->userId();
+    if (!userId) return; // only for a signed-in user
+    store_->setOnboardingFinished(*userId, false);
+    store_->setFirstRunInProgress(*userId, false);
+    flush_->reportMilestone("mac_signup_complete", nlohmann::json::object(), true);
+    calls_->callBrainJSON("complete_onboarding", nlohmann::json::object(),
+        weakly([userId = *userId](AppDelegate& self, std::optional<nlohmann::json> reply) {
+            if (!reply) return; // any answer of the backend confirms
+            self.seams_.queue.post(self.weakly([userId](AppDelegate& later) { later.store_->setOnboardingFinished(userId, true); }));
+        }));
+}
+
+// With the answer, on the main queue whether granted or not: the calendar
+// edge, the panel (from onboarding only), then the caller.
+void AppDelegate::requestCalendar(bool refreshPanel, std::function<void(bool)> completion)
+{
+    seams_.calendar.requestAccess([weak = weak_from_this(), &queue = seams_.queue, refreshPanel, completion = std::move(completion)](bool granted) {
+        queue.post([weak, refreshPanel, completion, granted] {
+            if (auto self = weak.lock()) {
+                self->refreshCalendarEdge();
+                if (refreshPanel) self->panelModel_.refresh();
+            }
+            completion(granted);
+        });
+    });
+}
+
+void AppDelegate::refreshCalendarEdge() { step("refreshCalendarEdge"); }

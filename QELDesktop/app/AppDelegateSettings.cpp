@@ -1,0 +1,69 @@
+#include "app/AppDelegate.h"
+
+#include "platform/UserDefaults.h"
+#include "store/SessionStore.h"
+
+// Each handler stores the value first, then applies it to the running
+// services, then (where the panel shows it) refreshes the panel. A write
+// that fails is not reported: the running services still take the value.
+
+void AppDelegate::setBlocking(bool on)
+{
+    store_->setBlockEnabled(on);
+    driftMonitor_.enforcementEnabled = on;
+    panelModel_.refresh();
+}
+
+void AppDelegate::setTrackScope(bool on)
+{
+    store_->setTrackOnlyInSessions(on);
+    applyTrackingScope();
+    panelModel_.refresh();
+}
+
+void AppDelegate::setWorkspace(bool on)
+{
+    seams_.defaults.set("ZelkorWorkspaceLaunch", on);
+    panelModel_.refresh();
+}
+
+void AppDelegate::setReadWindowText(bool on)
+{
+    seams_.defaults.set("ZelkorReadWindowText", on);
+    panelModel_.refresh();
+}
+
+void AppDelegate::setSound(bool on)
+{
+    store_->setSoundEnabled(on);
+    sounds_.enabled = on;
+    panelModel_.refresh();
+}
+
+void AppDelegate::setHotkey(bool on)
+{
+    store_->setHotkeyEnabled(on);
+    hotkeyEnabled_ = on;
+    panelModel_.refresh();
+}
+
+void AppDelegate::setSummonGesture(SummonGesture gesture)
+{
+    store_->setSummonGesture(gesture);
+    hotkeyGesture_ = gesture;
+    panelModel_.refresh();
+}
+
+void AppDelegate::setTheme(ThemePref theme)
+{
+    store_->setTheme(theme);
+    appearance_.applyTheme(theme);
+}
+
+void AppDelegate::setTextSize(TextSizePref size)
+{
+    store_->setTextSize(size);
+    textScale_.setFactor(textFactor(size));
+}
+
+void AppDelegate::persistCommitmentsDense(bool dense) { store_->setCommitmentsDense(dense); }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "account/AccountSettings.h"
+#include "app/LaunchArguments.h"
+#include "backend/BackendConfig.h"
+#include "platform/Clock.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class AccessibilityTrust;
+class BrowserTabReader;
+class CalendarSource;
+class DisplayOptions;
+class HttpTransport;
+class IdentityTokenProvider;
+class InputActivity;
+class Keychain;
+class MainQueue;
+class PathMonitor;
+class PowerEvents;
+class RunningApps;
+class UserDefaults;
+class WebSocketTransport;
+
+// Everything the application delegate reaches of the world outside the
+// program, in one record: the Live seams from main(), fakes in tests. The
+// objects behind the references belong to whoever built the record and
+// must outlive the delegate.
+struct AppSeams {
+    const Clock& clock;
+    MainQueue& queue;
+    UserDefaults& defaults;
+    HttpTransport& http;
+    WebSocketTransport& sockets;
+    PathMonitor& paths;
+    Keychain& keychain;
+    IdentityTokenProvider& identity;
+    RunningApps& apps;
+    PowerEvents& power;
+    InputActivity& input;
+    AccessibilityTrust& trust;
+    BrowserTabReader& tabReader;
+    CalendarSource& calendar;
+    DisplayOptions& display;
+
+    BackendConfig backend;
+    // The store's folder; empty keeps nothing on disk.
+    std::filesystem::path storeFolder;
+    // The program's own identity, so its own windows are never tracked.
+    std::string ownBundleId;
+    LaunchArguments arguments;
+
+    // Turns a picture the user chose into the JPEG that is uploaded.
+    AccountSettings::AvatarEncoder encodeAvatar;
+    // Asks the application to end; its quit work then runs.
+    std::function<void()> terminate;
+    // At quit, after the event loop has ended: lets network answers arrive
+    // until `done` holds or `limit` has passed.
+    std::function<void(const std::function<bool()>& done, Seconds limit)> waitAtQuit;
+};

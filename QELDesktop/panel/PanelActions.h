@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/SummonGesture.h"
+#include "backend/SupabaseClient.h"
+#include "drift/StuckReason.h"
+#include "onboarding/screens/FirstSession.h"
+#include "panel/SettingsTab.h"
+#include "session/SessionControl.h"
+#include "store/Correctable.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the main window and the status menu can ask of the program. Filled
+// once by the application delegate at launch; until then every slot is
+// empty and a caller does nothing. Slots run on the main thread; their
+// completions do too. Slots whose records belong to subsystems that are
+// not in the program yet join this table with those subsystems.
+struct PanelActions {
+    using ErrorCompletion = std::function<void(std::optional<std::string> error)>;
+
+    std::function<void()> enableDetection;
+    std::function<void()> togglePause;
+    std::function<void()> toggleAuth;
+    std::function<void()> openWindow;
+    std::function<void(std::optional<SettingsTab>)> openSettings;
+    std::function<void()> dismissPhoneInvite;
+    std::function<void()> quit;
+    std::function<void(SessionControl)> sessionControl;
+    std::function<void(bool)> answerStall;
+    std::function<void(int minutes)> extendSession;
+    std::function<void(const std::string& subject, const std::optional<std::string>& pageKey)> revokeMute;
+    std::function<void(const Correctable&)> correctForeground;
+    std::function<void(const std::string& commitmentId)> startSession;
+    std::function<void(const std::optional<std::string>& commitmentId, const std::string&, const std::string&)> rememberWorkspaceDestination;
+    std::function<bool()> isFirstWorkspace;
+    std::function<void()> cancelWorkspaceStart;
+    std::function<void()> restoreWorkspace;
+    std::function<void()> keepWorkspace;
+    std::function<void()> restoreKeptWorkspace;
+    std::function<void(bool)> addCurrentToWorkspace;
+    std::function<void()> rejectCurrentForWorkspace;
+    std::function<void()> stopAskingWorkspace;
+    std::function<void()> finishSession;
+    std::function<void()> summonCoach;
+    std::function<void(std::function<void(std::optional<std::string>)>)> askNextMove;
+    std::function<void(const std::string& commitmentId)> repeatCommitment;
+    std::function<void(const std::string& commitmentId)> setAsideCommitment;
+    std::function<void(const std::string& commitmentId)> putBackCommitment;
+    std::function<void(const std::string& commitmentId, std::optional<int> position, std::optional<int> direction)> reorderCommitment;
+    std::function<void(const std::string& commitmentId, const std::optional<std::string>& name, std::function<void(std::optional<SupabaseClient::WitnessLinkRow>)>)> witnessInvite;
+    std::function<void(std::function<void(std::vector<SupabaseClient::WitnessLinkRow>)>)> witnessList;
+    std::function<void(const std::string& linkId, std::function<void(bool)>)> witnessRevoke;
+    std::function<void(const std::string& commitmentId, const std::map<std::string, std::string>& fields, ErrorCompletion)> saveCommitment;
+    std::function<void(const std::string& commitmentId, ErrorCompletion)> deleteCommitment;
+    std::function<void(std::function<void(bool started, std::optional<std::string> error)>)> startDictation;
+    std::function<void(std::function<void(std::optional<std::string> text, std::optional<std::string> error)>)> finishDictation;
+    std::function<void(bool)> setNotifications;
+    std::function<void(bool)> setBlocking;
+    std::function<void(bool)> setTrackScope;
+    std::function<void(bool)> setWorkspace;
+    std::function<void(bool)> setReadWindowText;
+    std::function<void(bool)> setSound;
+    std::function<void(bool)> setHotkey;
+    std::function<void(SummonGesture)> setSummonGesture;
+    std::function<void()> trySummon;
+    std::function<void(const std::string& commitmentId, WallTime picked, ErrorCompletion)> pickFirstSessionTime;
+    std::function<bool(FirstSession::Hint)> claimHint;
+};

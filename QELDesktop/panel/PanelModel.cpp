@@ -1,0 +1,52 @@
+#include "panel/PanelModel.h"
+
+#include "store/ISO.h"
+
+void PanelModel::refresh()
+{
+    if (!snapshot) return;
+    MacStatus fresh = snapshot();
+    if (fresh == status_) return;
+    const bool trustGranted = !status_.axTrusted && fresh.axTrusted;
+    status_ = std::move(fresh);
+    changed.notify();
+    if (trustGranted && axJustGranted) axJustGranted();
+}
+
+void PanelModel::setStartingCommitmentId(std::optional<std::string> commitmentId)
+{
+    publish(startingCommitmentId_, std::move(commitmentId));
+}
+
+void PanelModel::refreshPresence()
+{
+    if (!settings.loadPresence) return;
+    settings.loadPresence(lifetime_.guard([this](std::vector<SupabaseClient::PresenceRow> rows) {
+        const WallTime now = clock_.now();
+        bool online = false;
+        bool seen = false;
+        for (const auto& row : rows) {
+            if (row.device != "phone") continue;
+            seen = true;
+            if (!row.online_at) continue;
+            const auto at = ISO::date(*row.online_at);
+            if (at && now - *at < kPhoneOnline) online = true;
+        }
+        publish(phoneOnline_, online);
+        if (seen) publish(phoneEverSeen_, true); // never set back
+    }));
+}
+
+void PanelModel::setActive(bool active)
+{
+    publish(active_, active);
+    if (active) refresh();
+}
+
+void PanelModel::reset()
+{
+    publish(displayName_, std::string());
+    publish(startingCommitmentId_, std::nullopt);
+    publish(phoneOnline_, false);
+    publish(signInRequested_, false);
+}

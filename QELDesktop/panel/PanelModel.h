@@ -1,0 +1,132 @@
+#pragma once
+
+#include "kit/TextSizePref.h"
+#include "kit/ThemePref.h"
+#include "onboarding/flow/OnboardingActions.h"
+#include "panel/PanelActions.h"
+#include "panel/SettingsTab.h"
+#include "platform/Clock.h"
+#include "platform/Signal.h"
+#include "platform/WeakGuard.h"
+#include "session/SessionChangeHub.h"
+#include "settings/SettingsActions.h"
+#include "store/MacStatus.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// The main window's model: what its panes show and the hooks through which
+// they reach the program. The application delegate creates the one
+// instance and fills its hooks and action tables at launch. Published
+// values announce a real change through `changed`; setting a value equal
+// to the one held announces nothing. Main thread.
+class PanelModel final : public SessionChangeHub::PanelModel {
+public:
+    enum class Section { today, dump, history, insights, settings };
+
+    // How recently a phone's beat must have come for it to count as online.
+    static constexpr Seconds kPhoneOnline{300.0};
+
+    explicit PanelModel(const Clock& clock) : clock_(clock) {}
+
+    // ---- Hooks and tables, filled at launch
+    std::function<MacStatus()> snapshot;
+    std::function<bool()> isCatchUp;
+    std::function<void()> axJustGranted;
+    std::function<void(bool)> persistCommitmentsDense;
+    std::function<void()> dismissRhythmReveal;
+    std::function<void()> dismissSessionReveal;
+    std::function<void()> dismissSummonReveal;
+    PanelActions actions;
+    OnboardingActions onboarding;
+    SettingsActions settings;
+
+    // Announced after any published value changed.
+    Signal<> changed;
+
+    // The heartbeat: pulls a fresh snapshot and publishes it when it
+    // differs; a trust that turns from false to true calls axJustGranted.
+    void refresh() override;
+    void setStartingCommitmentId(std::optional<std::string> commitmentId) override;
+    // Asks for the device presence and publishes the phone's part of it.
+    void refreshPresence();
+    // The window came to the front or left it.
+    void setActive(bool active);
+
+    // ---- Published values
+    const MacStatus& status() const { return status_; }
+    Section section() const { return section_; }
+    void setSection(Section section) { publish(section_, section); }
+    SettingsTab settingsTab() const { return settingsTab_; }
+    void setSettingsTab(SettingsTab tab) { publish(settingsTab_, tab); }
+    bool showingHelp() const { return showingHelp_; }
+    void setShowingHelp(bool on) { publish(showingHelp_, on); }
+    ThemePref theme() const { return theme_; }
+    void setTheme(ThemePref theme) { publish(theme_, theme); }
+    TextSizePref textSize() const { return textSize_; }
+    void setTextSize(TextSizePref size) { publish(textSize_, size); }
+    bool commitmentsDense() const { return commitmentsDense_; }
+    void setCommitmentsDense(bool dense) { publish(commitmentsDense_, dense); }
+    double growthSeed() const { return growthSeed_; }
+    void setGrowthSeed(double seed) { publish(growthSeed_, seed); }
+    bool ambientEnabled() const { return ambientEnabled_; }
+    void setAmbientEnabled(bool on) { publish(ambientEnabled_, on); }
+    bool windowVisible() const { return windowVisible_; }
+    void setWindowVisible(bool visible) { publish(windowVisible_, visible); }
+    bool active() const { return active_; }
+    bool phoneOnline() const { return phoneOnline_; }
+    bool phoneEverSeen() const { return phoneEverSeen_; }
+    bool onboardingActive() const { return onboardingActive_; }
+    void setOnboardingActive(bool on) { publish(onboardingActive_, on); }
+    bool signInRequested() const { return signInRequested_; }
+    void setSignInRequested(bool on) { publish(signInRequested_, on); }
+    const std::string& displayName() const { return displayName_; }
+    void setDisplayName(std::string name) { publish(displayName_, std::move(name)); }
+    const std::optional<std::string>& startingCommitmentId() const { return startingCommitmentId_; }
+    bool rhythmRevealPending() const { return rhythmRevealPending_; }
+    void setRhythmRevealPending(bool on) { publish(rhythmRevealPending_, on); }
+    bool sessionRevealPending() const { return sessionRevealPending_; }
+    void setSessionRevealPending(bool on) { publish(sessionRevealPending_, on); }
+    bool summonRevealPending() const { return summonRevealPending_; }
+    void setSummonRevealPending(bool on) { publish(summonRevealPending_, on); }
+    std::int64_t dumpRefreshRequest() const { return dumpRefreshRequest_; }
+    void requestDumpRefresh() { publish(dumpRefreshRequest_, dumpRefreshRequest_ + 1); }
+
+    // Back to a signed-out model: account-bound values forgotten.
+    void reset();
+
+private:
+    template <typename T, typename V>
+    void publish(T& field, V&& value)
+    {
+        if (field == value) return;
+        field = std::forward<V>(value);
+        changed.notify();
+    }
+
+    const Clock& clock_;
+    MacStatus status_;
+    Section section_ = Section::today;
+    SettingsTab settingsTab_ = SettingsTab::general;
+    bool showingHelp_ = false;
+    ThemePref theme_ = ThemePref::system;
+    TextSizePref textSize_ = TextSizePref::standard;
+    bool commitmentsDense_ = false;
+    double growthSeed_ = 0;
+    bool ambientEnabled_ = true;
+    bool windowVisible_ = false;
+    bool active_ = false;
+    bool phoneOnline_ = false;
+    bool phoneEverSeen_ = false;
+    bool onboardingActive_ = false;
+    bool signInRequested_ = false;
+    std::string displayName_;
+    std::optional<std::string> startingCommitmentId_;
+    bool rhythmRevealPending_ = false;
+    bool sessionRevealPending_ = false;
+    bool summonRevealPending_ = false;
+    std::int64_t dumpRefreshRequest_ = 0;
+    LifetimeToken lifetime_; // last: late answers check it before touching the model
+};
