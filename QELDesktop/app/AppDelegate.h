@@ -38,6 +38,7 @@ class ActivityTracker;
 class ActivityUploadQueue;
 class BrowserTab;
 class CalendarReader;
+class FocusContext;
 class DayFeed;
 class GatedCalls;
 class InputClocks;
@@ -200,6 +201,7 @@ private:
     std::unique_ptr<InputClocks> inputClocks_;
     std::unique_ptr<BrowserTab> browsers_;
     std::unique_ptr<ActiveTabReader> tabs_;
+    std::unique_ptr<FocusContext> focusContext_; // before the tracker, whose focus samples read it
     std::unique_ptr<ActivityTracker> tracker_; // made on first use: it fixes the device id
     std::unique_ptr<ActivityHealth> health_;
     std::unique_ptr<CalendarReader> calendarReader_;
