@@ -73,7 +73,10 @@ TEST_F(ActivityTrackerX11Test, LeavingNoWindowActiveClosesTheSegment)
 
     // Minimised, the only window leaves no window active.
     ASSERT_TRUE(TestWindow::run({"xdotool", "windowminimize", "--sync", std::to_string(notes.window())}));
-    ASSERT_TRUE(settle([&] { return !apps->frontmost(); }));
+    ASSERT_TRUE(settle([&] {
+        queue.advanceBy(0.1s); // the settles run on virtual time
+        return !apps->frontmost();
+    }));
     queue.advanceBy(ActivityTracker::kNothingInFrontSettle);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].event.app_bundle, "org.example.Notes");
