@@ -9,6 +9,7 @@
 #include "kit/LiveDisplayOptions.h"
 #include "platform/AppFolders.h"
 #include "platform/DesktopEntries.h"
+#include "platform/LiveAccessibilityReader.h"
 #include "platform/LiveAccessibilityTrust.h"
 #include "platform/LiveAppIdentity.h"
 #include "platform/LiveClock.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     LivePowerEvents power(queue, QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     LiveInputActivity input;
     LiveAccessibilityTrust trust;
+    LiveAccessibilityReader accessibility;
     LiveBrowserTabReader tabReader(apps, defaults);
     LiveCalendarSource calendar(defaults, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
     LiveDisplayOptions display;
@@ -123,6 +125,7 @@ int main(int argc, char** argv)
         .power = power,
         .input = input,
         .trust = trust,
+        .accessibility = &accessibility,
         .tabReader = tabReader,
         .calendar = calendar,
         .display = display,

@@ -24,6 +24,7 @@
 #include "sensing/BrowserRoute.h"
 #include "sensing/BrowserTab.h"
 #include "sensing/CalendarReader.h"
+#include "sensing/FocusContext.h"
 #include "sensing/InputClocks.h"
 #include "sensing/InputWitness.h"
 #include "session/SessionController.h"
@@ -32,6 +33,7 @@
 #include "store/ZelkorDidLog.h"
 
 #include <date/tz.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +126,19 @@ ActivityTracker& AppDelegate::tracker()
         tracker_ = std::make_unique<ActivityTracker>(
             ActivityTracker::Services{seams_.clock, seams_.queue, seams_.apps, seams_.power, *inputClocks_, seams_.trust, *tabs_, *store_},
             store_->deviceId(), seams_.ownBundleId);
+        // The focus samples read the focused document and field over the
+        // accessibility bus; the tracker dies first, so its hook may use `this`.
+        if (seams_.accessibility) {
+            focusContext_ = std::make_unique<FocusContext>(*seams_.accessibility, *browsers_, seams_.clock,
+                WindowText::Self{seams_.ownBundleId, static_cast<std::int32_t>(getpid())},
+                FocusContext::Hooks{.appName = [&apps = seams_.apps](std::int32_t pid) -> std::optional<std::string> {
+                    const auto app = apps.app(pid);
+                    return app ? app->name : std::nullopt;
+                }});
+            tracker_->focusContext = [this](std::int32_t pid, const std::optional<std::string>& bundle) {
+                return focusContext_->read(pid, bundle);
+            };
+        }
     }
     return *tracker_;
 }
@@ -246,7 +261,7 @@ void AppDelegate::applicationDidFinishLaunching()
             }),
             .refreshStatusIcon = weakly([](AppDelegate& self) { self.refreshStatusIcon(); }),
         },
-        lastAXTrusted_);
+        lastAXTrusted_, seams_.accessibility);
 
     step("newCommitmentObserver");
     step("notifications");

@@ -40,6 +40,7 @@ class ActivityUploadQueue;
 class BrowserTab;
 class CalendarReader;
 class CommitmentService;
+class FocusContext;
 class DayFeed;
 class GatedCalls;
 class InputClocks;
@@ -205,6 +206,7 @@ private:
     std::unique_ptr<InputClocks> inputClocks_;
     std::unique_ptr<BrowserTab> browsers_;
     std::unique_ptr<ActiveTabReader> tabs_;
+    std::unique_ptr<FocusContext> focusContext_; // before the tracker, whose focus samples read it
     std::unique_ptr<ActivityTracker> tracker_; // made on first use: it fixes the device id
     std::unique_ptr<ActivityHealth> health_;
     std::unique_ptr<CalendarReader> calendarReader_;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+class AccessibilityReader;
 class AccessibilityTrust;
 class BrowserTabReader;
 class CalendarSource;
@@ -44,6 +45,8 @@ struct AppSeams {
     PowerEvents& power;
     InputActivity& input;
     AccessibilityTrust& trust;
+    // Other applications' accessibility trees; none: nothing is read.
+    AccessibilityReader* accessibility = nullptr;
     BrowserTabReader& tabReader;
     CalendarSource& calendar;
     DisplayOptions& display;

@@ -73,7 +73,24 @@ void LiveRunningApps::post(Change change)
 
 void LiveRunningApps::apply(const Change& change)
 {
-    if (!change.front || change.front->pid <= 0) return; // nothing (or nothing known) in front: keep the last
+    if (!change.front || !change.front->anyWindow) {
+        // No active window, or the desktop background: nothing is in front,
+        // once that has lasted beyond a window switch.
+        if (change.activeChanged && front_ && !nothingPending_) {
+            nothingPending_ = true;
+            nothingTimer_ = queue_.after(kNothingInFrontSettle, [this] {
+                if (!nothingPending_) return;
+                nothingPending_ = false;
+                front_.reset();
+                frontWindow_ = 0;
+                notifyActivated(std::nullopt);
+            });
+        }
+        return;
+    }
+    nothingPending_ = false;
+    nothingTimer_.cancel();
+    if (change.front->pid <= 0) return; // nothing known in front: keep the last
     const auto& facts = *change.front;
     const bool sameWindow = facts.window == frontWindow_;
     if (facts.pid == ownPid_ && !facts.taskbarWindow) return; // our own panel took the keyboard

@@ -29,6 +29,9 @@ public:
 
     struct Change;
 
+public:
+    static constexpr Seconds kNothingInFrontSettle{0.5};
+
 private:
     // On the listener thread.
     bool watch(X11Desktop& desktop);
@@ -46,6 +49,11 @@ private:
     std::optional<AppInstance> front_;
     std::uint32_t frontWindow_ = 0;
     std::optional<std::uint32_t> watched_; // listener thread only
+    // Armed while no window is active: the window manager leaves none
+    // active for a moment during a switch, which is not "nothing in front".
+    // A member: it dies with this object, so its work may capture `this`.
+    TimerHandle nothingTimer_;
+    bool nothingPending_ = false;
     LifetimeToken lifetime_;
     X11EventThread listener_; // last: it stops before anything it touches goes
 };

@@ -14,15 +14,18 @@ constexpr Seconds kRecentWitness = 60s;
 void ActivityHealth::checkAXHealth()
 {
     const bool trusted = trust_.isTrusted();
-    if (trusted == lastTrusted_) return;
-    if (hooks_.signedIn && hooks_.signedIn() && hooks_.reportMilestone) {
+    const bool readable = reader_ && reader_->available();
+    if (trusted == lastTrusted_ && readable == lastReadable_) return;
+    if (trusted != lastTrusted_ && hooks_.signedIn && hooks_.signedIn() && hooks_.reportMilestone) {
         hooks_.reportMilestone("mac_permission", {{"which", "accessibility"}, {"granted", trusted}});
     }
-    if (!trusted && hooks_.notificationsDeliverable && hooks_.notificationsDeliverable() && hooks_.postNotification) {
+    const bool lost = (lastTrusted_ && !trusted) || (lastReadable_ && !readable);
+    if (lost && hooks_.notificationsDeliverable && hooks_.notificationsDeliverable() && hooks_.postNotification) {
         hooks_.postNotification(kDegradedId, kDegradedTitle, kDegradedBody);
     }
     if (hooks_.refreshStatusIcon) hooks_.refreshStatusIcon();
     lastTrusted_ = trusted;
+    lastReadable_ = readable;
 }
 
 void ActivityHealth::noteCounterHealth()

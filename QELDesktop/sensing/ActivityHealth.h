@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AccessibilityReader.h"
 #include "platform/AccessibilityTrust.h"
 #include "sensing/InputClocks.h"
 
@@ -7,8 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-// Two health reports about sensing: a change of window-reading trust (with
-// a notification when it is lost) and a system input counter that
+// Two health reports about sensing: a change of window-reading trust or of
+// the accessibility bus that element reads need (with a notification when
+// either is lost) and a system input counter that
 // contradicts input the program saw itself (once per run). The delegate
 // runs them on its timers; they report through its hooks. Main thread.
 class ActivityHealth {
@@ -27,9 +29,13 @@ public:
     static constexpr const char* kDegradedTitle = "Zelkor lost detection access";
     static constexpr const char* kDegradedBody = "Re-grant Accessibility so it can keep reading app + tab titles and protect your sessions.";
 
-    // `trustedAtLaunch` is the trust seen while the program finished launching.
-    ActivityHealth(const AccessibilityTrust& trust, const InputClocks& clocks, const Clock& clock, Hooks hooks, bool trustedAtLaunch)
-        : trust_(trust), clocks_(clocks), clock_(clock), hooks_(std::move(hooks)), lastTrusted_(trustedAtLaunch)
+    // `trustedAtLaunch` is the trust seen while the program finished
+    // launching; `reader`, when given, is asked at once whether element
+    // reads are allowed.
+    ActivityHealth(const AccessibilityTrust& trust, const InputClocks& clocks, const Clock& clock, Hooks hooks, bool trustedAtLaunch,
+                   const AccessibilityReader* reader = nullptr)
+        : trust_(trust), reader_(reader), clocks_(clocks), clock_(clock), hooks_(std::move(hooks)), lastTrusted_(trustedAtLaunch),
+          lastReadable_(reader && reader->available())
     {
     }
 
@@ -38,9 +44,11 @@ public:
 
 private:
     const AccessibilityTrust& trust_;
+    const AccessibilityReader* reader_;
     const InputClocks& clocks_;
     const Clock& clock_;
     Hooks hooks_;
     bool lastTrusted_;
+    bool lastReadable_;
     bool counterStaleReported_ = false;
 };

@@ -72,7 +72,9 @@ void ActivityTracker::stop()
     waking_.reset();
     idleTimer_.cancel();
     focusTimer_.cancel();
-    finalizeCurrent(now(), 0);
+    nothingTimer_.cancel();
+    finalizeCurrent(segmentEnd(), 0);
+    nothingSince_.reset();
 }
 
 void ActivityTracker::beginSegment(const std::optional<AppInstance>& app, std::optional<double> quietBefore)
@@ -311,12 +313,34 @@ void ActivityTracker::noteBrowserHost(const std::optional<std::string>& host, co
 void ActivityTracker::activeAppChanged(const std::optional<AppInstance>& app)
 {
     if (!running_) return;
+    if (!app) {
+        if (!nothingSince_) nothingSince_ = now();
+        nothingTimer_ = s_.queue.after(kNothingInFrontSettle, [this] { nothingInFrontSettled(); });
+        return;
+    }
+    const bool cameBack = nothingSince_ && current_ && current_->pid == app->pid;
+    nothingSince_.reset();
+    nothingTimer_.cancel();
+    if (cameBack) return; // a moment of nothing in front does not split the segment
     const double quiet = s_.input.secondsSinceDeliberateInput().count();
     finalizeCurrent(now(), 0);
     beginSegment(app, quiet);
 }
 
-void ActivityTracker::willSleep() { finalizeCurrent(now(), 0); }
+void ActivityTracker::nothingInFrontSettled()
+{
+    // Nothing stayed in front: the segment ended when it went away, and
+    // none opens until an application comes to the front.
+    finalizeCurrent(segmentEnd(), 0);
+    nothingSince_.reset();
+}
+
+void ActivityTracker::willSleep()
+{
+    finalizeCurrent(segmentEnd(), 0);
+    nothingSince_.reset();
+    nothingTimer_.cancel();
+}
 
 void ActivityTracker::didWake()
 {

@@ -56,6 +56,9 @@ public:
     // Idle ticks between the floor and the threshold that an idle close
     // takes back (the moved end no longer covers them).
     static constexpr Seconds kIdleRunup{240.0};
+    // How long nothing must stay in front before the segment closes: during
+    // a window switch nothing is in front for a moment.
+    static constexpr Seconds kNothingInFrontSettle{1.0};
 
     struct Services {
         const Clock& clock;
@@ -106,6 +109,10 @@ public:
 
 private:
     void activeAppChanged(const std::optional<AppInstance>& app);
+    void nothingInFrontSettled();
+    // The end of the open segment: when nothing came to the front, if
+    // nothing has been in front since.
+    WallTime segmentEnd() const { return nothingSince_.value_or(now()); }
     void willSleep();
     void didWake();
     void recoverInFlight();
@@ -132,6 +139,8 @@ private:
     std::optional<NotADestination::Activation> activation_;
     std::optional<std::pair<std::string, std::string>> lastExternalApp_;
     Subscription activated_, sleeping_, waking_;
-    TimerHandle idleTimer_;  // members: destroying the tracker cancels them,
-    TimerHandle focusTimer_; // so their work may capture `this`
+    std::optional<WallTime> nothingSince_;
+    TimerHandle idleTimer_;    // members: destroying the tracker cancels them,
+    TimerHandle focusTimer_;   // so their work may capture `this`
+    TimerHandle nothingTimer_;
 };

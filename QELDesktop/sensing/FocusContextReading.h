@@ -11,4 +11,6 @@ struct FocusContextReading {
     std::optional<std::string> doc;
     std::optional<std::int64_t> fieldLength;
     std::optional<std::string> fieldKey;
+
+    bool operator==(const FocusContextReading&) const = default;
 };

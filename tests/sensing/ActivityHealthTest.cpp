@@ -1,3 +1,4 @@
+#include "FakeAccessibilityReader.h"
 #include "FakeAccessibilityTrust.h"
 #include "FakeInputActivity.h"
 #include "TestMainQueue.h"
@@ -12,6 +13,7 @@ class ActivityHealthTest : public ::testing::Test {
 protected:
     TestMainQueue queue;
     FakeAccessibilityTrust trust;
+    FakeAccessibilityReader reader;
     FakeInputActivity input;
     std::shared_ptr<InputWitness> witness = std::make_shared<InputWitness>(queue.clock());
     InputClocks clocks{queue.clock(), input, *witness};
@@ -24,7 +26,7 @@ protected:
                            [this] { return deliverable; },
                            [this](const std::string& id, const std::string&, const std::string&) { log.push_back("notify " + id); },
                            [this] { log.push_back("icon"); }},
-                          true};
+                          true, &reader};
 };
 
 TEST_F(ActivityHealthTest, OnlyAChangeOfTrustReportsAndOnlyALossNotifies)
@@ -40,6 +42,22 @@ TEST_F(ActivityHealthTest, OnlyAChangeOfTrustReportsAndOnlyALossNotifies)
     signedIn = false;
     health.checkAXHealth();
     EXPECT_EQ(log, std::vector<std::string>{"icon"}); // nothing recorded while signed out
+}
+
+TEST_F(ActivityHealthTest, LosingTheAccessibilityBusNotifiesToo)
+{
+    reader.enabled = false;
+    health.checkAXHealth();
+    EXPECT_EQ(log, (std::vector<std::string>{"notify ax-degraded", "icon"})); // window trust unchanged: no permission event
+    log.clear();
+    reader.enabled = true;
+    health.checkAXHealth();
+    EXPECT_EQ(log, std::vector<std::string>{"icon"});
+    log.clear();
+    reader.enabled = false;
+    trust.trusted = false;
+    health.checkAXHealth(); // both at once: one notice
+    EXPECT_EQ(log, (std::vector<std::string>{R"(mac_permission {"granted":false,"which":"accessibility"})", "notify ax-degraded", "icon"}));
 }
 
 TEST_F(ActivityHealthTest, AStaleCounterIsReportedOncePerRun)

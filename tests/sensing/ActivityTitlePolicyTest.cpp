@@ -37,6 +37,7 @@ TEST(ActivityTitlePolicyTest, TitleKeepsOnlyWhatMayLeaveForEachKindOfProgram)
         {"browser with a host gives the host", "com.google.Chrome", " docs.example.org\n", "Chrome", "Secret page", "docs.example.org"},
         {"browser without host or name gives none", "org.mozilla.firefox", std::nullopt, std::nullopt, "Secret page", std::nullopt},
         {"chat program gives its name, never the window", "com.tinyspeck.slackmacgap", std::nullopt, "Slack", "DM with Ana", "Slack"},
+        {"password manager gives its name, never the entry", "org.keepassxc.KeePassXC", std::nullopt, "KeePassXC", "bank.example - Vault", "KeePassXC"},
         {"editor gives its window title cut to 120", "com.microsoft.VSCode", std::nullopt, "Code", longTitle, std::string(120, 'x')},
         {"blank window title falls back to the name", "com.microsoft.VSCode", std::nullopt, " Code ", " \t", "Code"},
         {"blank title and blank name give none", "com.microsoft.VSCode", std::nullopt, " ", "\n", std::nullopt},

@@ -1,8 +1,10 @@
+#include "FakeAccessibilityReader.h"
 #include "FakeRunningApps.h"
 #include "TrackerRig.h"
 #include "judgement/Categorizer.h"
 #include "platform/AppFolders.h"
 #include "sensing/ActivityTracker.h"
+#include "sensing/FocusContext.h"
 #include "store/ISO.h"
 #include "store/SessionStore.h"
 
@@ -105,6 +107,46 @@ TEST_F(ActivityTrackerTest, ThisProgramInFrontClosesTheSegmentAndOpensNone)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].event.app_bundle, std::nullopt); // tracked without an identifier
     EXPECT_EQ(rows[1].event.window_title, "Clock");
+}
+
+TEST_F(ActivityTrackerTest, NothingInFrontClosesTheSegmentWhenItWentAwayOnceItStaysSo)
+{
+    tracker.start();
+    queue.advanceBy(25s);
+    const auto wentAway = queue.now();
+    apps.deactivate();
+    queue.advanceBy(0.9s);
+    EXPECT_TRUE(rows.empty()); // still settling
+    queue.advanceBy(0.1s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event.ended_at, ISO::fmt(wentAway));
+    EXPECT_FALSE(tracker.current());
+
+    queue.advanceBy(10s);
+    apps.activate(kChrome);
+    ASSERT_TRUE(tracker.current());
+    EXPECT_EQ(tracker.current()->start, queue.now());
+}
+
+TEST_F(ActivityTrackerTest, AMomentOfNothingInFrontDoesNotSplitTheSegment)
+{
+    const auto start = t0();
+    tracker.start();
+    queue.advanceBy(25s);
+    apps.deactivate();
+    queue.advanceBy(0.3s);
+    apps.activate(kEditor); // the same application back: one segment
+    queue.advanceBy(5s);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(tracker.current()->start, start);
+
+    apps.deactivate();
+    queue.advanceBy(0.3s);
+    apps.activate(kChrome); // a switch through nothing: the first ends at the switch
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event.ended_at, ISO::fmt(queue.now()));
+    queue.advanceBy(5s);
+    EXPECT_EQ(rows.size(), 1u);
 }
 
 TEST_F(ActivityTrackerTest, SilenceCountsIdleTimeAndFiveMinutesCloseTheSegmentAtTheLastInput)
@@ -296,4 +338,36 @@ TEST_F(ActivityTrackerTest, LiveFocusNeedsAnApplicationToName)
     EXPECT_FALSE(tracker.liveFocus()->contains("typingMs"));
     apps.activate(app(606, std::nullopt, std::nullopt));
     EXPECT_FALSE(tracker.liveFocus());
+}
+
+TEST_F(ActivityTrackerTest, FocusReadsOverAccessibilityNameTheDocumentAndCountTypingButNeverAPasswordField)
+{
+    FakeAccessibilityReader ax;
+    auto& app = ax.addApp(kEditor.pid);
+    app.focusedWindow = FakeAccessibilityReader::with(FakeAccessibilityReader::node("AXWindow"), AXAttribute::title, "\u25cf plan.md - Code");
+    app.root->children = {app.focusedWindow};
+    auto field = FakeAccessibilityReader::node("AXTextArea", "draft");
+    app.focusedElement = field;
+    FocusContext context(ax, rig.browsers, queue, {AppFolders::kAppId, 1},
+                         {[](std::int32_t) -> std::optional<std::string> { return "Code"; }, {}});
+    tracker.focusContext = [&](std::int32_t pid, const std::optional<std::string>& bundle) { return context.read(pid, bundle); };
+    input.key = 1;
+
+    tracker.start();
+    queue.advanceBy(4s);
+    field->strings[AXAttribute::value] = "draft plus more"; // ten characters typed
+    queue.advanceBy(4s);
+    app.focusedElement = FakeAccessibilityReader::node("AXSecureTextField", "hunter2");
+    queue.advanceBy(4s);
+    app.focusedElement = FakeAccessibilityReader::with(FakeAccessibilityReader::node("AXTextField", "hunter2"), AXAttribute::subrole,
+                                                       "AXSecureTextField");
+    queue.advanceBy(4s);
+    app.focusedElement->strings[AXAttribute::value] = "hunter2 and more";
+    queue.advanceBy(12s);
+    tracker.stop();
+
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event.doc_title, "plan.md");
+    EXPECT_EQ(rows[0].event.chars_added, 10);
+    EXPECT_EQ(ax.valueReads, 2); // the text area twice; no secret field was asked
 }

@@ -60,3 +60,25 @@ TEST_F(ActivityTrackerX11Test, SwitchingWindowsClosesOneSegmentAndOpensTheNext)
     EXPECT_EQ(rows[1].event.app_name, "Slack");
     EXPECT_EQ(rows[1].event.window_title, "Slack"); // a chat's window title never leaves
 }
+
+TEST_F(ActivityTrackerX11Test, LeavingNoWindowActiveClosesTheSegment)
+{
+    TestWindow notes("notes", "ExampleNotes", "Shopping list");
+    ASSERT_TRUE(notes.ok());
+    ASSERT_TRUE(desktop->managed({notes.pid()}));
+    ASSERT_TRUE(notes.activate());
+    ASSERT_TRUE(settle([&] { return desktop->frontIs(notes.pid()); }));
+    tracker->start();
+    queue.advanceBy(25s);
+
+    // Minimised, the only window leaves no window active.
+    ASSERT_TRUE(TestWindow::run({"xdotool", "windowminimize", "--sync", std::to_string(notes.window())}));
+    ASSERT_TRUE(settle([&] {
+        queue.advanceBy(0.1s); // the settles run on virtual time
+        return !apps->frontmost();
+    }));
+    queue.advanceBy(ActivityTracker::kNothingInFrontSettle);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event.app_bundle, "org.example.Notes");
+    EXPECT_FALSE(tracker->current());
+}

@@ -49,6 +49,12 @@ public:
         front_ = app;
         notifyActivated(front_);
     }
+    // Nothing in front: no active window, or the desktop.
+    void deactivate()
+    {
+        front_.reset();
+        notifyActivated(front_);
+    }
     void changeWindow() { notifyWindowChanged(); }
 
 private:
