@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void CodeMailbox::deliver(const std::string& email, const std::string& code, std::int64_t expiresAtMs) const
@@ -16,6 +17,8 @@ void CodeMailbox::deliver(const std::string& email, const std::string& code, std
         Log::line("devserver", "cannot write " + file_.string());
         return;
     }
+    // A file that existed before keeps no wider access than a new one.
+    if (::fchmod(fd, 0600) != 0) Log::line("devserver", "cannot make " + file_.string() + " private");
     // One write, so a reader never sees half a line.
     if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) Log::line("devserver", "cannot write " + file_.string());
     ::close(fd);
