@@ -6,12 +6,20 @@
 // the same server in the same run; exits non-zero on any error or mismatch.
 //
 //   zelkor-bench-devserver-load <zelkor-devserver> [--seconds 30] [--clients 50]
+//
+// With --distinct the clients send only reads, each one a query the server
+// has not seen before (new orders and filter sets, so new statements), and
+// the server's resident memory is sampled throughout; --max-rss-mb N fails
+// the run when it ever goes above N megabytes.
+//
+//   zelkor-bench-devserver-load <zelkor-devserver> --distinct --seconds 60 --clients 4 --max-rss-mb 64
 #include "Json.h"
 #include "auth/CodeMailbox.h"
 #include "auth/Crypto.h"
 #include "platform/LiveHttpTransport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -76,8 +84,9 @@ HttpRequest request(const std::string& base, const std::string& method, const st
 // One client: one request in flight at a time, a seeded mix of operations.
 class LoadClient {
 public:
-    LoadClient(int index, const std::string& base, User& user, Totals& totals, Steady::time_point deadline, std::function<void()> onDone)
-        : index_(index), base_(base), user_(user), totals_(totals), deadline_(deadline), onDone_(std::move(onDone)), random_(std::uint32_t(index) * 7919u + 1)
+    LoadClient(int index, const std::string& base, User& user, Totals& totals, Steady::time_point deadline, bool distinct, std::function<void()> onDone)
+        : index_(index), base_(base), user_(user), totals_(totals), deadline_(deadline), distinct_(distinct), onDone_(std::move(onDone)),
+          random_(std::uint32_t(index) * 7919u + 1)
     {
     }
 
@@ -90,6 +99,7 @@ private:
             onDone_();
             return;
         }
+        if (distinct_) return distinctQuery();
         const int pick = std::uniform_int_distribution<int>(0, 99)(random_);
         if (pick < 25) readCommitments();
         else if (pick < 40) readSession();
@@ -120,6 +130,27 @@ private:
         send(request(base_, "GET", "/rest/v1/commitments?select=id,title:data-%3E%3Etitle,status,priority,updated_at&order=priority.asc,updated_at.desc&limit=200",
                  user_.token),
             [](const HttpResponse& r) { return r.status == 200 && Json::parse(r.body, nullptr, false).is_array(); });
+    }
+
+    // A read whose SQL is new: a random order of up to 10 terms and up to
+    // 50 filters on random columns with random operators.
+    void distinctQuery()
+    {
+        static const std::vector<std::string> columns = {"id", "status", "priority", "updated_at", "created_at"};
+        static const std::vector<std::string> operators = {"eq", "neq", "gt", "gte", "lt", "lte"};
+        auto pick = [this](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random_); };
+        std::string order;
+        for (size_t i = 0, terms = 1 + pick(10); i < terms; ++i) {
+            order += (i ? "," : "") + columns[pick(columns.size())] + (pick(2) ? ".desc" : ".asc");
+            if (pick(2)) order += pick(2) ? ".nullsfirst" : ".nullslast";
+        }
+        std::string filters;
+        for (size_t i = 0, count = pick(51); i < count; ++i) {
+            const std::string& column = columns[pick(3)]; // text columns: any value compares
+            filters += "&" + column + "=" + (pick(4) == 0 ? "not." : "") + operators[pick(operators.size())] + ".v" + std::to_string(pick(1000));
+        }
+        send(request(base_, "GET", "/rest/v1/commitments?select=id,status&order=" + order + filters + "&limit=5", user_.token),
+            [](const HttpResponse& r) { return r.status == 200; });
     }
 
     void readSession()
@@ -200,11 +231,23 @@ private:
     User& user_;
     Totals& totals_;
     Steady::time_point deadline_;
+    bool distinct_;
     std::function<void()> onDone_;
     std::mt19937 random_;
     LiveHttpTransport http_;
     long sequence_ = 0;
 };
+
+// The resident memory of a process in megabytes, 0 when it cannot be read.
+double residentMb(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -224,9 +267,14 @@ int main(int argc, char** argv)
         return 2;
     }
     int seconds = 30, clients = 50;
-    for (qsizetype i = 2; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--seconds") seconds = std::clamp(args[i + 1].toInt(), 1, 600);
-        else if (args[i] == "--clients") clients = std::clamp(args[i + 1].toInt(), 1, 500);
+    bool distinct = false;
+    double maxRssMb = 0;
+    for (qsizetype i = 2; i < args.size(); ++i) {
+        if (args[i] == "--distinct") distinct = true;
+        else if (i + 1 >= args.size()) break;
+        else if (args[i] == "--seconds") seconds = std::clamp(args[++i].toInt(), 1, 600);
+        else if (args[i] == "--clients") clients = std::clamp(args[++i].toInt(), 1, 500);
+        else if (args[i] == "--max-rss-mb") maxRssMb = args[++i].toDouble();
     }
     // However it goes, the run ends: the whole program has a hard limit.
     QTimer::singleShot(std::chrono::seconds(seconds + 120), [] {
@@ -290,14 +338,22 @@ int main(int argc, char** argv)
 
     Totals totals;
     int running = clients;
+    const double startRssMb = residentMb(server.processId());
+    double peakRssMb = startRssMb;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peakRssMb = std::max(peakRssMb, residentMb(server.processId())); });
+    sampler.start(250);
     const auto started = Steady::now();
     const auto deadline = started + std::chrono::seconds(seconds);
     std::vector<std::unique_ptr<LoadClient>> load;
     for (int c = 0; c < clients; ++c)
-        load.push_back(std::make_unique<LoadClient>(c, base, users[size_t(c / kClientsPerUser)], totals, deadline, [&] { --running; }));
+        load.push_back(std::make_unique<LoadClient>(c, base, users[size_t(c / kClientsPerUser)], totals, deadline, distinct, [&] { --running; }));
     for (auto& client : load) client->start();
     while (running > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     const double elapsed = std::chrono::duration<double>(Steady::now() - started).count();
+    sampler.stop();
+    const double endRssMb = residentMb(server.processId());
+    peakRssMb = std::max(peakRssMb, endRssMb);
 
     // Every accepted write is stored exactly once; no increment was lost.
     long mismatches = 0;
@@ -335,5 +391,8 @@ int main(int argc, char** argv)
     std::printf("guarded increments: %ld applied, %ld lost races (retried later)\n",
         std::accumulate(users.begin(), users.end(), 0L, [](long sum, const User& u) { return sum + u.increments; }), totals.conflicts);
     std::printf("errors %ld, users whose stored writes differ from the accepted ones %ld\n", totals.errors, mismatches);
-    return totals.errors == 0 && mismatches == 0 ? 0 : 1;
+    std::printf("server memory: %.1f MB at the start, %.1f MB at most, %.1f MB at the end\n", startRssMb, peakRssMb, endRssMb);
+    const bool withinMemory = maxRssMb <= 0 || peakRssMb <= maxRssMb;
+    if (!withinMemory) std::printf("FAIL: the server went above %.0f MB\n", maxRssMb);
+    return totals.errors == 0 && mismatches == 0 && withinMemory ? 0 : 1;
 }

@@ -33,7 +33,10 @@
 
 #include <QHostAddress>
 #include <QWebSocket>
+#include <cerrno>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,12 +44,20 @@ constexpr const char* kDatabaseFile = "zelkor-devserver.sqlite3";
 constexpr const char* kCodesFile = "one-time-codes.txt";
 constexpr const char* kManifest = "latest.json";
 
+// A new folder is made readable by its owner alone; one that exists keeps
+// the permissions its owner gave it, unless others could change what the
+// server reads from it.
 void makePrivateFolder(const std::filesystem::path& folder)
 {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder)) throw std::runtime_error("cannot create " + folder.string());
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, error);
+    if (!std::filesystem::exists(folder, error)) {
+        if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw std::runtime_error("cannot create the data folder " + folder.string());
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) throw std::runtime_error("the data folder " + folder.string() + " is not a folder");
+    if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)))
+        throw std::runtime_error("the data folder " + folder.string() + " can be changed by other users; make it yours alone (chmod 700) or choose another with --data-dir");
 }
 
 } // namespace
@@ -110,7 +121,10 @@ DevServer::~DevServer()
 
 quint16 DevServer::listen()
 {
-    port_ = http_->listen(QHostAddress::LocalHost, settings_.port);
+    RequestGate::Limits limits;
+    limits.headDeadline = settings_.headDeadline;
+    limits.maxBodyBytes = &ApiRouter::bodyLimitFor;
+    port_ = http_->listenGated(QHostAddress::LocalHost, settings_.port, std::move(limits));
     return port_;
 }
 

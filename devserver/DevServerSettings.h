@@ -3,6 +3,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,6 +45,8 @@ struct DevServerSettings {
     std::string idTokenSecret;
     // Empty turns the test-only controls off.
     std::string adminKey;
+    // How long a connection may take to send a request head.
+    std::chrono::milliseconds headDeadline{5000};
 
     // Nothing when a setting is malformed; `error` then says which.
     static std::optional<DevServerSettings> fromArguments(const QStringList& arguments, const QProcessEnvironment& env, QString* error);

@@ -19,6 +19,9 @@ const Json* find(const Json& object, const std::string& key)
 
 Json parseOutside(const std::string& text, int maxDepth)
 {
+    // The parser takes a NUL for the end of its input and would ignore
+    // whatever follows it; JSON text never holds one raw.
+    if (text.find('\0') != std::string::npos) return Json(Json::value_t::discarded);
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -1,8 +1,9 @@
 #include "backend/Reachability.h"
 
-Reachability::Reachability(PathMonitor& monitor, MainQueue& queue)
+Reachability::Reachability(PathMonitor& monitor, MainQueue& queue, Backend backend)
     : monitor_(monitor)
     , queue_(queue)
+    , backend_(backend)
 {
 }
 
@@ -19,7 +20,7 @@ void Reachability::start()
 
 void Reachability::update(PathMonitor::Status status)
 {
-    const bool online = status == PathMonitor::Status::satisfied;
+    const bool online = status == PathMonitor::Status::satisfied || (status == PathMonitor::Status::localOnly && backend_ == Backend::loopback);
     if (online == isOnline_) return;
     isOnline_ = online;
     if (onChange) onChange(online);

@@ -6,13 +6,16 @@
 
 #include <functional>
 
-// Whether the program can reach the network, and when that changes. The
+// Whether the program can reach its backend, and when that changes. The
 // monitor may report from any thread; the state changes and the listeners
 // run on the main queue, in the order of the reports. Starts online, so a
-// first report of a usable path calls nothing.
+// first report of a usable path calls nothing. A backend on this machine is
+// reachable with no outside network at all.
 class Reachability {
 public:
-    Reachability(PathMonitor& monitor, MainQueue& queue);
+    enum class Backend { remote, loopback };
+
+    Reachability(PathMonitor& monitor, MainQueue& queue, Backend backend);
 
     // Starts watching; later calls do nothing.
     void start();
@@ -29,6 +32,7 @@ private:
 
     PathMonitor& monitor_;
     MainQueue& queue_;
+    Backend backend_;
     bool isOnline_ = true;
     bool started_ = false;
     LifetimeToken lifetime_;

@@ -236,7 +236,7 @@ json SupabaseClient::brainEnvelope(const std::string& action, const json& extra,
 
 void SupabaseClient::callBrain(const std::string& action, const json& extra, const std::string& accessToken, std::function<void(BytesResult)> completion)
 {
-    const WallTime startedAt = clock_.now();
+    const MonoTime startedAt = clock_.uptime();
     // A body that cannot be serialised goes without one: the function's
     // answer decides.
     auto request = makeRequest("/functions/v1/brain", Method::post, accessToken, {}, StrictJson::serialise(brainEnvelope(action, extra, false)));

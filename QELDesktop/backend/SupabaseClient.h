@@ -39,8 +39,9 @@
 class SupabaseClient : public std::enable_shared_from_this<SupabaseClient> {
 public:
     // Takes one latency sample per planning call: the action name, when
-    // the call started and whether it succeeded.
-    using LatencyRecorder = std::function<void(const std::string& action, WallTime startedAt, bool ok)>;
+    // the call started on the monotonic clock (the latency log measures to
+    // its end on the same clock) and whether it succeeded.
+    using LatencyRecorder = std::function<void(const std::string& action, MonoTime startedAt, bool ok)>;
 
     using BytesResult = Result<std::string, BackendError>;
     using SessionResult = Result<AuthSession, BackendError>;

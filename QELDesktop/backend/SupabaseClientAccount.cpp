@@ -120,6 +120,7 @@ void Client::fetchAvatarBytes(const std::string& url, std::function<void(std::op
     HttpRequest request;
     request.url = url;
     request.timeout = Seconds(60.0);
+    request.maxBodyBytes = kMaxAvatarBytes; // given up as soon as it passes, never held whole
     http_.send(std::move(request), [completion = std::move(completion)](HttpResult result) {
         if (!result.ok()) return completion(std::nullopt);
         const HttpResponse& response = result.value();

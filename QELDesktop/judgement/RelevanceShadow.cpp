@@ -2,10 +2,12 @@
 
 #include "platform/AppFolders.h"
 #include "platform/AtomicFile.h"
+#include "platform/Log.h"
 #include "platform/SerialQueue.h"
 #include "platform/Sha256.h"
 #include "platform/Utf8Text.h"
 #include "store/ISO.h"
+#include "store/RecordFile.h"
 
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -23,28 +25,35 @@ std::string isoSeconds(WallTime time)
     return text;
 }
 
-std::vector<RelevanceShadow::Record> readRecords(const std::filesystem::path& file)
+std::vector<RelevanceShadow::Record> readRecords(const std::filesystem::path& file, bool* damaged)
 {
+    *damaged = false;
     const auto contents = AtomicFile::read(file);
-    if (!contents) return {};
+    if (!contents || contents->empty()) return {};
     try {
         return nlohmann::json::parse(*contents).get<std::vector<RelevanceShadow::Record>>();
     } catch (const nlohmann::json::exception&) {
-        return {}; // a damaged log starts afresh
+        *damaged = true;
+        return {};
     }
 }
 
 void append(const std::filesystem::path& file, const RelevanceShadow::Record& record)
 {
-    auto records = readRecords(file);
+    bool damaged = false;
+    auto records = readRecords(file, &damaged);
+    // A log that no longer reads starts afresh, with the old one kept beside it.
+    if (damaged && !RecordFile::setAside(file, record.at)) return;
     records.push_back(record);
     if (records.size() > RelevanceShadow::kMaxRecords)
         records.erase(records.begin(), records.end() - static_cast<std::ptrdiff_t>(RelevanceShadow::kMaxRecords));
+    std::string text;
     try {
-        AtomicFile::write(file, nlohmann::json(records).dump());
+        text = nlohmann::json(records).dump();
     } catch (const nlohmann::json::exception&) {
-        // nothing is reported
+        return; // sanitized on encoding; nothing else can fail
     }
+    if (!AtomicFile::write(file, text)) Log::line("judgement", "cannot write " + file.filename().string());
 }
 
 } // namespace

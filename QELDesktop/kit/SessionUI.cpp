@@ -65,12 +65,14 @@ double stuckMs(const Active& session, WallTime now)
 double activeElapsedMs(const Active& session, WallTime now)
 {
     if (!session.actualStart) return 0;
-    double paused = 0;
+    // In whole clock ticks until the end, so an open pause cancels `now`
+    // exactly and a paused session's time stands still to the last bit.
+    WallTime::duration active = now - *session.actualStart;
     for (const auto& pause : session.pauses) {
         const WallTime end = pause.resumedAt.value_or(now);
-        if (end > pause.at) paused += secondsBetween(pause.at, end);
+        if (end > pause.at) active -= end - pause.at;
     }
-    const double ms = (secondsBetween(*session.actualStart, now) - paused) * 1000 - stuckMs(session, now);
+    const double ms = std::chrono::duration<double, std::milli>(active).count() - stuckMs(session, now);
     return ms > 0 ? ms : 0;
 }
 

@@ -21,6 +21,9 @@ struct HttpRequest {
     // An inactivity time-out: the request fails when nothing arrives for
     // this long.
     Seconds timeout{60.0};
+    // The largest body wanted: the request fails (tooLarge) as soon as the
+    // declared length or the bytes received pass it, without holding more.
+    std::optional<std::size_t> maxBodyBytes;
 
     // The first header of that name (names compare without case).
     std::optional<std::string> header(const std::string& name) const;
@@ -36,7 +39,7 @@ struct HttpResponse {
 
 // Why a request got no HTTP answer at all.
 struct TransportError {
-    enum class Kind { network, timeout, cancelled, badUrl };
+    enum class Kind { network, timeout, cancelled, badUrl, tooLarge };
     Kind kind = Kind::network;
     std::string message;
 };

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -94,8 +95,22 @@ void LiveHttpTransport::send(HttpRequest request, std::function<void(HttpResult)
         return;
     }
     QNetworkReply* reply = dispatch(manager_, *qtRequest, request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
+    auto tooLarge = std::make_shared<bool>(false);
+    if (const auto limit = request.maxBodyBytes) {
+        auto check = [reply, tooLarge, limit = qint64(*limit)](qint64 bytes) {
+            if (bytes <= limit || *tooLarge) return;
+            *tooLarge = true;
+            reply->abort(); // finishes the reply at once
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (declared.isValid()) check(declared.toLongLong());
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [check](qint64 received, qint64) { check(received); });
+    }
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, completion = std::move(completion)] {
         reply->deleteLater();
+        if (*tooLarge) return completion(fail(TransportError{TransportError::Kind::tooLarge, "the answer is larger than wanted"}));
         completion(resultOf(*reply));
     });
 }

@@ -11,9 +11,10 @@ std::optional<PathMonitor::Status> statusOf(QNetworkInformation::Reachability re
     switch (reachability) {
     case QNetworkInformation::Reachability::Online:
         return PathMonitor::Status::satisfied;
-    case QNetworkInformation::Reachability::Disconnected:
     case QNetworkInformation::Reachability::Local:
     case QNetworkInformation::Reachability::Site:
+        return PathMonitor::Status::localOnly;
+    case QNetworkInformation::Reachability::Disconnected:
         return PathMonitor::Status::unsatisfied;
     case QNetworkInformation::Reachability::Unknown:
         break;

@@ -13,7 +13,7 @@ LiveSerialQueue::~LiveSerialQueue()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        items_.clear();
+        drainUntil_ = std::chrono::steady_clock::now() + kDrainLimit;
     }
     wake_.notify_all();
     thread_.join();
@@ -38,7 +38,7 @@ void LiveSerialQueue::run()
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !items_.empty(); });
-            if (stopping_) return;
+            if (stopping_ && (items_.empty() || std::chrono::steady_clock::now() > drainUntil_)) return;
             work = std::move(items_.front());
             items_.pop_front();
         }

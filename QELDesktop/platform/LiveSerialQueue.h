@@ -2,16 +2,20 @@
 
 #include "platform/SerialQueue.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 
-// A serial queue on its own thread. Destruction finishes the item that is
-// running, drops the rest and joins the thread.
+// A serial queue on its own thread. Destruction refuses new items, runs the
+// ones already queued (so samples queued at quit are still written) for at
+// most kDrainLimit, drops what is left after that, and joins the thread.
 class LiveSerialQueue final : public SerialQueue {
 public:
+    static constexpr std::chrono::seconds kDrainLimit{2};
+
     explicit LiveSerialQueue(std::string label);
     ~LiveSerialQueue() override;
 
@@ -25,5 +29,6 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> items_;
     bool stopping_ = false;
+    std::chrono::steady_clock::time_point drainUntil_;
     std::thread thread_; // last: starts after the rest is ready
 };

@@ -3,6 +3,7 @@
 #include "platform/AppFolders.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "store/RecordFile.h"
 
 namespace fs = std::filesystem;
 
@@ -36,14 +37,16 @@ void LiveUserDefaults::reloadIfChanged() const
     if (ec) {
         values_ = nlohmann::json::object();
         loadedStamp_.reset();
+        damaged_ = false;
         return;
     }
     if (loadedStamp_ && *loadedStamp_ == stamp) return;
     loadedStamp_ = stamp;
     auto text = AtomicFile::read(file_);
     auto parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    damaged_ = !parsed.is_object() && text && !text->empty();
     if (!parsed.is_object()) {
-        if (text) Log::line("defaults", "the defaults file does not decode; reading it as empty");
+        if (damaged_) Log::line("defaults", "the defaults file does not decode; reading it as empty");
         parsed = nlohmann::json::object();
     }
     values_ = std::move(parsed);
@@ -68,6 +71,10 @@ bool LiveUserDefaults::write(const std::string& key, std::optional<DefaultsValue
     } else {
         if (it == values_.end()) return false;
         values_.erase(it);
+    }
+    if (damaged_) {
+        if (!RecordFile::setAside(file_, clock_.now())) return true; // kept in memory only, the file as it was
+        damaged_ = false;
     }
     if (!AppFolders::ensurePrivateFolder(file_.parent_path()) || !AtomicFile::write(file_, values_.dump(2) + "\n")) {
         Log::line("defaults", "could not write the defaults file");

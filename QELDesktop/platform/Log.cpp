@@ -13,7 +13,17 @@ void line(std::string_view tag, std::string_view message)
     text += '[';
     text += tag;
     text += "] ";
-    text += message;
+    for (const char ch : message) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7f) {
+            text += ch;
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        text += "\\x";
+        text += kHex[c >> 4];
+        text += kHex[c & 0x0f];
+    }
     text += '\n';
     static std::mutex mutex;
     std::lock_guard lock(mutex);

@@ -3,8 +3,10 @@
 #include <string_view>
 
 // Console lines, each "[tag] message", written to standard error in one
-// piece so lines from different threads never interleave. Never pass a
-// token, a secret or a whole server body.
+// piece so lines from different threads never interleave. Control bytes in
+// the message (line breaks included) are written as \xNN, so text from
+// outside can never start a line of its own. Never pass a token, a secret
+// or a whole server body.
 namespace Log {
 void line(std::string_view tag, std::string_view message);
 }

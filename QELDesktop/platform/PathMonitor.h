@@ -7,6 +7,7 @@ class PathMonitor {
 public:
     enum class Status {
         satisfied,   // a usable path
+        localOnly,   // only this machine or the local network can be reached
         unsatisfied, // none, or only one that would first need setting up
     };
 

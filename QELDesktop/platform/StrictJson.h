@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,6 +15,40 @@
 // converted (no number from text, no text from a number). A failure throws
 // nlohmann::json::exception, and one bad row fails the whole reply.
 namespace StrictJson {
+
+// The one reading of whole numbers, for the store's files, the backend's
+// replies and the event log alike. A JSON value: an integer within 64 bits,
+// or a number without a fraction inside that range (15.0 is 15); 15.5, true
+// and "15" are not whole numbers.
+template <typename Json>
+std::optional<std::int64_t> wholeNumber(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        const auto u = value.template get<std::uint64_t>();
+        if (u > std::uint64_t(INT64_MAX)) return std::nullopt;
+        return std::int64_t(u);
+    }
+    if (value.is_number_integer()) return value.template get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double d = value.template get<double>();
+        // 2^63 itself is out of range; every double below it converts exactly.
+        if (std::isfinite(d) && d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) return std::int64_t(d);
+    }
+    return std::nullopt;
+}
+
+// Text: one optional "+" or "-", then ASCII digits only, within 64 bits.
+inline std::optional<std::int64_t> wholeNumber(std::string_view text)
+{
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus) text.remove_prefix(1);
+    const std::string_view digits = !plus && !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
 
 namespace detail {
 
@@ -39,8 +75,9 @@ T convert(const nlohmann::json& value, const char* key)
         if (!value.is_number()) mismatch(value, key);
         return value.get<double>();
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
-        if (!value.is_number_integer()) mismatch(value, key);
-        return value.get<std::int64_t>();
+        const auto whole = wholeNumber(value);
+        if (!whole) mismatch(value, key);
+        return *whole;
     } else if constexpr (std::is_same_v<T, nlohmann::json>) {
         return value;
     } else if constexpr (IsVector<T>::value) {

@@ -87,6 +87,12 @@ Attempts decodeAttempts(std::string_view text)
     return out;
 }
 
+bool attemptsReadable(std::string_view text)
+{
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    return !json.is_discarded() && json.is_object();
+}
+
 std::string encodeAttempts(const Attempts& attempts) { return nlohmann::json(attempts).dump(); }
 
 } // namespace ActivityQueue

@@ -62,10 +62,16 @@ void ActivityUploadQueue::settle(const std::string& userId, const std::set<std::
 {
     // Read again: rows queued while the upload ran stay untouched.
     const auto queue = read();
-    const auto attempts = ActivityQueue::decodeAttempts(AtomicFile::read(store_.dir() / kAttemptsFile).value_or(""));
+    const auto attemptsFile = store_.dir() / kAttemptsFile;
+    const std::string attemptsText = AtomicFile::read(attemptsFile).value_or("");
+    const auto attempts = ActivityQueue::decodeAttempts(attemptsText);
     const auto outcome = ActivityQueue::settle(queue, attempts, attempted, sent);
     write(outcome.queue);
-    AtomicFile::write(store_.dir() / kAttemptsFile, ActivityQueue::encodeAttempts(outcome.attempts));
+    // Counts that no longer read are kept beside the new ones, never overwritten unseen.
+    const bool damaged = !attemptsText.empty() && !ActivityQueue::attemptsReadable(attemptsText);
+    if (!damaged || RecordFile::setAside(attemptsFile, clock_.now())) {
+        if (!AtomicFile::write(attemptsFile, ActivityQueue::encodeAttempts(outcome.attempts))) Log::line("sensing", "cannot write " + std::string(kAttemptsFile));
+    }
     std::int64_t overflow = 0;
     if (reachedBackend) {
         if (auto it = unreportedOverflow_.find(userId); it != unreportedOverflow_.end()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/StrictJson.h"
 #include "store/ReferenceDate.h"
 
 #include <cmath>
@@ -52,20 +53,11 @@ double asNumber(const Json& value)
     return value.template get<double>();
 }
 
-// A whole number; a float counts only when it holds a whole value in range.
+// A whole number, as StrictJson reads it everywhere.
 template <typename Json>
 std::int64_t asInteger(const Json& value)
 {
-    if (value.is_number_integer()) return value.template get<std::int64_t>();
-    if (value.is_number_unsigned()) {
-        const auto u = value.template get<std::uint64_t>();
-        if (u > std::uint64_t(INT64_MAX)) wrongType(value, "a 64-bit integer");
-        return std::int64_t(u);
-    }
-    if (value.is_number_float()) {
-        const double d = value.template get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && d >= -9.2e18 && d <= 9.2e18) return std::int64_t(d);
-    }
+    if (const auto whole = StrictJson::wholeNumber(value)) return *whole;
     wrongType(value, "a whole number");
 }
 

@@ -101,8 +101,19 @@ SessionStore::SessionLoad SessionStore::classify(const Keychain::Read& read)
     return SessionLoad::signedIn(std::move(*session));
 }
 
+namespace {
+
+// Present while a signed-out session's keychain item may still exist.
+constexpr const char* kRemovalPending = "session-removal-pending";
+
+} // namespace
+
 SessionStore::SessionLoad SessionStore::loadSessionState()
 {
+    if (!dir_.empty() && std::filesystem::exists(file(kRemovalPending))) {
+        clearSession(); // the user signed out: whatever the keychain still holds is no session
+        return SessionLoad::signedOut();
+    }
     auto state = classify(keychain_.load(sessionAccount_));
     if (state.kind != SessionLoad::Kind::signedOut || dir_.empty()) return state;
 
@@ -125,11 +136,18 @@ bool SessionStore::saveSession(const AuthSession& session)
 {
     auto data = encode(session);
     if (!data) return false;
-    return keychain_.write(*data, sessionAccount_, keychain_.chosenStore());
+    if (!keychain_.write(*data, sessionAccount_, keychain_.chosenStore())) return false;
+    erase(kRemovalPending); // the item now holds this session, not the old one
+    return true;
 }
 
 void SessionStore::clearSession()
 {
-    keychain_.deleteItem(sessionAccount_);
+    if (keychain_.deleteItem(sessionAccount_)) {
+        erase(kRemovalPending);
+    } else {
+        Log::line("store", "the signed-in session could not be removed from the keychain; trying again at the next load");
+        if (!dir_.empty() && !AtomicFile::write(file(kRemovalPending), "")) Log::line("store", "cannot note the pending removal");
+    }
     erase("session.json");
 }

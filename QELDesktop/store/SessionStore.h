@@ -201,11 +201,14 @@ public:
     // ---- Signed-in session (keychain item `sessionAccount`)
     static SessionLoad classify(const Keychain::Read& read);
     // From the keychain; when it holds none, a session.json left by an
-    // older version is moved into the keychain and deleted.
+    // older version is moved into the keychain and deleted. After a sign-out
+    // whose deletion failed, signed out, with the deletion tried again.
     SessionLoad loadSessionState();
     // True when the keychain item now holds the session.
     bool saveSession(const AuthSession& session);
-    // Deletes the item and any old session.json.
+    // Deletes the item and any old session.json. A deletion the keychain
+    // refuses is logged and noted in the folder, so the item is never read
+    // back as a session and its deletion is tried again at the next load.
     void clearSession();
 
     // ---- Preferences (prefs.json)

@@ -1,5 +1,6 @@
 #include "store/ZelkorDid.h"
 
+#include "platform/StrictJson.h"
 #include "platform/Utf8Text.h"
 #include "store/ISO.h"
 #include "store/JsonFields.h"
@@ -64,19 +65,6 @@ std::int64_t roundedMilliseconds(WallTime at)
     return ms;
 }
 
-// A whole detail of an optional sign and digits, within 64 bits.
-std::optional<std::int64_t> wholeNumber(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const std::string_view digits = (!text.empty() && text.front() == '-') ? text.substr(1) : text;
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 std::string_view ZelkorDid::rawValue(Kind kind)
@@ -122,7 +110,7 @@ nlohmann::json ZelkorDid::payload(WallTime now, bool sessionLive, const date::ti
     for (const auto& e : chosen) {
         nlohmann::json item{{"at", roundedMilliseconds(e.at)}, {"kind", rawValue(e.kind)}};
         if (e.detail) {
-            const auto number = e.kind == Kind::extended ? wholeNumber(*e.detail) : std::nullopt;
+            const auto number = e.kind == Kind::extended ? StrictJson::wholeNumber(std::string_view(*e.detail)) : std::nullopt;
             item["detail"] = number ? nlohmann::json(*number) : nlohmann::json(*e.detail);
         }
         out.push_back(std::move(item));

@@ -37,7 +37,7 @@ ApiResponse AuthService::handle(const std::string& subPath, const ApiRequest& re
 {
     auth_.requireApiKey(request);
     if (request.method != "POST") throw ApiError::auth(405, "method_not_allowed", "Only POST is accepted here.");
-    if (subPath == "otp") return requestCode(parseBody(request));
+    if (subPath == "otp") return requestCode(request.peer, parseBody(request));
     if (subPath == "verify") return verifyCode(parseBody(request));
     if (subPath == "token") {
         const auto grant = QueryString::value(request.rawQuery, "grant_type");
@@ -53,7 +53,7 @@ std::string AuthService::codeDigest(const std::string& email, const std::string&
     return Crypto::hmacSha256Hex(codeKey_, "otp:" + email + ":" + code);
 }
 
-ApiResponse AuthService::requestCode(const Json& body)
+ApiResponse AuthService::requestCode(const std::string& client, const Json& body)
 {
     const auto raw = JsonRead::string(body, "email");
     const std::string email = UserAccounts::normalizedEmail(raw.value_or(""));
@@ -61,11 +61,17 @@ ApiResponse AuthService::requestCode(const Json& body)
     const bool createUser = JsonRead::boolean(body, "create_user").value_or(true);
     const std::int64_t now = WireTime::ms(clock_.now());
 
-    UserAccounts accounts(db_);
-    if (!createUser && !accounts.byEmail(email)) throw ApiError::auth(422, "otp_disabled", "Signups not allowed for otp");
-    if (!sends_.allows(email, kSendsPerMinute, 1min, now) || !sends_.allows(email, kSendsPerHour, 1h, now))
+    const std::string clientKey = "client:" + client;
+    if (!sends_.allows(clientKey, kSendsPerClientPerMinute, 1min, now) || !sends_.allows(email, kSendsPerMinute, 1min, now)
+        || !sends_.allows(email, kSendsPerHour, 1h, now))
         throw ApiError::auth(429, "over_email_send_rate_limit", "For security purposes, you can only request this after a while.");
+    sends_.record(clientKey, now);
     sends_.record(email, now);
+
+    // Without sign-ups an unknown address gets no code, but the same answer
+    // as a known one: the endpoint must not tell which addresses have accounts.
+    UserAccounts accounts(db_);
+    if (!createUser && !accounts.byEmail(email)) return ApiResponse::json(200, Json::object());
 
     // The user is made when a code is verified, never here.
     const std::string code = Crypto::randomDigits(kCodeDigits);

@@ -22,6 +22,8 @@ public:
     static constexpr std::chrono::minutes kCodeLifetime{10};
     static constexpr int kCodeDigits = 8;
     static constexpr int kMaxWrongTries = 5;
+    // Codes one client may have sent a minute, whatever the addresses.
+    static constexpr int kSendsPerClientPerMinute = 20;
 
     struct IdentityIssuer {
         std::string issuer; // empty: the grant is off
@@ -35,7 +37,7 @@ public:
     ApiResponse handle(const std::string& subPath, const ApiRequest& request);
 
 private:
-    ApiResponse requestCode(const Json& body);
+    ApiResponse requestCode(const std::string& client, const Json& body);
     ApiResponse verifyCode(const Json& body);
     ApiResponse refreshGrant(const Json& body);
     ApiResponse identityGrant(const Json& body);

@@ -17,6 +17,8 @@ void CodeMailbox::deliver(const std::string& email, const std::string& code, std
         Log::line("devserver", "cannot write " + file_.string());
         return;
     }
+    // A file that existed before keeps no wider access than a new one.
+    if (::fchmod(fd, 0600) != 0) Log::line("devserver", "cannot make " + file_.string() + " private");
     // A new file starts with the names of its columns.
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size == 0) line = std::string(kHeader) + "\n" + line;

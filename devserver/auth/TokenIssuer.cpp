@@ -107,6 +107,9 @@ TokenIssuer::Tokens TokenIssuer::refresh(const std::string& refreshToken)
             throw deadToken("refresh_token_already_used", "Invalid Refresh Token: Already Used");
         }
         db_.prepare("UPDATE refresh_tokens SET revoked_at = ? WHERE token_hash = ?").bind(1, now).bind(2, *unusedChild).run();
+        // The grace runs from this latest rotation, so a client retrying
+        // through its back-off ladder is never signed out halfway.
+        db_.prepare("UPDATE refresh_tokens SET rotated_at = ? WHERE token_hash = ?").bind(1, now).bind(2, hash).run();
     } else {
         db_.prepare("UPDATE refresh_tokens SET rotated_at = ? WHERE token_hash = ?").bind(1, now).bind(2, hash).run();
     }

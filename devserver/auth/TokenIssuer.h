@@ -13,12 +13,15 @@ class Database;
 // Mints sign-ins: a refresh-token family with its first refresh token and an
 // access token, and renews them. Refresh tokens are 256 random bits, kept
 // only as digests, rotated on every use; the token just replaced stays good
-// for a short grace so that a reply lost in transit does not sign the user
-// out, and a replaced token seen after that revokes its whole family.
+// for a short grace, counted from its latest rotation, so that replies lost
+// in transit do not sign the user out, and a replaced token seen after that
+// revokes its whole family.
 class TokenIssuer {
 public:
     static constexpr std::chrono::seconds kAccessLifetime{3600};
-    static constexpr std::chrono::seconds kRotationGrace{10};
+    // Long enough for the client's retry ladder (2, 5, then 15 s between
+    // tries) and the time a try takes, counted from the latest rotation.
+    static constexpr std::chrono::seconds kRotationGrace{20};
 
     struct Tokens {
         std::string accessToken;

@@ -51,7 +51,7 @@ Database::Database(const std::filesystem::path& file)
 
 Database::~Database()
 {
-    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.statement);
+    for (auto& cached : recent_) sqlite3_finalize(cached.statement);
     sqlite3_close(db_);
 }
 
@@ -68,9 +68,10 @@ void Database::exec(const std::string& sql)
 Statement Database::prepare(const std::string& sql)
 {
     auto it = cache_.find(sql);
-    if (it != cache_.end() && !it->second.busy) {
-        it->second.busy = true;
-        return Statement(it->second.statement, &it->second.busy);
+    if (it != cache_.end() && !it->second->busy) {
+        recent_.splice(recent_.begin(), recent_, it->second);
+        it->second->busy = true;
+        return Statement(it->second->statement, &it->second->busy);
     }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
@@ -78,10 +79,22 @@ Statement Database::prepare(const std::string& sql)
         throwDbError(db_);
     }
     if (it != cache_.end()) return Statement(statement, nullptr); // the cached one is lent out
-    auto& cached = cache_[sql];
-    cached.statement = statement;
-    cached.busy = true;
-    return Statement(statement, &cached.busy);
+    evictIdle();
+    recent_.push_front(Cached{sql, statement, true});
+    cache_.emplace(recent_.front().sql, recent_.begin());
+    return Statement(statement, &recent_.front().busy);
+}
+
+void Database::evictIdle()
+{
+    auto it = recent_.end();
+    while (recent_.size() >= kCachedStatements && it != recent_.begin()) {
+        --it;
+        if (it->busy) continue;
+        sqlite3_finalize(it->statement);
+        cache_.erase(it->sql);
+        it = recent_.erase(it);
+    }
 }
 
 int Database::changes() const { return sqlite3_changes(db_); }

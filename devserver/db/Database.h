@@ -5,15 +5,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 struct sqlite3;
 
 // The one SQLite file that holds all of the backend's data, used from one
-// thread. Statements are prepared once and kept. Writes run inside a
+// thread. Prepared statements are kept in a cache of the most recently used
+// few hundred, so callers sending endless distinct queries cost bounded
+// memory; one lent out is never evicted. Writes run inside a
 // Transaction; the changes of realtime rows noted during it are handed to
 // the commit listener once it has committed, in the order noted, each row
 // once with its net kind.
@@ -30,6 +34,8 @@ public:
     Statement prepare(const std::string& sql);
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
+    static constexpr size_t kCachedStatements = 256;
+    size_t cachedStatements() const { return cache_.size(); }
 
     void noteChange(RowChange change);
     void setCommitListener(std::function<void(const std::vector<RowChange>&)> listener);
@@ -54,11 +60,17 @@ private:
     void finishOutermost(bool commit);
 
     sqlite3* db_ = nullptr;
+    void evictIdle();
+
     struct Cached {
+        std::string sql;
         struct sqlite3_stmt* statement = nullptr;
         bool busy = false;
     };
-    std::unordered_map<std::string, Cached> cache_;
+    // Most recently used first; list nodes stay put, so a lent statement's
+    // busy flag keeps its address.
+    std::list<Cached> recent_;
+    std::unordered_map<std::string_view, std::list<Cached>::iterator> cache_;
     int depth_ = 0;
     bool failed_ = false;
     std::vector<RowChange> pending_;

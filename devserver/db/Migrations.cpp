@@ -259,6 +259,26 @@ CREATE TABLE shaping_records (
 );
 CREATE INDEX shaping_records_user ON shaping_records(user_id, day_key);
 )sql",
+        // Session event ids are unique per user, so one user's ids neither
+        // collide with nor reveal another's.
+        R"sql(
+CREATE TABLE session_events_per_user (
+  id TEXT NOT NULL,
+  user_id TEXT NOT NULL,
+  session_id TEXT NOT NULL,
+  seq INTEGER NOT NULL,
+  device TEXT NOT NULL,
+  event TEXT NOT NULL CHECK (json_valid(event) AND json_type(event) = 'object'),
+  at INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, id)
+);
+INSERT INTO session_events_per_user (id, user_id, session_id, seq, device, event, at, created_at)
+  SELECT id, user_id, session_id, seq, device, event, at, created_at FROM session_events;
+DROP TABLE session_events;
+ALTER TABLE session_events_per_user RENAME TO session_events;
+CREATE INDEX session_events_session ON session_events(session_id, at, seq);
+)sql",
     };
     return all;
 }

@@ -15,6 +15,8 @@ bool Brain::wantsStream(const ApiRequest& request, const Json& body)
     return JsonRead::boolean(body, "stream") == true || (accept && accept->find("text/event-stream") != std::string::npos);
 }
 
+bool Brain::streams(const std::string& action) { return action == "assistant_turn" || action == "shape_turn"; }
+
 ApiResponse Brain::handle(const Caller& caller, const ApiRequest& request)
 {
     const Json body = JsonRead::parseOutside(request.body);
@@ -39,7 +41,7 @@ ApiResponse Brain::handle(const Caller& caller, const ApiRequest& request)
     BrainReply reply = handler->second(call);
     transaction.commit();
 
-    if (!wantsStream(request, body)) return ApiResponse::json(200, reply.body);
+    if (!streams(*action) || !wantsStream(request, body)) return ApiResponse::json(200, reply.body);
     std::vector<Json> frames = std::move(reply.leadFrames);
     Json done{{"t", "done"}};
     for (auto& [key, value] : reply.body.items()) done[key] = value;

@@ -15,8 +15,9 @@ class DaySweep;
 // "tzOffsetMinutes", "stream"?, the action's own keys}) for every action.
 // Each action runs in one transaction. A plain request gets the action's
 // reply as a JSON object; a streamed one (Accept: text/event-stream, or
-// "stream": true) gets the action's frames and then one "done" frame that
-// carries the same reply. Refusals are never a 200. An action that is not
+// "stream": true) of an action that streams (assistant_turn, shape_turn)
+// gets the action's frames and then one "done" frame that carries the same
+// reply; other actions answer a streamed request plainly. Refusals are never a 200. An action that is not
 // registered gets 400 naming it. Other subsystems add their actions with
 // add().
 class Brain {
@@ -28,6 +29,7 @@ public:
 
     // Whether the request asks for a streamed reply.
     static bool wantsStream(const ApiRequest& request, const Json& body);
+    static bool streams(const std::string& action);
 
 private:
     Database& db_;

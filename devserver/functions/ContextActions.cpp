@@ -102,7 +102,10 @@ BrainReply ContextActions::refresh(const BrainCall& call)
 {
     const std::string& userId = call.caller.userId;
     std::vector<std::string> restricted, allow, allowTerms, topicSites;
-    std::optional<std::string> blockCopy;
+    // The profile's own lists stay: the session's are added to them.
+    Json appState = profiles_.read(userId);
+    addDistinct(restricted, stringsAt(appState, "sessionRestrict"));
+    std::optional<std::string> blockCopy = JsonRead::string(appState, "sessionBlockCopy");
     const auto session = sessions_.latestGuarded(userId);
     std::optional<CommitmentStore::Row> commitment;
     if (session && session->commitmentId) commitment = commitments_.find(userId, *session->commitmentId);
@@ -115,7 +118,7 @@ BrainReply ContextActions::refresh(const BrainCall& call)
             JsonRead::string(data, "definitionOfDone").value_or("")});
         for (const auto& site : stringsAt(data, "expectedWebsites")) addDistinct(topicSites, {hostOf(site)});
         const std::string outcome = JsonRead::string(data, "outcomeStatement").value_or(JsonRead::string(data, "title").value_or("your work"));
-        blockCopy = "This isn't part of " + outcome + ". Back to it.";
+        if (!blockCopy) blockCopy = "This isn't part of " + outcome + ". Back to it.";
     }
     addDistinct(allow, allowedSubjects(userId));
 
@@ -129,12 +132,10 @@ BrainReply ContextActions::refresh(const BrainCall& call)
         .run();
 
     // The older readers take the same lists from the profile.
-    Json appState = profiles_.read(userId);
     appState["sessionRestrict"] = toJson(restricted);
     appState["sessionAllow"] = toJson(allow);
     appState["sessionAllowTerms"] = toJson(allowTerms);
     if (blockCopy) appState["sessionBlockCopy"] = *blockCopy;
-    else appState.erase("sessionBlockCopy");
     profiles_.write(userId, appState, call.nowMs);
 
     return {Json{{"sessionId", sessionId}, {"restrict", toJson(restricted)}, {"allow", toJson(allow)}, {"allowTerms", toJson(allowTerms)},

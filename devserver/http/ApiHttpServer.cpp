@@ -73,6 +73,17 @@ ApiHttpServer::ApiHttpServer(Handler handler, std::string webSocketPath, Upgrade
 {
 }
 
+quint16 ApiHttpServer::listenGated(const QHostAddress& address, quint16 port, RequestGate::Limits limits)
+{
+    auto* gate = new RequestGate(std::move(limits), this);
+    if (!gate->listen(address, port)) {
+        delete gate;
+        return 0;
+    }
+    bind(gate);
+    return gate->serverPort();
+}
+
 bool ApiHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     const ApiRequest apiRequest = toApiRequest(request);

@@ -2,6 +2,7 @@
 
 #include "http/ApiRequest.h"
 #include "http/ApiResponse.h"
+#include "http/RequestGate.h"
 
 #include <QAbstractHttpServer>
 #include <functional>
@@ -17,6 +18,9 @@ public:
     using UpgradeCheck = std::function<std::optional<ApiResponse>(const ApiRequest&)>;
 
     ApiHttpServer(Handler handler, std::string webSocketPath, UpgradeCheck upgradeCheck);
+
+    // Listens behind a RequestGate with these limits; 0 when it cannot.
+    quint16 listenGated(const QHostAddress& address, quint16 port, RequestGate::Limits limits);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -23,14 +23,14 @@ namespace {
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
-size_t bodyLimitFor(const std::string& path)
-{
-    if (path == "/functions/v1/qel-stt") return ApiRouter::kMaxSpeechBodyBytes;
-    if (startsWith(path, "/storage/v1/object/")) return ApiRouter::kMaxUploadBodyBytes;
-    return ApiRouter::kMaxBodyBytes;
-}
-
 } // namespace
+
+size_t ApiRouter::bodyLimitFor(const std::string& path)
+{
+    if (path == "/functions/v1/qel-stt") return kMaxSpeechBodyBytes;
+    if (startsWith(path, "/storage/v1/object/")) return kMaxUploadBodyBytes;
+    return kMaxBodyBytes;
+}
 
 ApiResponse ApiRouter::handle(const ApiRequest& request)
 {

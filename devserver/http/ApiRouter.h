@@ -43,6 +43,9 @@ public:
 
     explicit ApiRouter(Surfaces surfaces) : s_(surfaces) {}
 
+    // The largest body a request to `path` may carry.
+    static size_t bodyLimitFor(const std::string& path);
+
     ApiResponse handle(const ApiRequest& request);
     // Nothing lets a web-socket upgrade go ahead; otherwise the refusal.
     std::optional<ApiResponse> checkUpgrade(const ApiRequest& request) const;

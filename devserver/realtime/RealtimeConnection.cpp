@@ -104,7 +104,7 @@ void RealtimeConnection::join(const Json& frame)
     if (parts.size() >= 3 && parts[2] != caller.userId) return refuse("unauthorized");
 
     const std::string joinRef = JsonRead::string(frame, "join_ref").value_or(JsonRead::string(frame, "ref").value_or(""));
-    Channel channel{topic, joinRef, caller.userId, caller.expiresAtSeconds * 1000, {}};
+    Channel channel{topic, joinRef, caller.userId, caller.accessToken, {}};
     Json accepted = Json::array();
     const Json* config = JsonRead::object(payload, "config");
     const Json* changes = config ? JsonRead::array(*config, "postgres_changes") : nullptr;

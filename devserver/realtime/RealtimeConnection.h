@@ -26,7 +26,7 @@ public:
         std::string topic;
         std::string joinRef;
         std::string userId;
-        std::int64_t expiresAtMs = 0; // the join token's expiry
+        std::string accessToken;      // the join token, checked again while the channel lives
         std::vector<Subscription> subscriptions;
     };
 

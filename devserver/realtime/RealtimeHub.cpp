@@ -1,6 +1,7 @@
 #include "realtime/RealtimeHub.h"
 
 #include "WireTime.h"
+#include "auth/Authenticator.h"
 #include "db/Database.h"
 #include "realtime/RealtimeConnection.h"
 #include "rest/RestSql.h"
@@ -8,6 +9,8 @@
 #include "rest/TableCatalog.h"
 
 #include <QWebSocket>
+#include <optional>
+#include <variant>
 
 using namespace std::chrono_literals;
 
@@ -24,6 +27,8 @@ std::int64_t RealtimeHub::nowMs() const { return WireTime::ms(clock_.now()); }
 void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket)
 {
     socket->setParent(nullptr); // owned here alone, whatever the server it came from does
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     connections_.push_back(std::make_unique<RealtimeConnection>(*this, std::move(socket), nowMs()));
 }
 
@@ -92,9 +97,13 @@ void RealtimeHub::sweep()
     const std::int64_t now = nowMs();
     for (const auto& connection : connections_) {
         if (!connection->isOpen()) continue;
-        const auto& channels = connection->channels();
-        if (std::any_of(channels.begin(), channels.end(), [&](const auto& c) { return c.expiresAtMs <= now; })) {
-            connection->closeAll("token expired");
+        std::optional<Authenticator::Problem> problem;
+        for (const auto& channel : connection->channels()) {
+            auto verified = auth_.verify(channel.accessToken);
+            if (auto* refused = std::get_if<Authenticator::Problem>(&verified)) problem = *refused;
+        }
+        if (problem) {
+            connection->closeAll(*problem == Authenticator::Problem::expired ? "token expired" : "token revoked");
         } else if (now - connection->lastHeardMs() > std::chrono::milliseconds(kIdleLimit).count()) {
             connection->closeAll("idle");
         }

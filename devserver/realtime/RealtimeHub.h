@@ -21,11 +21,14 @@ class RealtimeConnection;
 // user); afterwards each committed insert, update and delete of the user's
 // rows in commitments, day_dumps, remote_actions and sessions goes to that
 // user's subscriptions only, one frame per row, in commit order. A socket
-// silent for 60 s is closed, and so is one whose join token has expired or
-// whose user was deleted (phx_close first, so the client joins again).
+// silent for 60 s is closed, and so is one whose join token has expired,
+// whose sign-in was revoked or whose user was deleted (phx_close first, so
+// the client joins again). A message over kMaxMessageBytes closes its
+// socket before it is read whole.
 class RealtimeHub : public QObject {
 public:
     static constexpr std::chrono::seconds kIdleLimit{60};
+    static constexpr qint64 kMaxMessageBytes = 256 * 1024;
 
     RealtimeHub(Database& db, const Clock& clock, const Authenticator& auth);
     ~RealtimeHub() override;

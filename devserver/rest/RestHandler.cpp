@@ -39,6 +39,17 @@ ApiError badValue(const ColumnSpec& def, const std::string& expected)
     return ApiError::rest(400, "22P02", "invalid input for column " + def.name + ": " + expected + " expected");
 }
 
+bool isStep(const Json& step)
+{
+    if (!step.is_object()) return false;
+    auto optional = [&](const char* key, bool (Json::*is)() const noexcept) {
+        const auto it = step.find(key);
+        return it == step.end() || it->is_null() || ((*it).*is)();
+    };
+    return optional("id", &Json::is_string) && optional("text", &Json::is_string) && optional("state", &Json::is_string)
+        && optional("at", &Json::is_number);
+}
+
 // A body value as the stored column takes it; throws 400 for the wrong type.
 DbValue storedValue(const ColumnSpec& def, const Json& value)
 {
@@ -61,6 +72,8 @@ DbValue storedValue(const ColumnSpec& def, const Json& value)
     case ColumnType::json:
         if (def.jsonKind == ColumnSpec::JsonKind::object && !value.is_object()) throw badValue(def, "a JSON object");
         if (def.jsonKind == ColumnSpec::JsonKind::array && !value.is_array()) throw badValue(def, "a JSON array");
+        if (def.jsonKind == ColumnSpec::JsonKind::steps && !(value.is_array() && std::all_of(value.begin(), value.end(), isStep)))
+            throw badValue(def, "a JSON array of steps");
         return value.dump();
     }
     return std::monostate{};
@@ -146,6 +159,7 @@ ApiResponse RestHandler::handle(const std::string& tableName, const ApiRequest& 
         if (error.uniqueViolation()) throw ApiError::rest(409, "23505", "duplicate key value violates unique constraint");
         if (error.notNullViolation()) throw ApiError::rest(400, "23502", "null value violates not-null constraint");
         if (error.constraint()) throw ApiError::rest(400, "23514", "new row violates check constraint");
+        if (error.tooLarge()) throw ApiError::rest(400, "54001", "The query is too large.");
         throw;
     }
     throw refuseMethod();

@@ -10,6 +10,11 @@ namespace {
 
 ApiError unparsable(const std::string& message) { return ApiError::rest(400, "PGRST100", message); }
 
+ApiError tooMany(const std::string& what, size_t limit, const std::string& things)
+{
+    return unparsable(what + " may hold at most " + std::to_string(limit) + " " + things + ".");
+}
+
 bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 bool isName(const std::string& text) { return !text.empty() && text.size() <= 128 && std::all_of(text.begin(), text.end(), isNameChar); }
@@ -39,18 +44,35 @@ std::optional<std::int64_t> parseCount(const std::string& text)
     return std::stoll(text);
 }
 
+// Items separated by commas; an item in double quotes may hold commas,
+// parentheses and, escaped with a backslash, quotes and backslashes.
 std::vector<std::string> parseList(const std::string& text)
 {
     if (text.size() < 2 || text.front() != '(' || text.back() != ')') throw unparsable("An \"in\" filter needs a list in parentheses.");
     const std::string inner = text.substr(1, text.size() - 2);
     std::vector<std::string> items;
     if (inner.empty()) return items;
-    for (auto item : splitTopLevel(inner, ',')) {
-        if (item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
-        else if (item.find('"') != std::string::npos) throw unparsable("A quoted list item is not closed.");
-        items.push_back(item);
+    size_t i = 0;
+    while (true) {
+        std::string item;
+        if (i < inner.size() && inner[i] == '"') {
+            ++i;
+            while (i < inner.size() && inner[i] != '"') {
+                if (inner[i] == '\\' && i + 1 < inner.size()) ++i;
+                item += inner[i++];
+            }
+            if (i >= inner.size()) throw unparsable("A quoted list item is not closed.");
+            ++i;
+            if (i < inner.size() && inner[i] != ',') throw unparsable("A quoted list item must end at a comma.");
+        } else {
+            while (i < inner.size() && inner[i] != ',') item += inner[i++];
+            if (item.find('"') != std::string::npos) throw unparsable("A quoted list item is not closed.");
+        }
+        items.push_back(std::move(item));
+        if (items.size() > RestQuery::kMaxListItems) throw tooMany("An \"in\" list", RestQuery::kMaxListItems, "items");
+        if (i >= inner.size()) break;
+        ++i; // the comma
     }
-    if (items.size() > RestQuery::kMaxListItems) throw unparsable("An \"in\" list may hold at most 300 items.");
     return items;
 }
 
@@ -102,6 +124,7 @@ std::vector<SelectItem> parseSelect(const std::string& text)
         item.ref = ColumnRef::parse(refText);
         items.push_back(std::move(item));
     }
+    if (items.size() > RestQuery::kMaxSelectItems) throw tooMany("select", RestQuery::kMaxSelectItems, "items");
     return items;
 }
 
@@ -126,6 +149,7 @@ std::vector<OrderTerm> parseOrder(const std::string& text)
         term.ref = ColumnRef::parse(refText);
         terms.push_back(std::move(term));
     }
+    if (terms.size() > RestQuery::kMaxOrderTerms) throw tooMany("order", RestQuery::kMaxOrderTerms, "columns");
     return terms;
 }
 
@@ -155,6 +179,7 @@ ColumnRef ColumnRef::parse(const std::string& text)
         const std::string key = readName();
         if (!isName(key)) throw unparsable("\"" + text + "\" has an empty JSON path step.");
         ref.path.push_back(key);
+        if (ref.path.size() > RestQuery::kMaxPathSteps) throw tooMany("A JSON path", RestQuery::kMaxPathSteps, "steps");
     }
     return ref;
 }
@@ -182,6 +207,7 @@ RestQuery RestQuery::parse(const std::string& rawQuery)
             }
         } else {
             query.filters.push_back(parseFilter(name, value));
+            if (query.filters.size() > kMaxFilters) throw tooMany("A query", kMaxFilters, "filters");
         }
     }
     return query;

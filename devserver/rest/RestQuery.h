@@ -47,7 +47,13 @@ struct OrderTerm {
 // Anything else is refused with 400, never guessed at.
 struct RestQuery {
     static constexpr std::int64_t kMaxLimit = 2000;
+    // Each request's share of the server is bounded: every distinct query
+    // is a statement to prepare, and SQLite refuses deep expressions.
     static constexpr size_t kMaxListItems = 300;
+    static constexpr size_t kMaxFilters = 50;
+    static constexpr size_t kMaxSelectItems = 100;
+    static constexpr size_t kMaxOrderTerms = 10;
+    static constexpr size_t kMaxPathSteps = 16;
 
     std::vector<SelectItem> select; // empty: every column
     std::vector<RestFilter> filters;

@@ -22,7 +22,7 @@ std::vector<TableSpec> build()
 
     TableSpec commitments{"commitments",
         {col("id"), col("user_id"), upd("status"), upd("priority"), shaped(upd("data", T::json), K::object),
-            shaped(upd("moves", T::json), K::array), col("created_at", T::timestamp), col("updated_at", T::timestamp)},
+            shaped(upd("moves", T::json), K::steps), col("created_at", T::timestamp), col("updated_at", T::timestamp)},
         "user_id", {"id"}};
     commitments.patch = commitments.remove = commitments.realtime = true;
     tables.push_back(commitments);

@@ -16,7 +16,9 @@ enum class ColumnType {
 };
 
 struct ColumnSpec {
-    enum class JsonKind { any, object, array };
+    // `steps`: an array of objects whose "id", "text" and "state" are text
+    // and "at" a number when present, the shape the program reads back.
+    enum class JsonKind { any, object, array, steps };
 
     std::string name;
     ColumnType type = ColumnType::text;

@@ -9,11 +9,12 @@ bool SessionEventLog::store(const std::string& userId, const EventRow& row, std:
 {
     const std::string eventText = row.event.dump();
     {
-        auto existing = db_.prepare("SELECT user_id, session_id, seq, device, event, at FROM session_events WHERE id = ?");
-        existing.bind(1, row.id);
+        // Ids are the user's own: another user's row with the same id is no concern here.
+        auto existing = db_.prepare("SELECT session_id, seq, device, event, at FROM session_events WHERE user_id = ? AND id = ?");
+        existing.bind(1, userId).bind(2, row.id);
         if (existing.step()) {
-            const bool same = existing.text(0) == userId && existing.text(1) == row.sessionId && existing.integer(2) == row.seq
-                && existing.text(3) == row.device && Json::parse(existing.text(4), nullptr, false) == row.event && existing.integer(5) == row.atMs;
+            const bool same = existing.text(0) == row.sessionId && existing.integer(1) == row.seq
+                && existing.text(2) == row.device && Json::parse(existing.text(3), nullptr, false) == row.event && existing.integer(4) == row.atMs;
             if (!same) throw DuplicateEvent{row.id};
             return false;
         }

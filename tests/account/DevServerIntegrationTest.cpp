@@ -173,6 +173,34 @@ TEST_F(DevServerIntegrationTest, AStaleGuardIsAConflict)
     EXPECT_EQ((*titles)->size(), 2u);
 }
 
+TEST_F(DevServerIntegrationTest, HostileIdsFindExactlyTheirOwnRowThroughEqAndIn)
+{
+    const auto user = client.signIn("hostile@example.com");
+    const std::vector<std::string> ids = {"c\"2\\", "\\\"", "\"", "a,b", "(x)", "in.(z)", "p&q=r", "h#1", "a+b", "two words", "%41", "\u00e9t\u00e9-\u65e5\u672c", "plain"};
+    for (size_t i = 0; i < ids.size(); ++i)
+        client.seed(user, "commitments", json::array({json{{"id", ids[i]}, {"data", {{"outcomeStatement", "Outcome " + std::to_string(i)}}}}}));
+
+    std::map<std::string, std::string> expected;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const std::string outcome = "Outcome " + std::to_string(i);
+        expected[ids[i]] = outcome;
+        std::optional<std::optional<json>> document;
+        supa->fetchCommitmentRaw(ids[i], user.accessToken, [&](auto doc, auto) { document = std::move(doc); });
+        std::optional<std::optional<std::map<std::string, std::string>>> one;
+        supa->fetchCommitmentTitles({ids[i]}, user.accessToken, [&](auto names) { one = std::move(names); });
+        spinUntil([&] { return document.has_value() && one.has_value(); });
+        ASSERT_TRUE(*document) << "eq. " << ids[i];
+        EXPECT_EQ((**document)["outcomeStatement"], outcome) << "eq. " << ids[i];
+        ASSERT_TRUE(*one) << "in. " << ids[i];
+        EXPECT_EQ(**one, (std::map<std::string, std::string>{{ids[i], outcome}})) << "in. " << ids[i];
+    }
+    std::optional<std::optional<std::map<std::string, std::string>>> all;
+    supa->fetchCommitmentTitles(ids, user.accessToken, [&](auto names) { all = std::move(names); });
+    spinUntil([&] { return all.has_value(); });
+    ASSERT_TRUE(*all);
+    EXPECT_EQ(**all, expected);
+}
+
 TEST_F(DevServerIntegrationTest, MovesWrittenWhileAnotherWriterChangesTheRowKeepBothChanges)
 {
     const auto user = client.signIn("cy@example.com");

@@ -118,6 +118,7 @@ TEST_F(BackendTest, AnAvatarOverFiveMegabytesIsRefusedBeforeDecoding)
 
     EXPECT_EQ(http.requests().size(), 3u); // never to another host
     EXPECT_TRUE(sent(0).headers.empty());
+    EXPECT_EQ(sent(0).maxBodyBytes, SupabaseClient::kMaxAvatarBytes) << "the transport gives up past the cap while it downloads";
     ASSERT_EQ(pictures.size(), 4u);
     EXPECT_EQ(pictures[0]->size(), SupabaseClient::kMaxAvatarBytes);
     EXPECT_FALSE(pictures[1] || pictures[2] || pictures[3]);

@@ -61,34 +61,4 @@ struct ServerQuery {
         }
         return out;
     }
-
-    // The elements of an "in.(…)" filter: double-quoted elements with "\"
-    // escapes, or bare ones up to the next ",".
-    static std::optional<std::vector<std::string>> inList(const std::string& filter)
-    {
-        if (filter.rfind("in.(", 0) != 0 || filter.back() != ')') return std::nullopt;
-        const std::string inner = filter.substr(4, filter.size() - 5);
-        std::vector<std::string> out;
-        size_t i = 0;
-        while (i < inner.size()) {
-            std::string element;
-            if (inner[i] == '"') {
-                ++i;
-                while (i < inner.size() && inner[i] != '"') {
-                    if (inner[i] == '\\' && i + 1 < inner.size()) ++i;
-                    element += inner[i++];
-                }
-                if (i >= inner.size()) return std::nullopt;
-                ++i;
-            } else {
-                while (i < inner.size() && inner[i] != ',') element += inner[i++];
-            }
-            out.push_back(element);
-            if (i < inner.size()) {
-                if (inner[i] != ',') return std::nullopt;
-                ++i;
-            }
-        }
-        return out;
-    }
 };

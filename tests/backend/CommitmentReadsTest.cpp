@@ -39,7 +39,7 @@ TEST_F(BackendTest, ValuesFromOutsideStayOneLiteralValue)
 
     const auto titles = ServerQuery::of(sent(1).url);
     ASSERT_EQ(titles.valuesOf("id").size(), 1u);
-    EXPECT_EQ(ServerQuery::inList(titles.valuesOf("id").front()), (std::vector<std::string>{kHostileId, "c\"2\\"}));
+    EXPECT_EQ(titles.valuesOf("id").front(), R"x(in.("&x=eq.1,)#+ ","c\"2\\"))x");
 
     // A PATCH can never be widened past the one row.
     const auto patch = ServerQuery::of(sent(2).url);
@@ -169,7 +169,7 @@ TEST_F(BackendTest, TitlesNameEachCommitment)
     for (int i = 0; i < 2; ++i) supa->fetchCommitmentTitles({"a", "b", "c", "d", "a"}, "t", [&](auto map) { maps.push_back(std::move(map)); });
     queue.runUntilIdle();
 
-    EXPECT_EQ(ServerQuery::inList(ServerQuery::of(sent().url).valuesOf("id").front()), (std::vector<std::string>{"a", "b", "c", "d", "a"}));
+    EXPECT_EQ(ServerQuery::of(sent().url).valuesOf("id").front(), R"x(in.("a","b","c","d","a"))x");
     ASSERT_EQ(maps.size(), 2u);
     EXPECT_EQ(maps[0], (std::map<std::string, std::string>{{"a", "O"}, {"b", ""}, {"c", "Commitment"}, {"d", "second"}}));
     EXPECT_FALSE(maps[1].has_value());

@@ -1,5 +1,9 @@
 #include "BackendFixture.h"
+#include "InlineSerialQueue.h"
+#include "TempFolder.h"
 #include "TimeZoneGuard.h"
+#include "store/Latency.h"
+#include "store/RecordFile.h"
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -47,7 +51,7 @@ TEST_F(BackendTest, ExtraKeysOverrideTheEnvelopeAndLatencyKeepsTheCalledAction)
     TimeZoneGuard zone("UTC0");
     std::vector<std::pair<std::string, bool>> samples;
     auto timed = std::make_shared<SupabaseClient>(BackendConfig{kBase, kKey}, http, queue, queue.clock(),
-        [&](const std::string& action, WallTime, bool ok) { samples.emplace_back(action, ok); });
+        [&](const std::string& action, MonoTime, bool ok) { samples.emplace_back(action, ok); });
     std::optional<SupabaseClient::BytesResult> reply;
     http.enqueue(500, "down");
     timed->callBrain("pickup_withdraw", {{"dayKey", "2025-12-31"}, {"action", "other"}, {"commitmentId", "c1"}}, "t",
@@ -161,4 +165,23 @@ TEST_F(BackendTest, PairingIsConsumedOnlyWhenTheFirstRowHasATime)
     queue.runUntilIdle();
     EXPECT_EQ(pathOf(sent()), "/rest/v1/device_links?select=consumed_at&id=eq.l1&limit=1");
     EXPECT_EQ(consumed, (std::vector<bool>{true, false, false, false}));
+}
+
+TEST_F(BackendTest, ThePlanningCallsLatencyIsMeasuredOnTheMonotonicClockAlone)
+{
+    TempFolder folder;
+    InlineSerialQueue writer;
+    Latency latency(writer, queue.clock(), folder / "latency.json");
+    auto timed = std::make_shared<SupabaseClient>(BackendConfig{kBase, kKey}, http, queue, queue.clock(),
+        [&](const std::string& action, MonoTime startedAt, bool ok) { latency.record(action, startedAt, ok); });
+    timed->callBrain("plan_day", json::object(), "t", [](auto) {});
+    queue.advanceBy(1.25s);
+    queue.shiftWall(-1h); // the system time is set back while the call runs
+    http.completeLast(200, "{}");
+    queue.runUntilIdle();
+    const auto samples = RecordFile::read<std::vector<Latency::Sample>>(folder / "latency.json");
+    ASSERT_TRUE(samples && samples->size() == 1u);
+    EXPECT_EQ(samples->front().action, "plan_day");
+    EXPECT_EQ(samples->front().ms, 1250);
+    EXPECT_TRUE(samples->front().ok);
 }

@@ -11,7 +11,7 @@ class ReachabilityTest : public ::testing::Test {
 protected:
     TestMainQueue queue;
     FakePathMonitor monitor;
-    Reachability reachability{monitor, queue};
+    Reachability reachability{monitor, queue, Reachability::Backend::remote};
     std::string calls;
 
     void SetUp() override
@@ -45,11 +45,27 @@ TEST(ReachabilityLifetimeTest, AReportAfterTheWatchIsGoneDoesNothing)
     FakePathMonitor monitor;
     bool called = false;
     {
-        Reachability reachability(monitor, queue);
+        Reachability reachability(monitor, queue, Reachability::Backend::remote);
         reachability.onChange = [&](bool) { called = true; };
         reachability.start();
         monitor.report(Status::unsatisfied);
     }
     queue.runUntilIdle();
     EXPECT_FALSE(called);
+}
+
+TEST(ReachabilityBackendTest, OnlyALoopbackBackendIsReachableOnAPathThatStaysLocal)
+{
+    TestMainQueue queue;
+    FakePathMonitor monitor;
+    for (const auto backend : {Reachability::Backend::remote, Reachability::Backend::loopback}) {
+        Reachability reachability(monitor, queue, backend);
+        reachability.start();
+        monitor.report(Status::localOnly);
+        queue.runUntilIdle();
+        EXPECT_EQ(reachability.isOnline(), backend == Reachability::Backend::loopback);
+        monitor.report(Status::unsatisfied);
+        queue.runUntilIdle();
+        EXPECT_FALSE(reachability.isOnline()) << "no path at all";
+    }
 }

@@ -46,7 +46,7 @@ TEST_F(PickupFactsTest, TurnsFinishedSessionsIntoEndedRecordsAndReadsTheirCommit
     EXPECT_EQ(pathOf(sent(0)),
         "/rest/v1/sessions?select=commitment_id,state,actual_end_ms:data-%3E%3EactualEnd,updated_at,moves:data-%3ErecoveryActions"
         "&state=in.(completed,progressed,abandoned,missed)&updated_at=gte.2026-01-01T00%3A00%3A00.000Z&order=updated_at.desc&limit=50");
-    EXPECT_EQ(ServerQuery::inList(ServerQuery::of(sent(1).url).valuesOf("id").front()), (std::vector<std::string>{"c1", "c2", "c9"}));
+    EXPECT_EQ(ServerQuery::of(sent(1).url).valuesOf("id").front(), R"x(in.("c1","c2","c9"))x");
 
     ASSERT_TRUE(ended && *ended);
     const Ended& list = **ended;

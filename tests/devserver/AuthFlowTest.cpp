@@ -1,7 +1,9 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
+#include "auth/AuthService.h"
 #include "auth/Crypto.h"
 #include "auth/Hs256Jwt.h"
+#include "auth/TokenIssuer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +48,8 @@ protected:
 
 TEST_F(AuthFlowTest, SignsInWithAnEightDigitCodeThatWorksOnce)
 {
+    { std::ofstream(server.codesFile()) << ""; } // left behind, readable by others
+    ::chmod(server.codesFile().c_str(), 0644);
     const auto asked = otp("  Ana@Example.com ");
     EXPECT_EQ(asked.status, 200);
     EXPECT_EQ(asked.body, "{}");
@@ -105,6 +109,31 @@ TEST_F(AuthFlowTest, CodeRequestsAreLimitedAndChecked)
     EXPECT_FALSE(server.latestCode("not-an-address"));
 }
 
+TEST_F(AuthFlowTest, WithoutSignUpsKnownAndUnknownAddressesGetTheSameAnswer)
+{
+    client.signIn("known@example.com");
+    server.advanceClock(61s);
+    auto ask = [&](const std::string& email) {
+        return client.send("POST", "/auth/v1/otp", Json{{"email", email}, {"create_user", false}}.dump(), server.publishableKey());
+    };
+    const auto known = ask("known@example.com");
+    const auto unknown = ask("nobody@example.com");
+    EXPECT_EQ(known.status, 200);
+    EXPECT_EQ(unknown.status, known.status);
+    EXPECT_EQ(unknown.body, known.body);
+    EXPECT_FALSE(server.latestCode("nobody@example.com")) << "no code, and so no account, for the unknown address";
+    EXPECT_EQ(ask("nobody@example.com").status, ask("known@example.com").status) << "the per-address limit treats both alike";
+}
+
+TEST_F(AuthFlowTest, OneClientCanHaveOnlySoManyCodesSentAMinute)
+{
+    for (int i = 0; i < AuthService::kSendsPerClientPerMinute; ++i) ASSERT_EQ(otp("u" + std::to_string(i) + "@example.com").status, 200) << i;
+    EXPECT_EQ(otp("one-more@example.com").status, 429) << "a new address each time does not get past the client's limit";
+    EXPECT_FALSE(server.latestCode("one-more@example.com"));
+    server.advanceClock(61s);
+    EXPECT_EQ(otp("one-more@example.com").status, 200);
+}
+
 TEST_F(AuthFlowTest, RefreshRotatesForgivesALostReplyAndEndsAReplayedFamily)
 {
     const auto user = client.signIn("di@example.com");
@@ -120,7 +149,7 @@ TEST_F(AuthFlowTest, RefreshRotatesForgivesALostReplyAndEndsAReplayedFamily)
     const Json current = DevServerClient::json(retried);
     EXPECT_TRUE(isDeadSessionVerdict(refresh(rotated["refresh_token"]))) << "the pair of the lost reply is replaced";
 
-    server.advanceClock(11s);
+    server.advanceClock(TokenIssuer::kRotationGrace + 1s);
     EXPECT_TRUE(isDeadSessionVerdict(refresh(user.refreshToken))) << "a replay after the grace";
     EXPECT_TRUE(isDeadSessionVerdict(refresh(current["refresh_token"]))) << "the whole family is revoked";
     DevServerClient::User stale{user.id, user.email, current["access_token"], ""};
@@ -129,6 +158,22 @@ TEST_F(AuthFlowTest, RefreshRotatesForgivesALostReplyAndEndsAReplayedFamily)
     EXPECT_TRUE(isDeadSessionVerdict(refresh("no-such-token")));
     const auto empty = client.send("POST", "/auth/v1/token?grant_type=refresh_token", "{}", server.publishableKey());
     EXPECT_TRUE(isDeadSessionVerdict(empty));
+}
+
+TEST_F(AuthFlowTest, TheGraceRunsFromTheLatestRotationThroughTheRetryLadder)
+{
+    const auto user = client.signIn("ed@example.com");
+    ASSERT_EQ(refresh(user.refreshToken).status, 200); // this reply and the next ones are lost
+    Json last;
+    for (const auto step : {2s, 5s, 15s}) { // the client's waits between tries
+        server.advanceClock(step);
+        const auto retried = refresh(user.refreshToken);
+        ASSERT_EQ(retried.status, 200) << "a retry " << step.count() << " s after the one before: " << retried.body;
+        last = DevServerClient::json(retried);
+    }
+    server.advanceClock(TokenIssuer::kRotationGrace + 1s);
+    EXPECT_TRUE(isDeadSessionVerdict(refresh(user.refreshToken))) << "past the grace, the parent is a replay";
+    EXPECT_TRUE(isDeadSessionVerdict(refresh(last["refresh_token"]))) << "and the family ends";
 }
 
 TEST_F(AuthFlowTest, RefusedAccessTokensGet401InEachSurfacesStyle)

@@ -34,7 +34,7 @@ TEST_F(BadInputTest, MalformedBodiesAndQueriesGet4xxAndChangeNothing)
         std::string path;
         std::string body;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"not JSON", "POST", "/rest/v1/events", "{\"user_id\":"},
         {"a number for rows", "POST", "/rest/v1/events", "42"},
         {"rows that are not objects", "POST", "/rest/v1/events", "[1,2]"},
@@ -49,6 +49,10 @@ TEST_F(BadInputTest, MalformedBodiesAndQueriesGet4xxAndChangeNothing)
         {"an array to PATCH", "PATCH", "/rest/v1/commitments?id=eq." + commitmentId, "[{\"status\":\"x\"}]"},
         {"a string for the document", "PATCH", "/rest/v1/commitments?id=eq." + commitmentId, "{\"data\":\"x\"}"},
         {"an object for the moves", "PATCH", "/rest/v1/commitments?id=eq." + commitmentId, "{\"moves\":{}}"},
+        {"a move that is text", "PATCH", "/rest/v1/commitments?id=eq." + commitmentId, "{\"moves\":[\"Outline\"]}"},
+        {"a move whose id is a number", "PATCH", "/rest/v1/commitments?id=eq." + commitmentId, "{\"moves\":[{\"id\":7,\"text\":\"Outline\"}]}"},
+        {"a move whose text is a list", "PATCH", "/rest/v1/commitments?id=eq." + commitmentId, "{\"moves\":[{\"id\":\"m1\",\"text\":[\"Outline\"]}]}"},
+        {"a move whose time is text", "PATCH", "/rest/v1/commitments?id=eq." + commitmentId, "{\"moves\":[{\"id\":\"m1\",\"at\":\"now\"}]}"},
         {"a session event without a type", "POST", "/rest/v1/session_events",
             "[{\"id\":\"sev_1\",\"session_id\":\"" + sessionId + "\",\"seq\":1,\"device\":\"mac\",\"event\":{},\"at\":1}]"},
         {"a session event at no time", "POST", "/rest/v1/session_events",
@@ -73,6 +77,9 @@ TEST_F(BadInputTest, MalformedBodiesAndQueriesGet4xxAndChangeNothing)
         {"a grant that does not exist", "POST", "/auth/v1/token?grant_type=password", "{}"},
         {"a method functions do not take", "GET", "/functions/v1/brain", ""},
     };
+    std::string manyFilters = "/rest/v1/commitments?select=id";
+    for (int i = 0; i < 200; ++i) manyFilters += "&status=neq.s" + std::to_string(i);
+    cases.push_back({"more filters than a query may hold", "GET", manyFilters, ""});
     const Json before = client.allRows(user);
     for (const auto& c : cases) {
         const bool auth = std::string(c.path).rfind("/auth/", 0) == 0;

@@ -34,6 +34,7 @@ void DevServerHarness::start()
     settings.adminKey = adminKey_;
     settings.idTokenIssuer = options_.idTokenIssuer;
     settings.idTokenSecret = options_.idTokenSecret;
+    settings.headDeadline = options_.headDeadline;
     std::string failure;
     QMetaObject::invokeMethod(
         context_,

@@ -22,6 +22,7 @@ public:
     struct Options {
         std::string idTokenIssuer; // with idTokenSecret: identity-token sign-in on
         std::string idTokenSecret;
+        std::chrono::milliseconds headDeadline{5000}; // for a request head to arrive
     };
 
     DevServerHarness();

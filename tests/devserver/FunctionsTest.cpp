@@ -36,15 +36,12 @@ protected:
 
 } // namespace
 
-TEST_F(FunctionsTest, BrainStreamsAsFramesEndingInOneDoneFrameAndNamesUnknownActions)
+TEST_F(FunctionsTest, BrainAnswersActionsThatDoNotStreamPlainlyAndNamesUnknownActions)
 {
     const auto streamed = client.brain(user, "refresh_context", Json::object(), true);
     ASSERT_EQ(streamed.status, 200);
-    EXPECT_EQ(streamed.header("Content-Type").value_or(""), "text/event-stream");
-    const auto frames = framesOf(streamed.body);
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0]["t"], "done");
-    EXPECT_TRUE(frames[0].contains("restrict")) << "the done frame carries the plain reply's keys";
+    EXPECT_EQ(streamed.header("Content-Type").value_or("").rfind("application/json", 0), 0u) << "only assistant_turn and shape_turn stream";
+    EXPECT_TRUE(DevServerClient::json(streamed).contains("restrict"));
 
     const auto unknown = client.brain(user, "next_move");
     EXPECT_EQ(unknown.status, 400);

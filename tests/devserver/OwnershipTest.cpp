@@ -120,3 +120,18 @@ TEST_F(OwnershipTest, TheChannelCarriesOnlyTheJoinedUsersRows)
     for (const auto& frame : socketB.changes()) EXPECT_EQ(frame["payload"]["data"]["record"]["user_id"], b.id);
     EXPECT_EQ(socketB.changes().size(), 1u);
 }
+
+TEST_F(OwnershipTest, SessionEventIdsBelongToTheirUser)
+{
+    const std::string commitmentB = client.seedCommitment(b, Json::object())["id"];
+    const std::string sessionB = DevServerClient::json(client.brain(b, "start_session", Json{{"commitmentId", commitmentB}, {"device", "mac"}}))["sessionId"];
+    auto post = [&](int seq) {
+        return client.post(b, "/rest/v1/session_events",
+            Json::array({Json{{"id", "sev_mac_a1"}, {"session_id", sessionB}, {"seq", seq}, {"device", "mac"}, {"event", {{"type", "pause"}}}, {"at", 5000}}}));
+    };
+    EXPECT_EQ(post(1).status, 201) << "A's id is free for B: it neither collides nor tells that A has it";
+    EXPECT_EQ(post(1).status, 201) << "the same event again is the same event";
+    EXPECT_EQ(post(2).status, 409) << "a different event under one of B's own ids";
+    const Json mine = DevServerClient::json(client.get(a, "/rest/v1/session_events?select=session_id,seq&id=eq.sev_mac_a1"));
+    EXPECT_EQ(mine, Json::array({Json{{"session_id", sessionId}, {"seq", 1}}}));
+}

@@ -1,6 +1,7 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
 #include "RealtimeTestClient.h"
+#include "auth/TokenIssuer.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,33 @@ TEST_F(RealtimeTest, ClosesTheChannelWhenTheJoinTokenExpires)
     server.advanceClock(3601s);
     EXPECT_TRUE(socket.waitFor([](const Json& f) { return f.value("event", "") == "phx_close"; }));
     EXPECT_TRUE(socket.waitClosed());
+}
+
+TEST_F(RealtimeTest, ClosesTheChannelWhenItsSignInIsRevoked)
+{
+    RealtimeTestClient socket(server.realtimeUrl());
+    ASSERT_TRUE(socket.waitOpen());
+    ASSERT_TRUE(socket.join(topicOf(user.id), user.accessToken, user.id));
+    auto refresh = [&](const std::string& token) {
+        return client.send("POST", "/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", token}}.dump(), server.publishableKey());
+    };
+    ASSERT_EQ(refresh(user.refreshToken).status, 200);
+    server.advanceClock(TokenIssuer::kRotationGrace + 1s);
+    ASSERT_EQ(refresh(user.refreshToken).status, 400) << "a replay past the grace ends the sign-in";
+    const auto closed = socket.waitFor([](const Json& f) { return f.value("event", "") == "phx_close"; });
+    ASSERT_TRUE(closed) << "long before the token's expiry";
+    EXPECT_EQ((*closed)["payload"]["reason"], "token revoked");
+    EXPECT_TRUE(socket.waitClosed());
+}
+
+TEST_F(RealtimeTest, AnOversizedMessageClosesItsSocketAndTheServerKeepsAnswering)
+{
+    RealtimeTestClient socket(server.realtimeUrl());
+    ASSERT_TRUE(socket.waitOpen());
+    socket.send(Json{{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", {{"pad", std::string(4 << 20, 'x')}}}, {"ref", "1"}});
+    EXPECT_TRUE(socket.waitClosed());
+    EXPECT_FALSE(socket.waitFor([](const Json& f) { return f.value("ref", Json()) == "1"; }, 100ms)) << "never read as a frame";
+    EXPECT_EQ(client.send("GET", "/health", "", "").status, 200);
 }
 
 TEST_F(RealtimeTest, ClosesASocketSilentForAMinute)

@@ -77,3 +77,40 @@ TEST(RestQueryTest, RefusesWhatItDoesNotSpeakWith400)
         }
     }
 }
+
+TEST(RestQueryTest, QuotedListItemsTakeBackslashEscapes)
+{
+    const auto query = RestQuery::parse("id=in.(%22c%5C%222%5C%5C%22,%22a,(b)%22,plain,%22%22)");
+    ASSERT_EQ(query.filters.size(), 1u);
+    EXPECT_EQ(query.filters[0].list, (std::vector<std::string>{"c\"2\\", "a,(b)", "plain", ""}));
+    EXPECT_THROW(RestQuery::parse("id=in.(%22a%22b)"), ApiError) << "text after a closing quote";
+    EXPECT_THROW(RestQuery::parse("id=in.(%22a%5C%22)"), ApiError) << "an escaped quote does not close the item";
+}
+
+TEST(RestQueryTest, ARequestPastAnyCountLimitIs400NamingTheLimit)
+{
+    auto repeated = [](const std::string& piece, size_t count, const std::string& separator) {
+        std::string out;
+        for (size_t i = 0; i < count; ++i) out += (i ? separator : "") + piece + std::to_string(i);
+        return out;
+    };
+    std::string deepPath = "select=data";
+    for (size_t i = 0; i <= RestQuery::kMaxPathSteps; ++i) deepPath += "->k";
+    const std::vector<std::tuple<const char*, std::string, std::string>> cases = {
+        {"filters", repeated("id=eq.", RestQuery::kMaxFilters + 1, "&"), "at most 50 filters"},
+        {"select items", "select=" + repeated("c", RestQuery::kMaxSelectItems + 1, ","), "at most 100 items"},
+        {"in items", "id=in.(" + repeated("v", RestQuery::kMaxListItems + 1, ",") + ")", "at most 300 items"},
+        {"order terms", "order=" + repeated("c", RestQuery::kMaxOrderTerms + 1, ","), "at most 10 columns"},
+        {"path steps", deepPath, "at most 16 steps"},
+    };
+    for (const auto& [name, text, limit] : cases) {
+        try {
+            RestQuery::parse(text);
+            ADD_FAILURE() << name << ": accepted";
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error.status(), 400) << name;
+            EXPECT_NE(error.body().dump().find(limit), std::string::npos) << name << ": " << error.body().dump();
+        }
+    }
+    EXPECT_NO_THROW(RestQuery::parse(repeated("id=eq.", RestQuery::kMaxFilters, "&"))) << "the limit itself is allowed";
+}

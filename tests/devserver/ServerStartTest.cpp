@@ -1,6 +1,10 @@
 #include "DevServerClient.h"
+#include "DevServer.h"
 #include "DevServerHarness.h"
+#include "DevServerSettings.h"
+#include "TempFolder.h"
 #include "db/Migrations.h"
+#include "platform/LiveClock.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -60,4 +64,34 @@ TEST(ServerStartTest, ServesTheUpdateManifestWithoutCredentials)
     const Json body = DevServerClient::json(manifest);
     EXPECT_TRUE(body["version"].is_string());
     EXPECT_EQ(client.send("GET", "/storage/v1/object/public/downloads/other.json", "", "").status, 404);
+}
+
+TEST(ServerStartTest, MakesANewDataFolderPrivateAndNeverLoosensOrTrustsAnExistingOne)
+{
+    TempFolder folder;
+    LiveClock clock;
+    auto startIn = [&](const std::filesystem::path& dataDir) {
+        DevServerSettings settings;
+        settings.port = 0;
+        settings.dataDir = dataDir;
+        return std::make_unique<DevServer>(settings, clock);
+    };
+    EXPECT_NO_THROW(startIn(folder / "new"));
+    EXPECT_EQ(modeOf(folder / "new"), 0700u);
+
+    std::filesystem::create_directory(folder / "shared");
+    ::chmod((folder / "shared").c_str(), 0750);
+    EXPECT_NO_THROW(startIn(folder / "shared"));
+    EXPECT_EQ(modeOf(folder / "shared"), 0750u) << "the owner's choice stays";
+
+    std::filesystem::create_directory(folder / "open");
+    ::chmod((folder / "open").c_str(), 0777);
+    try {
+        startIn(folder / "open");
+        ADD_FAILURE() << "a folder anyone can write was used";
+    } catch (const std::runtime_error& refusal) {
+        EXPECT_NE(std::string(refusal.what()).find("other users"), std::string::npos) << refusal.what();
+    }
+    EXPECT_EQ(modeOf(folder / "open"), 0777u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "open" / "zelkor-devserver.sqlite3"));
 }

@@ -3,6 +3,7 @@
 #include "WireTime.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <regex>
 
 namespace {
@@ -255,6 +256,26 @@ TEST_F(SessionFlowTest, RefreshContextBuildsTheListsOfTheRunningSession)
     EXPECT_TRUE(row[0]["block_copy"].is_string());
     EXPECT_EQ(rows(user, "/rest/v1/profiles?select=restrict:app_state->sessionRestrict&id=eq." + user.id)[0]["restrict"], context["restrict"]);
     EXPECT_TRUE(rows(user, "/rest/v1/profiles?select=copy:app_state->>sessionBlockCopy&id=eq." + user.id)[0]["copy"].is_string());
+}
+
+TEST_F(SessionFlowTest, RefreshContextAddsToTheProfilesOwnListAndKeepsItsBlockCopy)
+{
+    // The lists the profile holds of its own, written as the server would.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((server.dataDir() / "zelkor-devserver.sqlite3").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string update = "UPDATE profiles SET app_state = json_set(coalesce(app_state, '{}'), '$.sessionRestrict', json('[\"Reddit\",\"youtube\"]'), "
+                               "'$.sessionBlockCopy', 'Not now.') WHERE id = '" + user.id + "'";
+    EXPECT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+    const std::string commitmentId = client.seedCommitment(user, Json{{"title", "Essay"}, {"knownDistractions", {"YouTube", "Hacker News"}}})["id"];
+    start(user, commitmentId);
+    const Json context = DevServerClient::json(client.brain(user, "refresh_context"));
+    EXPECT_EQ(context["restrict"], Json::array({"Reddit", "youtube", "Hacker News"})) << "both lists, without repeats ignoring case";
+    const Json row = rows(user, "/rest/v1/session_context?select=block_copy&user_id=eq." + user.id);
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0]["block_copy"], "Not now.") << "the profile's block copy, not a made-up one";
+    EXPECT_EQ(rows(user, "/rest/v1/profiles?select=copy:app_state->>sessionBlockCopy&id=eq." + user.id)[0]["copy"], "Not now.");
 }
 
 TEST_F(SessionFlowTest, DeletingACommitmentTakesItsOpenSessionsButKeepsFinishedOnes)

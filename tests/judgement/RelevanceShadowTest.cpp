@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 
 #include <future>
+#include <set>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -76,15 +77,21 @@ TEST_F(RelevanceShadowTest, KeepsTheNewest500)
     }
 }
 
-TEST_F(RelevanceShadowTest, DamagedLogStartsAfresh)
+TEST_F(RelevanceShadowTest, DamagedLogStartsAfreshWithTheOldOneKeptBeside)
 {
     const auto file = shadow.fileURL();
+    std::set<std::string> kept;
     for (const char* damaged : {"not json", R"([{"at":"2023-11-14T22:13:20Z","subject":"a","flagged":true,"commitmentId":""}])",
              R"([{"at":"yesterday","subject":"a","score":1,"flagged":true,"commitmentId":""}])", R"({"records":[]})"}) {
         ASSERT_TRUE(AtomicFile::write(file, damaged));
         shadow.record(numbered(1));
         EXPECT_EQ(fileContents(file).get<std::vector<Record>>().size(), 1u) << damaged;
     }
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().rfind("relevance-shadow.json.corrupt-", 0) == 0) kept.insert(AtomicFile::read(entry.path()).value_or(""));
+    }
+    EXPECT_EQ(kept.size(), 4u) << "each damaged log is kept as it was";
+    EXPECT_TRUE(kept.count("not json"));
     // An older record to the second, with no optional keys, reads back whole.
     ASSERT_TRUE(AtomicFile::write(file, R"([{"at":"2023-11-14T22:13:20Z","subject":"a","score":0.1,"flagged":false,"commitmentId":"","host":null}])"));
     shadow.record(numbered(2));

@@ -88,3 +88,63 @@ TEST_F(LiveHttpTransportTest, StreamReportsHeadThenBodyThenEnd)
     EXPECT_EQ(events, (std::vector<std::string>{"head 201", "done"}));
     EXPECT_EQ(body, "streamed");
 }
+
+namespace {
+
+// Answers every request with `head`, then streams zeros until the client
+// goes or 64 MB are out, counting what it managed to hand to the socket.
+class StreamingServer {
+public:
+    explicit StreamingServer(std::string head) : head_(std::move(head))
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            socket_ = server_.nextPendingConnection();
+            QObject::connect(socket_, &QTcpSocket::readyRead, [this] {
+                socket_->readAll();
+                if (started_) return;
+                started_ = true;
+                socket_->write(head_.data(), qint64(head_.size()));
+                pump_.start(0);
+            });
+        });
+        QObject::connect(&pump_, &QTimer::timeout, [this] {
+            if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState || written >= kEnough) return pump_.stop();
+            if (socket_->bytesToWrite() > (1 << 20)) return;
+            written += socket_->write(QByteArray(64 * 1024, '\0'));
+        });
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/avatar"; }
+
+    static constexpr qint64 kEnough = 64 << 20;
+    qint64 written = 0;
+
+private:
+    std::string head_;
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    bool started_ = false;
+    QTimer pump_;
+};
+
+} // namespace
+
+TEST(LiveHttpTransportLimitTest, ABodyPastItsLimitIsGivenUpAsSoonAsItPassesOrIsDeclared)
+{
+    LiveHttpTransport http;
+    StreamingServer undeclared("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+    StreamingServer declared("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 50000000\r\n\r\n");
+    std::optional<HttpResult> streamed, announced;
+    HttpRequest request{"GET", undeclared.url()};
+    request.maxBodyBytes = 256 * 1024;
+    http.send(request, [&](HttpResult r) { streamed = std::move(r); });
+    request.url = declared.url();
+    http.send(request, [&](HttpResult r) { announced = std::move(r); });
+    spinUntil([&] { return streamed && announced; });
+    for (const auto* result : {&streamed, &announced}) {
+        ASSERT_FALSE((*result)->ok());
+        EXPECT_EQ((*result)->error().kind, TransportError::Kind::tooLarge);
+    }
+    EXPECT_LT(undeclared.written, StreamingServer::kEnough / 4) << "the download stopped long before the body ended";
+}

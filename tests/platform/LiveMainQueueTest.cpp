@@ -1,6 +1,7 @@
 #include "platform/LiveMainQueue.h"
 #include "platform/LiveSerialQueue.h"
 
+#include <atomic>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -70,4 +71,16 @@ TEST(LiveSerialQueueTest, RunsItemsInOrderOffTheMainThread)
     ASSERT_EQ(seen.size(), 20u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_TRUE(offMain);
+}
+
+TEST(LiveSerialQueueTest, ItemsQueuedBeforeDestructionStillRun)
+{
+    std::atomic<int> ran{0};
+    {
+        LiveSerialQueue serial("test-drain");
+        // The first item is still running when destruction begins.
+        serial.async([&] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); ran.fetch_add(1); });
+        for (int i = 1; i < 50; ++i) serial.async([&] { ran.fetch_add(1); });
+    }
+    EXPECT_EQ(ran.load(), 50) << "none dropped at quit";
 }

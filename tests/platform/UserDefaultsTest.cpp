@@ -82,3 +82,20 @@ TEST(LiveUserDefaultsTest, KeepsTypesAcrossInstancesAndSeesHandEdits)
     std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(10));
     EXPECT_FALSE(reopened.has("Flag"));
 }
+
+TEST(LiveUserDefaultsTest, AFileThatDoesNotReadIsKeptBesideTheNextWrite)
+{
+    TempFolder temp;
+    const auto file = temp / "defaults.json";
+    const std::string handEdited = R"({"ZelkorBackendURL": "https://backend.example.com", "ZelkorWorkspaceLaunch": false,})";
+    ASSERT_TRUE(AtomicFile::write(file, handEdited));
+    LiveUserDefaults defaults(file);
+    EXPECT_FALSE(defaults.has("ZelkorBackendURL")) << "reads as empty";
+    defaults.set("Flag", true);
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+        if (entry.path().filename().string().rfind("defaults.json.corrupt-", 0) == 0) kept.push_back(AtomicFile::read(entry.path()).value_or(""));
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{handEdited}) << "the URL and the switch can still be recovered";
+    EXPECT_EQ(LiveUserDefaults(file).object("Flag"), DefaultsValue(true));
+}

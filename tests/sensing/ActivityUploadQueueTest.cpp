@@ -103,3 +103,16 @@ TEST_F(ActivityUploadQueueTest, TheFifthFailedUploadDropsARowAndReportsIt)
     EXPECT_FALSE(attempts.count("a"));
     EXPECT_EQ(attempts.at("late1"), 4);
 }
+
+TEST_F(ActivityUploadQueueTest, UnreadableAttemptCountsAreKeptBesideTheNewOnes)
+{
+    ASSERT_TRUE(AtomicFile::write(folder / "attempts.json", R"({"a": 3,})"));
+    uploads.enqueue(row("a"));
+    uploads.settle("u1", uploads.takeBatch("u1").attempted, {}, false);
+    EXPECT_EQ(ActivityQueue::decodeAttempts(AtomicFile::read(folder / "attempts.json").value_or("")).at("a"), 1);
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        if (entry.path().filename().string().rfind("attempts.json.corrupt-", 0) == 0) kept.push_back(AtomicFile::read(entry.path()).value_or(""));
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{R"({"a": 3,})"});
+}

@@ -108,6 +108,23 @@ TEST(SessionClockTest, PausesAndStuckTimeMoveTheEndLater)
     EXPECT_EQ(SessionClock::remainingMs(a, kStart + minutes{65}), 17 * 60000.0);
 }
 
+TEST(SessionClockTest, WhilePausedTheTimeLeftDoesNotDependOnTheClockAtAll)
+{
+    // Moments to the nanosecond where subtracting two long spans in floating
+    // point would differ in the last bit ten minutes apart.
+    const WallTime start{std::chrono::nanoseconds(1'767'261'600'861'425'548)};
+    auto a = hourLong();
+    a.plannedStart = start;
+    a.plannedEnd = start + hours{1};
+    a.actualStart = start;
+    a.pauses = {{start + nanoseconds(1'500'820'096'753), std::nullopt, std::nullopt}};
+    const WallTime now = a.pauses[0].at + nanoseconds(900'067'760'436);
+    const auto left = SessionClock::remainingMs(a, now);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(SessionClock::remainingMs(a, now + minutes{10}), left) << "exactly, not nearly";
+    EXPECT_EQ(SessionClock::remainingMs(a, now + hours{30}), left);
+}
+
 TEST(SessionClockTest, NoClockWithoutARealStartOrAPositiveLength)
 {
     auto notBegun = hourLong();

@@ -149,3 +149,19 @@ TEST(SessionLoadTest, Equality)
     EXPECT_EQ(SessionStore::classify(Keychain::Read::missing()), Load::signedOut());
     EXPECT_EQ(SessionStore::classify(Keychain::Read::failed(-25308)), Load::unavailable(-25308));
 }
+
+TEST_F(SessionStorageTest, ASignOutTheKeychainRefusedIsNeverReadBackAndIsRetried)
+{
+    ASSERT_TRUE(store.saveSession(kSession));
+    dp().removeFailure = Keychain::kInteractionNotAllowed;
+    store.clearSession();
+    ASSERT_TRUE(dp().items.count("auth-session")) << "the keychain kept the item";
+    EXPECT_EQ(store.loadSessionState(), Load::signedOut()) << "the signed-out session is not restored";
+    EXPECT_EQ(dp().removeCalls, 2) << "the load tried the deletion again";
+
+    dp().removeFailure.reset();
+    EXPECT_EQ(store.loadSessionState(), Load::signedOut());
+    EXPECT_FALSE(dp().items.count("auth-session")) << "gone once the keychain lets it go";
+    ASSERT_TRUE(store.saveSession(kSession));
+    EXPECT_EQ(store.loadSessionState(), Load::signedIn(kSession)) << "a new sign-in is read as usual";
+}
