@@ -70,7 +70,8 @@ AppDelegate::AppDelegate(AppSeams seams)
       supa_(std::make_shared<SupabaseClient>(seams_.backend, seams_.http, seams_.queue, seams_.clock)),
       gate_(std::make_shared<TokenGate>(*supa_, *store_, seams_.queue, seams_.clock)),
       calls_(std::make_shared<GatedCalls>(*gate_, *supa_, seams_.queue, seams_.clock)),
-      reachability_(std::make_unique<Reachability>(seams_.paths, seams_.queue)),
+      reachability_(std::make_unique<Reachability>(seams_.paths, seams_.queue,
+          seams_.backend.isLoopback() ? Reachability::Backend::loopback : Reachability::Backend::remote)),
       // Account and token management
       // The queue's hooks may use `this`: the queue dies with the delegate.
       pending_(std::make_unique<ActivityUploadQueue>(*store_, seams_.clock,
