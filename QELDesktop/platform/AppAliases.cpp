@@ -1,8 +1,9 @@
 #include "platform/AppAliases.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <utility>
 
 namespace AppAliases {
@@ -81,19 +82,12 @@ constexpr std::array kAliases = {
     Alias{"md.obsidian.Obsidian", "md.obsidian"},
 };
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 } // namespace
 
 std::optional<std::string> catalogueId(std::string_view desktopId)
 {
     for (const auto& [linuxId, catalogue] : kAliases) {
-        if (equalsIgnoringCase(linuxId, desktopId)) return std::string(catalogue);
+        if (AsciiText::equalsIgnoringCase(linuxId, desktopId)) return std::string(catalogue);
     }
     return std::nullopt;
 }
