@@ -1,7 +1,7 @@
 #include "account/PresenceBeat.h"
 
 #include "account/TokenGate.h"
-#include "app/FeatureFlags.h"
+#include "store/FeatureFlags.h"
 #include "backend/SupabaseClient.h"
 #include "platform/WeakGuard.h"
 
