@@ -144,8 +144,18 @@ public:
     explicit Swatch(Color color)
         : color_(color)
     {
-        setFixedSize(150, 40);
     }
+
+    // As wide as its name and value at the current text size, so neither is cut.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics name(KitStyle::font(Type::Role::callout, this, Type::Weight::semibold));
+        const QFontMetrics value(KitStyle::font(Type::Role::footnote, this));
+        const int text = std::max(name.horizontalAdvance(QString::fromUtf8(Palette::name(color_).data())),
+                                  value.horizontalAdvance(valueText()));
+        return {std::max(150, 44 + text), 40};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -154,18 +164,23 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF tile(0.5, 4.5, 31, 31);
         KitStyle::paintSheetSurface(painter, tile, 7, KitStyle::color(color_, this), KitStyle::color(Color::line, this));
-        const auto rgba = Palette::resolve(color_, KitStyle::look(this));
         painter.setFont(KitStyle::font(Type::Role::callout, this, Type::Weight::semibold));
         painter.setPen(KitStyle::color(Color::text, this));
         painter.drawText(QPointF(40, 17), QString::fromUtf8(Palette::name(color_).data()));
         painter.setFont(KitStyle::font(Type::Role::footnote, this));
         painter.setPen(KitStyle::color(Color::text3, this));
-        QString value = QStringLiteral("%1").arg(rgba.rgb, 6, 16, QLatin1Char('0')).toUpper();
-        if (rgba.alpha < 1) value += QStringLiteral(" at %1").arg(rgba.alpha);
-        painter.drawText(QPointF(40, 33), value);
+        painter.drawText(QPointF(40, 33), valueText());
     }
 
 private:
+    QString valueText() const
+    {
+        const auto rgba = Palette::resolve(color_, KitStyle::look(this));
+        QString value = QStringLiteral("%1").arg(rgba.rgb, 6, 16, QLatin1Char('0')).toUpper();
+        if (rgba.alpha < 1) value += QStringLiteral(" at %1").arg(rgba.alpha);
+        return value;
+    }
+
     Color color_;
 };
 
