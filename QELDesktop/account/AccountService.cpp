@@ -2,9 +2,11 @@
 
 #include "account/GatedCalls.h"
 #include "account/IdentityTokenProvider.h"
+#include "account/ReplyFields.h"
 #include "account/TokenGate.h"
 #include "account/UploadFlush.h"
 #include "backend/SupabaseClient.h"
+#include "platform/HookCall.h"
 #include "platform/LocalTime.h"
 #include "platform/Log.h"
 #include "platform/WeakGuard.h"
@@ -14,20 +16,9 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kDevice = "mac";
-
-template <typename Fn, typename... Args>
-void call(const Fn& hook, Args&&... args)
-{
-    if (hook) hook(std::forward<Args>(args)...);
-}
-
-std::optional<bool> boolean(const json& object, const char* key)
-{
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_boolean()) return std::nullopt;
-    return it->get<bool>();
-}
+using HookCall::call;
+using ReplyFields::boolean;
+constexpr const char* kDevice = TokenGate::kDevice;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "account/AccountService.h"
 #include "account/GatedCalls.h"
+#include "account/ReplyFields.h"
 #include "account/TokenGate.h"
 #include "platform/Utf8Text.h"
 #include "platform/WeakGuard.h"
@@ -28,12 +29,7 @@ std::optional<std::string> trimmedText(const json& reply, const char* key)
     return Utf8Text::trimmed(it->get<std::string>());
 }
 
-std::optional<bool> boolean(const json& reply, const char* key)
-{
-    auto it = reply.find(key);
-    if (it == reply.end() || !it->is_boolean()) return std::nullopt;
-    return it->get<bool>();
-}
+using ReplyFields::boolean;
 
 // A completion that may be called from either of two places (the gate's
 // fallback or the reply), exactly once.

@@ -3,6 +3,7 @@
 #include "account/TokenGate.h"
 #include "backend/RemoteCommand.h"
 #include "backend/SupabaseClient.h"
+#include "platform/HookCall.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,11 +11,7 @@ namespace {
 
 const std::vector<std::string> kTables = {"commitments", "day_dumps", "remote_actions", "sessions"};
 
-template <typename Fn, typename... Args>
-void call(const Fn& hook, Args&&... args)
-{
-    if (hook) hook(std::forward<Args>(args)...);
-}
+using HookCall::call;
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #include "account/PresenceBeat.h"
 
 #include "account/TokenGate.h"
-#include "app/FeatureFlags.h"
+#include "backend/BackendRefusal.h"
+#include "store/FeatureFlags.h"
 #include "backend/SupabaseClient.h"
 #include "platform/WeakGuard.h"
 
@@ -9,13 +10,7 @@
 
 namespace {
 
-constexpr const char* kDevice = "mac";
-
-bool refusedByServer(const BackendError& error)
-{
-    const SupaError* supa = supaError(error);
-    return supa && supa->kind == SupaError::Kind::http && supa->status >= 400 && supa->status <= 499;
-}
+constexpr const char* kDevice = TokenGate::kDevice;
 
 } // namespace
 
@@ -63,7 +58,7 @@ void PresenceBeat::beatPresence()
         self->supa_.upsertPresence(userId, kDevice, liveBlock, activeAt, token.value(),
             weakGuard(self, [userId, liveBlock, activeAt, token = token.value()](PresenceBeat& self, SupabaseClient::DoneResult result) {
                 if (result.ok() || !activeAt) return;
-                const bool refused = refusedByServer(result.error());
+                const bool refused = refusedWithClientError(result.error());
                 self.supa_.upsertPresence(userId, kDevice, liveBlock, std::nullopt, token, weakGuard(self.shared_from_this(), [refused](PresenceBeat& self, SupabaseClient::DoneResult retry) {
                     // Only a server that said no to active_at, and yes without it, refused it.
                     if (retry.ok() && refused) self.presenceActiveRefusedAt_ = self.clock_.now();

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr const char* kTag = "zelkor";
-constexpr const char* kDevice = "mac";
 
 BackendError noToken() { return SupaError::badResponse(); }
 

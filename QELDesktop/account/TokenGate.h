@@ -42,6 +42,8 @@ public:
     static constexpr Seconds kFreshMargin{60.0};  // hand out only with more life left than this
     static constexpr Seconds kRenewMargin{300.0}; // refresh ahead when this little is left
     static constexpr Seconds kSignOffTimeout{2.0};
+    // The device this program is on the wire (the server's own word for it).
+    static constexpr const char* kDevice = "mac";
 
     TokenGate(SupabaseClient& supa, SessionStore& store, MainQueue& queue, const Clock& clock);
     ~TokenGate();

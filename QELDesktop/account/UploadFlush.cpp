@@ -2,26 +2,13 @@
 
 #include "account/PendingUploads.h"
 #include "account/TokenGate.h"
+#include "backend/BackendRefusal.h"
 #include "backend/SupabaseClient.h"
 #include "platform/WeakGuard.h"
 #include "store/SessionStore.h"
 
 #include <algorithm>
 #include <iterator>
-
-namespace {
-
-// The server answered and said no, as opposed to giving no answer.
-bool refusedByServer(const BackendError& error)
-{
-    const SupaError* supa = supaError(error);
-    if (!supa) return false; // no connection, a time-out
-    // A batch that cannot even be written is as good as refused.
-    if (supa->kind == SupaError::Kind::badResponse) return true;
-    return supa->status < 500;
-}
-
-} // namespace
 
 UploadFlush::UploadFlush(TokenGate& gate, SupabaseClient& supa, PendingUploads& pending, SessionStore& store)
     : gate_(gate), supa_(supa), pending_(pending), store_(store)
@@ -54,7 +41,7 @@ void UploadFlush::flushPending()
                     sent = result.value().stored;
                     std::set_union(sent.begin(), sent.end(), result.value().refused.begin(), result.value().refused.end(), std::inserter(answered, answered.end()));
                     reachedBackend = true;
-                } else if (refusedByServer(result.error())) {
+                } else if (answeredNo(result.error())) {
                     answered = attempted;
                     reachedBackend = supaError(result.error())->kind == SupaError::Kind::http;
                 } else {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppSeams.h"
-#include "app/FeatureFlags.h"
+#include "store/FeatureFlags.h"
 #include "app/StandInAwayPauses.h"
 #include "app/StandInCoach.h"
 #include "app/StandInDailyLoop.h"

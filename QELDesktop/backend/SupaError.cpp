@@ -1,5 +1,6 @@
 #include "backend/SupaError.h"
 
+#include "backend/BackendRefusal.h"
 #include "platform/Utf8Text.h"
 
 namespace {
@@ -39,3 +40,18 @@ std::string logDescription(const BackendError& error)
 }
 
 const SupaError* supaError(const BackendError& error) { return std::get_if<SupaError>(&error); }
+
+bool refusedWithClientError(const BackendError& error)
+{
+    const SupaError* supa = supaError(error);
+    return supa && supa->kind == SupaError::Kind::http && supa->status >= 400 && supa->status <= 499;
+}
+
+bool answeredNo(const BackendError& error)
+{
+    const SupaError* supa = supaError(error);
+    if (!supa) return false; // no connection, a time-out
+    // A batch that cannot even be written is as good as refused.
+    if (supa->kind == SupaError::Kind::badResponse) return true;
+    return supa->status < 500;
+}

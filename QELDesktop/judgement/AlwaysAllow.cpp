@@ -2,6 +2,7 @@
 
 #include "judgement/Distractor.h"
 #include "judgement/HostMatch.h"
+#include "platform/AsciiText.h"
 #include "platform/RawValueTable.h"
 #include "platform/Utf8Text.h"
 
@@ -49,13 +50,7 @@ constexpr RawValueTable<Refusal, 3> kRefusalRaw{{{
 
 // Bundle identifiers and catalogue keys are ASCII; "ignoring case" is ASCII
 // case folding.
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return fold(x) == fold(y);
-    });
-}
+using AsciiText::equalsIgnoringCase;
 
 bool hasName(std::span<const NamedBundle> table, std::string_view name)
 {
@@ -181,7 +176,7 @@ bool isBuiltInDistractor(std::string_view subject, const std::optional<std::stri
 
     auto host = hostOfEntry(key);
     if (!host) return false;
-    if (host->starts_with("www.")) host->erase(0, 4);
+    host = std::string(AsciiText::withoutWww(*host));
     if (Distractor::universalRiskLabel(*host)) return true;
     return std::any_of(hostRows.begin(), hostRows.end(), [&host](const Distractor::Row& row) { return hostMatches(*host, row.key); });
 }

@@ -3,6 +3,7 @@
 #include "judgement/AlwaysAllow.h"
 #include "judgement/BrowserCatalog.h"
 #include "judgement/HostMatch.h"
+#include "platform/AsciiText.h"
 #include "platform/Utf8Text.h"
 
 #include <unicode/utf8.h>
@@ -11,18 +12,8 @@ namespace Distractor {
 
 namespace {
 
-std::string_view trimSpacesAndTabs(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-std::string_view withoutWww(std::string_view text)
-{
-    if (text.starts_with("www.")) text.remove_prefix(4);
-    return text;
-}
+using AsciiText::trimmedSpacesAndTabs;
+using AsciiText::withoutWww;
 
 bool letterOrNumberBefore(std::string_view text, std::size_t at)
 {
@@ -134,7 +125,7 @@ std::optional<std::string> listMatch(const std::vector<std::string>& list, const
 
     for (const auto& written : list) {
         const std::string lowered = Utf8Text::lowercased(written);
-        std::string_view entry = trimSpacesAndTabs(lowered);
+        std::string_view entry = trimmedSpacesAndTabs(lowered);
         if (entry.empty()) continue;
 
         if (entry.starts_with("site:")) {

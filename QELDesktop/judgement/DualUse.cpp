@@ -1,6 +1,7 @@
 #include "judgement/DualUse.h"
 
 #include "judgement/HostMatch.h"
+#include "platform/AsciiText.h"
 #include "platform/RawValueTable.h"
 #include "platform/UrlComponents.h"
 #include "platform/Utf8Text.h"
@@ -157,8 +158,8 @@ std::span<const HostLabel> separate() { return kSeparate; }
 
 std::optional<std::string> site(std::string_view hostText)
 {
-    std::string host = Utf8Text::lowercased(hostText);
-    if (host.starts_with("www.")) host.erase(0, 4);
+    const std::string lowered = Utf8Text::lowercased(hostText);
+    const std::string_view host = AsciiText::withoutWww(lowered);
     for (auto workplace : kWorkplaces)
         if (host == workplace) return std::nullopt;
     for (const auto& row : kSeparate)
@@ -204,10 +205,7 @@ std::optional<Read> read(std::string_view address)
 
 std::optional<std::string> bareName(std::string_view name)
 {
-    std::string_view trimmed = name;
-    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
-    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.remove_suffix(1);
-    const std::string lowered = Utf8Text::lowercased(trimmed);
+    const std::string lowered = Utf8Text::lowercased(AsciiText::trimmedSpacesAndTabs(name));
     if (lowered == "youtube") return std::string(kVideo);
     if (lowered == "reddit") return std::string(kForum);
     if (lowered == "x" || lowered == "twitter") return std::string(kSocial);

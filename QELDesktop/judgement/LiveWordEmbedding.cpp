@@ -27,6 +27,12 @@ std::span<const float> LiveWordEmbedding::vector(std::string_view word) const
     return loaded ? loaded->vector(word) : std::span<const float>{};
 }
 
+std::optional<std::uint32_t> LiveWordEmbedding::frequencyRank(std::string_view word) const
+{
+    const auto* loaded = table();
+    return loaded ? loaded->rank(word) : std::nullopt;
+}
+
 const WordVectorTable* LiveWordEmbedding::table() const
 {
     std::call_once(loaded_, [this] {
@@ -46,7 +52,7 @@ const WordVectorTable* LiveWordEmbedding::table() const
         ::close(fd); // the mapping stays valid without the descriptor
         if (!mapping_) return;
         table_ = WordVectorTable::open({static_cast<const std::byte*>(mapping_), mappedSize_});
-        if (!table_) Log::line("relevance", "damaged word vectors at " + path_.string());
+        if (!table_) Log::line("relevance", "damaged word vectors, or a table of an older format, at " + path_.string());
     });
     return table_ ? &*table_ : nullptr;
 }

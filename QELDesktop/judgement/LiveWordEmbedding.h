@@ -21,6 +21,7 @@ public:
 
     bool available() const override;
     std::span<const float> vector(std::string_view word) const override;
+    std::optional<std::uint32_t> frequencyRank(std::string_view word) const override;
 
     // The table's file name, and where the program looks for it: beside its
     // executable (a build tree), then in the installed data folder.

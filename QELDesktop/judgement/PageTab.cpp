@@ -1,5 +1,6 @@
 #include "judgement/PageTab.h"
 
+#include "platform/AsciiText.h"
 #include "platform/UrlComponents.h"
 #include "platform/Utf8Text.h"
 
@@ -7,8 +8,7 @@ std::optional<std::string> PageTab::host() const
 {
     const auto parts = UrlComponents::parse(url);
     if (!parts || !parts->host) return std::nullopt;
-    std::string lowered = Utf8Text::lowercased(*parts->host);
-    if (lowered.starts_with("www.")) lowered.erase(0, 4);
+    const std::string lowered(AsciiText::withoutWww(Utf8Text::lowercased(*parts->host)));
     if (lowered.empty()) return std::nullopt;
     return lowered;
 }

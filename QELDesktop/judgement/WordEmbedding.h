@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -17,6 +19,11 @@ public:
     // The vector of a lower-case word; empty when the word is unknown or no
     // vectors are available. Valid as long as the embedding lives.
     virtual std::span<const float> vector(std::string_view word) const = 0;
+
+    // The word's place when the vocabulary is ordered most frequent first
+    // (0 for the commonest word); none when the word is unknown or the
+    // embedding keeps no such order.
+    virtual std::optional<std::uint32_t> frequencyRank(std::string_view word) const = 0;
 
     // 1 minus the cosine of the angle between two vectors: 0 for the same
     // direction, 2 for opposite ones; NaN when either has no length or their

@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr char kMagic[8] = {'Z', 'W', 'V', 'T', '0', '0', '0', '1'};
+// Version 2: the vectors are centred and rid of their dominant directions
+// before they are scaled (see the converter), and kept most frequent first.
+constexpr char kMagic[8] = {'Z', 'W', 'V', 'T', '0', '0', '0', '2'};
 constexpr std::uint32_t kMaxDimensions = 4096;
 
 // Native byte order: the table is built on the machine that uses it.
@@ -92,22 +94,28 @@ std::optional<WordVectorTable> WordVectorTable::open(std::span<const std::byte> 
 
 std::span<const float> WordVectorTable::vector(std::string_view word) const
 {
-    if (!base_) return {};
+    const auto index = rank(word);
+    if (!index) return {};
+    const auto* floats = reinterpret_cast<const float*>(base_ + vectorsOffset_);
+    return {floats + std::uint64_t(*index) * dimensions_, dimensions_};
+}
+
+std::optional<std::uint32_t> WordVectorTable::rank(std::string_view word) const
+{
+    if (!base_) return std::nullopt;
     // A damaged file may have no empty bucket: the probe never walks more
     // than the whole index.
     std::uint64_t bucket = fnv1a(word) & bucketMask_;
     for (std::uint64_t probes = 0; probes <= bucketMask_; ++probes, bucket = (bucket + 1) & bucketMask_) {
         const auto slot = readAt<std::uint32_t>(base_, bucketsOffset_ + bucket * 4);
-        if (slot == 0 || slot > count_) return {}; // an empty bucket ends the probe
+        if (slot == 0 || slot > count_) return std::nullopt; // an empty bucket ends the probe
         const auto index = slot - 1;
         const auto entry = readAt<Entry>(base_, entriesOffset_ + std::uint64_t(index) * sizeof(Entry));
-        if (!inside(entry.offset, entry.length, poolSize_)) return {};
+        if (!inside(entry.offset, entry.length, poolSize_)) return std::nullopt;
         const std::string_view stored(reinterpret_cast<const char*>(base_ + poolOffset_ + entry.offset), entry.length);
-        if (stored != word) continue;
-        const auto* floats = reinterpret_cast<const float*>(base_ + vectorsOffset_);
-        return {floats + std::uint64_t(index) * dimensions_, dimensions_};
+        if (stored == word) return index;
     }
-    return {};
+    return std::nullopt;
 }
 
 std::string WordVectorTable::build(const std::vector<std::string>& words, const std::vector<float>& vectors,

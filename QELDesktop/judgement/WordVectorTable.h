@@ -12,6 +12,9 @@
 // memory-mapped file: a header, an open-addressing hash index, the word
 // entries, the vectors (unit length, 32-bit floats) and the words' bytes.
 // The build makes it once from the fetched vectors; the program maps it.
+// The header's magic carries the format's version, which also covers how
+// the vectors were prepared: a table an older build made does not open, so
+// the program never scores with vectors of another kind.
 // Lookups read only and may run on any number of threads at once.
 class WordVectorTable {
 public:
@@ -22,12 +25,17 @@ public:
     // The bytes of a table holding `words` (the first of a repeated word
     // wins) with their vectors, `dimensions` floats each, in `vectors`.
     // Vectors are scaled to unit length; a word whose vector has no length
-    // is left out.
+    // is left out. The words keep their order, which callers give most
+    // frequent first.
     static std::string build(const std::vector<std::string>& words, const std::vector<float>& vectors,
         std::uint32_t dimensions);
 
     // The word's vector; empty when the word is not in the table.
     std::span<const float> vector(std::string_view word) const;
+
+    // The word's place in the table's order (0 first); none when the word
+    // is not in the table.
+    std::optional<std::uint32_t> rank(std::string_view word) const;
 
     std::uint32_t dimensions() const { return dimensions_; }
     std::uint32_t size() const { return count_; }

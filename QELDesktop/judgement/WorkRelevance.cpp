@@ -75,6 +75,13 @@ std::vector<std::string> tokens(std::string_view text)
     return out;
 }
 
+double weight(std::optional<std::uint32_t> rank)
+{
+    if (!rank) return 1;
+    const double place = double(*rank) + 1;
+    return place / (place + kHalfWeightRank);
+}
+
 std::optional<double> score(const WordEmbedding& embedding, const Work& work, const Foreground& foreground)
 {
     if (!embedding.available()) return std::nullopt;
@@ -86,14 +93,19 @@ std::optional<double> score(const WordEmbedding& embedding, const Work& work, co
     workVectors.reserve(workWords.size());
     for (const auto& w : workWords) workVectors.push_back(embedding.vector(w));
 
-    double sum = 0;
+    double sum = 0, weights = 0;
     for (const auto& f : foregroundWords) {
+        const double w = weight(embedding.frequencyRank(f));
         if (std::binary_search(workWords.begin(), workWords.end(), f)) {
-            sum += 1;
+            sum += w;
+            weights += w;
             continue;
         }
+        // A word the vectors do not know (a product name, a code word) says
+        // nothing either way: it neither raises nor lowers the score.
         const auto fv = embedding.vector(f);
         if (fv.empty()) continue;
+        weights += w;
         double best = 0;
         for (const auto& wv : workVectors) {
             if (wv.empty()) continue;
@@ -101,9 +113,10 @@ std::optional<double> score(const WordEmbedding& embedding, const Work& work, co
             if (!(d > 0 && d < 2)) continue; // NaN and the two ends do not count
             best = std::max(best, 1 - d / 2);
         }
-        sum += best;
+        sum += w * best;
     }
-    return sum / static_cast<double>(foregroundWords.size());
+    if (weights <= 0) return std::nullopt; // no word with a vector: nothing to go on
+    return sum / weights;
 }
 
 } // namespace WorkRelevance

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,7 +11,9 @@ class WordEmbedding;
 
 // How close the words of the foreground come to the words of the work, on
 // the device and without the network: the average, over the foreground's
-// words, of the similarity to the nearest work word. Pure apart from the
+// words, of the similarity to the nearest work word, each word weighted by
+// its rarity so that words every page has ("video", "news", "best") say
+// little. Pure apart from the
 // embedding's one-time load; called on the main thread and on a background
 // queue at once.
 namespace WorkRelevance {
@@ -41,6 +44,13 @@ std::span<const std::string_view> noise();
 // The lower-cased words of a text, in order and with duplicates, keeping
 // those of more than two characters that are not noise.
 std::vector<std::string> tokens(std::string_view text);
+
+// What a foreground word weighs in the average, from its frequency rank:
+// near 0 for the commonest words, a half at kHalfWeightRank, towards 1 for
+// rare ones. A word without a rank (unknown, or an embedding that keeps no
+// order) weighs 1.
+inline constexpr double kHalfWeightRank = 1000;
+double weight(std::optional<std::uint32_t> rank);
 
 // A score from 0 to 1; nothing without vectors, without work words, or
 // with fewer than two distinct foreground words.

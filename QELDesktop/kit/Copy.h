@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SummonGesture.h"
+#include "store/SummonGesture.h"
 #include "coach/AssistantWorkingFacts.h"
 #include "coach/CoachDrop.h"
 #include "coach/CoachFinishOutcome.h"

@@ -25,11 +25,19 @@ FactLine::FactLine(const QString& label, const QString& value, QWidget* parent, 
     setAccessibleName(label + QStringLiteral(": ") + value);
 }
 
-int FactLine::valueLeft() const
+int FactLine::ownColumn() const
 {
     const QFontMetrics metrics(KitStyle::systemFont(kTextSize, Type::Weight::medium, this));
-    const int natural = metrics.horizontalAdvance(label_);
-    return std::max(natural, static_cast<int>(std::ceil(labelWidth_))) + kGap;
+    return std::max(metrics.horizontalAdvance(label_), KitStyle::scaled(std::ceil(labelWidth_), this));
+}
+
+int FactLine::valueLeft() const
+{
+    int column = ownColumn();
+    if (const auto* parent = parentWidget())
+        for (const auto* sibling : parent->findChildren<FactLine*>(Qt::FindDirectChildrenOnly))
+            column = std::max(column, sibling->ownColumn());
+    return column + kGap;
 }
 
 QStringList FactLine::linesAt(int width) const

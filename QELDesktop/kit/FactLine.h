@@ -6,9 +6,12 @@
 #include <optional>
 
 // A label and its value on one baseline: the label in the accent ink,
-// never wrapped, in a column at least `labelWidth` points wide so stacked
-// lines align their values; the value wraps onto as many lines as it needs,
-// or at most `lineLimit` (the rest cut with an ellipsis). Display only.
+// never wrapped, in a column at least `labelWidth` points wide (scaled with
+// the text size) so stacked lines align their values. Fact lines stacked in
+// one parent share the widest of their columns, so a label that outgrows
+// the minimum moves every value of the stack, not only its own. The value
+// wraps onto as many lines as it needs, or at most `lineLimit` (the rest cut
+// with an ellipsis). Display only.
 class FactLine final : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +22,8 @@ public:
     QString value() const { return value_; }
     // The value as drawn at the widget's width, one entry per line.
     QStringList valueLines() const;
+    // Where the value starts, from the widget's left edge.
+    int valueLeft() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int valueLeft() const;
+    int ownColumn() const;
     QStringList linesAt(int width) const;
 
     QString label_;

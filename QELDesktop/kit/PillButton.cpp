@@ -3,6 +3,7 @@
 #include "kit/KitStyle.h"
 #include "kit/PressablePill.h"
 
+#include <cmath>
 #include <QPainter>
 
 using Palette::Color;
@@ -76,7 +77,9 @@ QColor PillButton::stroke() const
 QSize PillButton::sizeHint() const
 {
     const QFont f = KitStyle::font(Type::Role::headline, this, Type::Weight::semibold, 0.0);
-    const int textWidth = QFontMetrics(f).horizontalAdvance(text());
+    // Rounded up from the exact advance: a width a fraction short of the
+    // text makes the painter cut it with an ellipsis.
+    const int textWidth = static_cast<int>(std::ceil(QFontMetricsF(f).horizontalAdvance(text())));
     return {textWidth + 2 * kPadding, KitStyle::scaled(kHeight, this)};
 }
 

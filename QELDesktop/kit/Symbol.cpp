@@ -89,6 +89,10 @@ QImage image(std::string_view name, int points, const QColor& ink, Type::Weight 
         svg.replace("currentColor", inkHex);
         svg.replace("fill=\"none\"", "fill=\"" + inkHex + "\"");
         break;
+    case Mode::head:
+        svg.replace("currentColor", inkHex);
+        decorateFirstShape(svg, "fill=\"" + inkHex + "\"");
+        break;
     case Mode::badge:
         svg.replace("currentColor", hex(knockout(ink)));
         decorateFirstShape(svg, "fill=\"" + inkHex + "\" stroke=\"" + inkHex + "\"");

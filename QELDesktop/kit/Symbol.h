@@ -12,7 +12,7 @@
 // main thread, nothing is cached here.
 namespace Symbol {
 
-enum class Mode { line, fill, badge };
+enum class Mode { line, fill, badge, head };
 
 struct Entry {
     std::string_view name;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SummonGesture.h"
+#include "store/SummonGesture.h"
 #include "backend/SupabaseClient.h"
 #include "drift/StuckReason.h"
 #include "onboarding/screens/FirstSession.h"

@@ -1,15 +1,23 @@
 #include "platform/AppAliases.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <utility>
 
 namespace AppAliases {
 
 namespace {
 
-using Alias = std::pair<std::string_view, std::string_view>; // Linux id, catalogue id
+enum class Role { other, communications };
+
+struct Alias {
+    std::string_view linuxId;
+    std::string_view catalogueId;
+    // Mail, chat and meeting programs the catalogues cannot name are marked
+    // here; those they name are known by their catalogue id.
+    Role role = Role::other;
+};
 
 constexpr std::array kAliases = {
     Alias{"google-chrome", "com.google.Chrome"},
@@ -56,8 +64,14 @@ constexpr std::array kAliases = {
     Alias{"signal-desktop", "org.whispersystems.signal-desktop"},
     Alias{"org.signal.Signal", "org.whispersystems.signal-desktop"},
     Alias{"org.telegram.desktop", "org.telegram.desktop"},
-    Alias{"Zoom", "us.zoom.xos"},
-    Alias{"us.zoom.Zoom", "us.zoom.xos"},
+    Alias{"Zoom", "com.zoom.xos"},
+    Alias{"us.zoom.Zoom", "com.zoom.xos"},
+    Alias{"thunderbird", "org.mozilla.Thunderbird", Role::communications},
+    Alias{"org.mozilla.Thunderbird", "org.mozilla.Thunderbird", Role::communications},
+    Alias{"org.gnome.Evolution", "org.gnome.Evolution", Role::communications},
+    Alias{"org.gnome.Geary", "org.gnome.Geary", Role::communications},
+    Alias{"org.kde.kmail2", "org.kde.kmail2", Role::communications},
+    Alias{"im.riot.Riot", "im.riot.Riot", Role::communications},
     Alias{"teams-for-linux", "com.microsoft.teams2"},
     Alias{"spotify", "com.spotify.client"},
     Alias{"com.spotify.Client", "com.spotify.client"},
@@ -81,19 +95,12 @@ constexpr std::array kAliases = {
     Alias{"md.obsidian.Obsidian", "md.obsidian"},
 };
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 } // namespace
 
 std::optional<std::string> catalogueId(std::string_view desktopId)
 {
-    for (const auto& [linuxId, catalogue] : kAliases) {
-        if (equalsIgnoringCase(linuxId, desktopId)) return std::string(catalogue);
+    for (const auto& alias : kAliases) {
+        if (AsciiText::equalsIgnoringCase(alias.linuxId, desktopId)) return std::string(alias.catalogueId);
     }
     return std::nullopt;
 }
@@ -102,6 +109,15 @@ std::string bundleIdFor(std::string_view desktopId)
 {
     if (auto alias = catalogueId(desktopId)) return *alias;
     return std::string(desktopId);
+}
+
+std::vector<std::string_view> communicationsIds()
+{
+    std::vector<std::string_view> ids;
+    for (const auto& alias : kAliases)
+        if (alias.role == Role::communications && std::find(ids.begin(), ids.end(), alias.catalogueId) == ids.end())
+            ids.push_back(alias.catalogueId);
+    return ids;
 }
 
 } // namespace AppAliases

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The catalogues of this program name applications by the identifiers of
 // the desktop they were first written for. This table maps the ids Linux
@@ -17,5 +18,9 @@ std::optional<std::string> catalogueId(std::string_view desktopId);
 // What the catalogues call the program with this desktop id: its alias,
 // else the desktop id itself.
 std::string bundleIdFor(std::string_view desktopId);
+
+// The ids this table gives mail, chat and meeting programs that the
+// catalogues cannot name.
+std::vector<std::string_view> communicationsIds();
 
 } // namespace AppAliases

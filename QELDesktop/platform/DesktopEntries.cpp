@@ -1,5 +1,6 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -9,12 +10,7 @@
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
+using AsciiText::equalsIgnoringCase;
 
 std::string_view trim(std::string_view s)
 {

@@ -1,14 +1,10 @@
 #include "platform/HttpTransport.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/AsciiText.h"
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return AsciiText::equalsIgnoringCase(a, b);
 }
 
 namespace {

@@ -264,7 +264,7 @@ std::optional<std::string> ActivityTracker::uploadTitle(const std::optional<std:
     const auto& browsers = s_.tabs.browsers();
     if (bundle && browsers.isBrowser(*bundle)) {
         if (segHost_) return ActivityTitlePolicy::title(bundle, segHost_, appName, std::nullopt, browsers);
-        if (!BrowserTab::chromium().count(*bundle) && !BrowserTab::safari().count(*bundle)) {
+        if (!BrowserTab::isChromiumOrSafari(*bundle)) {
             return ActivityTitlePolicy::title(bundle, std::nullopt, appName, std::nullopt, browsers);
         }
         const auto tab = routedTab(*bundle);

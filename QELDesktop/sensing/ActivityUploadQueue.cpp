@@ -9,11 +9,16 @@ namespace {
 
 constexpr const char* kQueueFile = "pending.json";
 constexpr const char* kAttemptsFile = "attempts.json";
+constexpr const char* kOverflowFile = "pending-overflow.json"; // account -> rows dropped by the cap, not yet reported
 
 } // namespace
 
 std::vector<QueuedActivity> ActivityUploadQueue::read()
 {
+    if (inMemory_) {
+        store_.setPendingCountCache(static_cast<std::int64_t>(inMemory_->size()));
+        return *inMemory_;
+    }
     const auto file = store_.dir() / kQueueFile;
     const auto text = AtomicFile::read(file);
     if (!text) {
@@ -27,6 +32,9 @@ std::vector<QueuedActivity> ActivityUploadQueue::read()
         if (RecordFile::setAside(file, clock_.now())) {
             Log::line("sensing", "the activity queue could not be read whole; kept " + std::to_string(decoded.rows.size()) + " rows");
             AtomicFile::write(file, ActivityQueue::encode(decoded.rows));
+        } else {
+            Log::line("sensing", "the activity queue could not be read whole nor set aside; its rows stay in memory");
+            inMemory_ = decoded.rows;
         }
     }
     store_.setPendingCountCache(static_cast<std::int64_t>(decoded.rows.size()));
@@ -35,6 +43,11 @@ std::vector<QueuedActivity> ActivityUploadQueue::read()
 
 void ActivityUploadQueue::write(const std::vector<QueuedActivity>& queue)
 {
+    if (inMemory_) {
+        *inMemory_ = queue;
+        store_.setPendingCountCache(static_cast<std::int64_t>(queue.size()));
+        return;
+    }
     AtomicFile::write(store_.dir() / kQueueFile, ActivityQueue::encode(queue)); // a failure leaves the old queue
     store_.setPendingCountCache(static_cast<std::int64_t>(queue.size()));
 }
@@ -42,10 +55,15 @@ void ActivityUploadQueue::write(const std::vector<QueuedActivity>& queue)
 void ActivityUploadQueue::enqueue(const QueuedActivity& row)
 {
     auto queue = read();
-    for (const auto& dropped : ActivityQueue::append(queue, row)) {
-        if (dropped.userId) ++unreportedOverflow_[*dropped.userId];
-    }
+    const auto dropped = ActivityQueue::append(queue, row);
     write(queue);
+    if (!dropped.empty()) {
+        const auto file = store_.dir() / kOverflowFile;
+        auto overflow = ActivityQueue::decodeAttempts(AtomicFile::read(file).value_or(""));
+        for (const auto& lost : dropped)
+            if (lost.userId) ++overflow[*lost.userId];
+        AtomicFile::write(file, ActivityQueue::encodeAttempts(overflow));
+    }
     if (hooks_.flushPending) hooks_.flushPending();
 }
 
@@ -74,9 +92,12 @@ void ActivityUploadQueue::settle(const std::string& userId, const std::set<std::
     }
     std::int64_t overflow = 0;
     if (reachedBackend) {
-        if (auto it = unreportedOverflow_.find(userId); it != unreportedOverflow_.end()) {
+        const auto file = store_.dir() / kOverflowFile;
+        auto counts = ActivityQueue::decodeAttempts(AtomicFile::read(file).value_or(""));
+        if (auto it = counts.find(userId); it != counts.end()) {
             overflow = it->second;
-            unreportedOverflow_.erase(it);
+            counts.erase(it);
+            AtomicFile::write(file, ActivityQueue::encodeAttempts(counts));
         }
     }
     if ((overflow > 0 || outcome.deadLettered > 0) && hooks_.reportQueueLoss) hooks_.reportQueueLoss(overflow, outcome.deadLettered);

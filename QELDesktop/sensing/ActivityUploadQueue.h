@@ -5,7 +5,7 @@
 #include "sensing/ActivityQueue.h"
 
 #include <functional>
-#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,9 +17,11 @@ class SessionStore;
 // 2000; an upload takes the signed-in account's oldest 200 and settles them
 // afterwards. Rows of another account wait for that account. A queue file
 // that cannot be read whole is set aside before it is rewritten, keeping
-// every row that could be read. Rows lost to the cap are counted for their
-// account and reported once, with that account's next upload that reached
-// the backend. Main thread.
+// every row that could be read; when it cannot be set aside it is left as it
+// is and the queue lives in memory until the program quits. Rows lost to the
+// cap are counted for their account in pending-overflow.json (so a quit does
+// not lose them) and reported once, with that account's next upload that
+// reached the backend. Main thread.
 class ActivityUploadQueue final : public PendingUploads {
 public:
     struct Hooks {
@@ -49,5 +51,7 @@ private:
     SessionStore& store_;
     const Clock& clock_;
     Hooks hooks_;
-    std::map<std::string, std::int64_t> unreportedOverflow_; // by account
+    // Set while a damaged queue file could not be set aside: the queue's
+    // rows, which must not be written over that file.
+    std::optional<std::vector<QueuedActivity>> inMemory_;
 };

@@ -50,7 +50,7 @@ std::optional<BrowserTab::Tab> ActiveTabReader::readByName(const std::string& bu
 {
     // Only the Chromium and Safari families can be asked; every other
     // browser gives nothing.
-    if (!BrowserTab::chromium().count(bundleId) && !BrowserTab::safari().count(bundleId)) return std::nullopt;
+    if (!BrowserTab::isChromiumOrSafari(bundleId)) return std::nullopt;
     return reader_.activeByName(bundleId);
 }
 
@@ -71,7 +71,7 @@ bool ActiveTabReader::close(const std::string& bundleId)
     switch (r.kind) {
     case BrowserRoute::Route::Kind::pid: return r.pid > 0 && reader_.closeActiveTab(r.pid);
     case BrowserRoute::Route::Kind::byName:
-        if (!BrowserTab::chromium().count(bundleId) && !BrowserTab::safari().count(bundleId)) return false;
+        if (!BrowserTab::isChromiumOrSafari(bundleId)) return false;
         return reader_.closeActiveTabByName(bundleId);
     case BrowserRoute::Route::Kind::unreadable: return false;
     }

@@ -40,6 +40,8 @@ public:
     // Gecko-family browsers: browsers whose tabs are never read or closed.
     static const std::set<std::string, std::less<>>& gecko();
     static const std::set<std::string, std::less<>>& safari();
+    // The two families whose tabs can be asked for by the browser's name.
+    static bool isChromiumOrSafari(std::string_view bundleId) { return chromium().count(bundleId) > 0 || safari().count(bundleId) > 0; }
 
     // BrowserCatalog
     bool isBrowser(std::string_view bundleId) const override;

@@ -1,6 +1,7 @@
 #include "session/Mute.h"
 
 #include "judgement/DualUse.h"
+#include "platform/AsciiText.h"
 #include "platform/RawValueTable.h"
 #include "platform/UrlComponents.h"
 #include "platform/Utf8Text.h"
@@ -57,9 +58,9 @@ std::optional<std::string> Mute::pageKeyFor(std::string_view url)
 {
     const auto components = UrlComponents::parse(url);
     if (!components || !components->host) return std::nullopt;
-    std::string host = Utf8Text::lowercased(*components->host);
-    if (host.empty()) return std::nullopt;
-    if (host.starts_with("www.")) host.erase(0, 4);
+    const std::string lowered = Utf8Text::lowercased(*components->host);
+    if (lowered.empty()) return std::nullopt;
+    const std::string host(AsciiText::withoutWww(lowered));
     const auto parts = pathParts(components->path);
 
     if (host == DualUse::kVideoShortLinkHost && !parts.empty()) return "v:" + parts[0];

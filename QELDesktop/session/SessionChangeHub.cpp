@@ -1,6 +1,6 @@
 #include "session/SessionChangeHub.h"
 
-#include "app/FeatureFlags.h"
+#include "store/FeatureFlags.h"
 #include "session/SessionClock.h"
 #include "session/SessionController.h"
 #include "session/SessionReader.h"

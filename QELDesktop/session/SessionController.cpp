@@ -1,6 +1,7 @@
 #include "session/SessionController.h"
 
 #include "backend/SupabaseClient.h"
+#include "platform/HookCall.h"
 #include "platform/StrictJson.h"
 #include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
@@ -20,11 +21,7 @@ constexpr std::size_t kSuggestionLimit = 200; // characters
 // The highest-number read is asked this many times before a command gives up.
 constexpr int kSeqReadAttempts = 2;
 
-template <typename Hook, typename... Args>
-void call(const Hook& hook, Args&&... args)
-{
-    if (hook) hook(std::forward<Args>(args)...);
-}
+using HookCall::call;
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SummonGesture.h"
+#include "store/SummonGesture.h"
 #include "drift/GuardState.h"
 #include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"

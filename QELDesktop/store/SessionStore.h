@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SummonGesture.h"
+#include "store/SummonGesture.h"
 #include "commitments/PickupLedger.h"
 #include "kit/TextSizePref.h"
 #include "kit/ThemePref.h"

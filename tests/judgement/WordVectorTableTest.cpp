@@ -51,6 +51,41 @@ TEST(WordVectorTableTest, BuildsAndLooksUpUnitVectors)
     EXPECT_TRUE(table->vector("").empty());
 }
 
+TEST(WordVectorTableTest, WordsKeepTheirOrderAsRanks)
+{
+    const std::string bytes = WordVectorTable::build({"the", "none", "cat", "the", "dog"}, {1, 0, 0, 0, 0, 1, 1, 1, 0, 1}, 2);
+    const auto table = WordVectorTable::open(bytesOf(bytes));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rank("the"), 0u);
+    EXPECT_EQ(table->rank("cat"), 1u); // the word without a vector takes no place
+    EXPECT_EQ(table->rank("dog"), 2u);
+    EXPECT_EQ(table->rank("none"), std::nullopt);
+}
+
+TEST(WordVectorTableTest, ConversionRemovesTheCommonOffsetAndTheDominantDirection)
+{
+    // Four words share an offset of 10 along x and spread most along y; z
+    // and w carry what tells them apart.
+    WordVectorConverter::Vectors vectors;
+    vectors.dimensions = 4;
+    vectors.words = {"a", "b", "c", "d"};
+    vectors.components = {10, 5, 1, 0, 10, -5, 1, 0, 10, 4, 0, 1, 10, -4, 0, 1};
+    WordVectorConverter::removeCommonDirections(vectors, 1);
+    for (std::size_t w = 0; w < 4; ++w) {
+        EXPECT_NEAR(vectors.components[w * 4 + 0], 0, 1e-4) << vectors.words[w];
+        EXPECT_NEAR(vectors.components[w * 4 + 1], 0, 1e-4) << vectors.words[w];
+    }
+    EXPECT_NEAR(vectors.components[2], 0.5, 1e-4); // the first word less the mean
+    EXPECT_NEAR(vectors.components[3], -0.5, 1e-4);
+    EXPECT_NEAR(vectors.components[15], 0.5, 1e-4); // the last word
+
+    // A table of the earlier format, whose vectors were not prepared so, does
+    // not open.
+    std::string older = WordVectorTable::build({"a"}, {1, 0}, 2);
+    older[7] = '1';
+    EXPECT_FALSE(WordVectorTable::open(bytesOf(older)));
+}
+
 TEST(WordVectorTableTest, RejectsBytesThatAreNoTable)
 {
     const std::string good = WordVectorTable::build({"alpha"}, {1, 0}, 2);

@@ -65,10 +65,30 @@ TEST(WorkRelevanceTest, ScoreAveragesTheNearestWorkWord)
     EXPECT_DOUBLE_EQ(*WorkRelevance::score(embedding, work, titled("Payment INVOICE")), 1.0);
     // Repeats count once: (1 + 0.9) / 2.
     EXPECT_NEAR(*WorkRelevance::score(embedding, Work{"invoice", {}}, titled("invoice invoice invoice Billing")), 0.95, 1e-6);
-    // billing 0.9 (nearest is invoice), cats 0.5, payment 0.8; anti, clone
-    // and an unknown word are worth nothing.
+    // billing 0.9 (nearest is invoice), cats 0.5, payment 0.8; anti and
+    // clone are worth nothing; a word without a vector does not count.
     EXPECT_NEAR(*WorkRelevance::score(embedding, Work{"invoice", {}}, titled("billing payment cats anti clone zzzword")),
-        (0.9 + 0.8 + 0.5) / 6, 1e-6);
+        (0.9 + 0.8 + 0.5) / 5, 1e-6);
+    EXPECT_EQ(WorkRelevance::score(embedding, Work{"invoice", {}}, titled("zzzword yyyword")), std::nullopt);
+    // An exact shared word counts even without a vector; "cats" has no work
+    // word with a vector to come near.
+    EXPECT_DOUBLE_EQ(*WorkRelevance::score(embedding, Work{"zzzword", {}}, titled("zzzword cats")), (1 + 0) / 2.0);
+}
+
+TEST(WorkRelevanceTest, CommonWordsWeighLessThanRareOnes)
+{
+    EXPECT_NEAR(WorkRelevance::weight(0), 1 / (1 + WorkRelevance::kHalfWeightRank), 1e-12);
+    EXPECT_DOUBLE_EQ(WorkRelevance::weight(static_cast<std::uint32_t>(WorkRelevance::kHalfWeightRank) - 1), 0.5);
+    EXPECT_GT(WorkRelevance::weight(100000), 0.99);
+    EXPECT_DOUBLE_EQ(WorkRelevance::weight(std::nullopt), 1.0);
+
+    // "cats" (similarity 0.5) is a common word, "billing" (0.9) a rare one:
+    // the score leans to the rare word's match.
+    auto embedding = fixture();
+    embedding.ranks = {{"cats", 9}, {"billing", 99999}};
+    const double wCats = WorkRelevance::weight(9), wBilling = WorkRelevance::weight(99999);
+    EXPECT_NEAR(*WorkRelevance::score(embedding, Work{"invoice", {}}, titled("cats billing")),
+        (wCats * 0.5 + wBilling * 0.9) / (wCats + wBilling), 1e-6);
 }
 
 TEST(WorkRelevanceTest, ScoresOnTwoThreadsAtOnceAgree)

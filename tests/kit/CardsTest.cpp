@@ -117,6 +117,21 @@ TEST_F(CardsTest, FactLineKeepsItsLabelAndWrapsOrCutsItsValue)
     EXPECT_EQ(wide->valueLines(), QStringList{"x"});
 }
 
+TEST_F(CardsTest, StackedFactLinesKeepOneValueColumnAtTheLargestTextSize)
+{
+    window.scale.setFactor(1.3);
+    auto* done = window.add(new FactLine("Done when", "x"));
+    auto* first = window.add(new FactLine("First move", "y"));
+    EXPECT_EQ(done->valueLeft(), first->valueLeft());
+    EXPECT_GE(done->valueLeft(), KitStyle::scaled(76, done)); // the minimum column grows with the text
+
+    auto* wide = window.add(new FactLine("A label wider than the column", "z"));
+    const QFontMetrics labelFont(KitStyle::systemFont(13, Type::Weight::medium, wide));
+    EXPECT_GT(wide->valueLeft(), labelFont.horizontalAdvance("A label wider than the column"));
+    EXPECT_EQ(done->valueLeft(), wide->valueLeft());
+    EXPECT_EQ(first->valueLeft(), wide->valueLeft());
+}
+
 TEST_F(CardsTest, DisclosureRowShowsItsSummaryOnlyWhileClosed)
 {
     int toggles = 0;

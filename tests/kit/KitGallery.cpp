@@ -2,7 +2,7 @@
 // files: one sheet per look (light, dark and both with increased contrast)
 // and one at the largest text size, so the look can be reviewed as
 // pictures.
-//   zelkor-kit-gallery [output folder]
+//   zelkor-kit-gallery <output folder>
 #include "kit/Appearance.h"
 #include "kit/Avatar.h"
 #include "kit/DisclosureRow.h"
@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -91,11 +92,11 @@ QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 10)
     return box;
 }
 
-PillButton* pill(const QString& title, PillButton::Style style, int width = 118)
+// At its own size hint, so a larger text size widens it rather than cutting
+// its title.
+PillButton* pill(const QString& title, PillButton::Style style)
 {
-    auto* p = new PillButton(title, style, [] {});
-    p->setFixedWidth(width);
-    return p;
+    return new PillButton(title, style, [] {});
 }
 
 QImage samplePicture()
@@ -143,8 +144,18 @@ public:
     explicit Swatch(Color color)
         : color_(color)
     {
-        setFixedSize(150, 40);
     }
+
+    // As wide as its name and value at the current text size, so neither is cut.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics name(KitStyle::font(Type::Role::callout, this, Type::Weight::semibold));
+        const QFontMetrics value(KitStyle::font(Type::Role::footnote, this));
+        const int text = std::max(name.horizontalAdvance(QString::fromUtf8(Palette::name(color_).data())),
+                                  value.horizontalAdvance(valueText()));
+        return {std::max(150, 44 + text), 40};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -153,18 +164,23 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF tile(0.5, 4.5, 31, 31);
         KitStyle::paintSheetSurface(painter, tile, 7, KitStyle::color(color_, this), KitStyle::color(Color::line, this));
-        const auto rgba = Palette::resolve(color_, KitStyle::look(this));
         painter.setFont(KitStyle::font(Type::Role::callout, this, Type::Weight::semibold));
         painter.setPen(KitStyle::color(Color::text, this));
         painter.drawText(QPointF(40, 17), QString::fromUtf8(Palette::name(color_).data()));
         painter.setFont(KitStyle::font(Type::Role::footnote, this));
         painter.setPen(KitStyle::color(Color::text3, this));
-        QString value = QStringLiteral("%1").arg(rgba.rgb, 6, 16, QLatin1Char('0')).toUpper();
-        if (rgba.alpha < 1) value += QStringLiteral(" at %1").arg(rgba.alpha);
-        painter.drawText(QPointF(40, 33), value);
+        painter.drawText(QPointF(40, 33), valueText());
     }
 
 private:
+    QString valueText() const
+    {
+        const auto rgba = Palette::resolve(color_, KitStyle::look(this));
+        QString value = QStringLiteral("%1").arg(rgba.rgb, 6, 16, QLatin1Char('0')).toUpper();
+        if (rgba.alpha < 1) value += QStringLiteral(" at %1").arg(rgba.alpha);
+        return value;
+    }
+
     Color color_;
 };
 
@@ -205,7 +221,7 @@ void pills(QVBoxLayout* column, Later& later)
         later.easing = true;
         column->addWidget(row({rest, hot, pressed, off}));
     }
-    auto* focused = pill(QStringLiteral("Keyboard focus"), PillButton::Style::secondary, 150);
+    auto* focused = pill(QStringLiteral("Keyboard focus"), PillButton::Style::secondary);
     later.steps.push_back([focused] { focused->setFocus(Qt::TabFocusReason); });
     column->addWidget(row({focused, caption(QStringLiteral("focus ring after Tab"))}));
 }
@@ -255,8 +271,8 @@ void cards(QVBoxLayout* column, Later& later)
     auto* panelPills = new QWidget;
     auto* pillsRow = new QHBoxLayout(panelPills);
     pillsRow->setContentsMargins(0, 4, 0, 0);
-    pillsRow->addWidget(pill(QStringLiteral("Start"), PillButton::Style::primary, 110));
-    pillsRow->addWidget(pill(QStringLiteral("Set aside"), PillButton::Style::secondary, 110));
+    pillsRow->addWidget(pill(QStringLiteral("Start"), PillButton::Style::primary));
+    pillsRow->addWidget(pill(QStringLiteral("Set aside"), PillButton::Style::secondary));
     pillsRow->addStretch(1);
     panel->body()->addWidget(panelPills);
     column->addWidget(panel);
@@ -275,11 +291,11 @@ void cards(QVBoxLayout* column, Later& later)
     auto* platePills = new QWidget;
     auto* plateRow = new QHBoxLayout(platePills);
     plateRow->setContentsMargins(0, 0, 0, 0);
-    auto* resume = pill(QStringLiteral("Resume"), PillButton::Style::live, 110);
-    auto* stuck = pill(QStringLiteral("I\u2019m stuck"), PillButton::Style::secondary, 110);
-    auto* stuckHot = pill(QStringLiteral("Hovered"), PillButton::Style::secondary, 110);
-    auto* end = pill(QStringLiteral("End"), PillButton::Style::ghost, 90);
-    auto* endHot = pill(QStringLiteral("Hovered"), PillButton::Style::ghost, 90);
+    auto* resume = pill(QStringLiteral("Resume"), PillButton::Style::live);
+    auto* stuck = pill(QStringLiteral("I\u2019m stuck"), PillButton::Style::secondary);
+    auto* stuckHot = pill(QStringLiteral("Hovered"), PillButton::Style::secondary);
+    auto* end = pill(QStringLiteral("End"), PillButton::Style::ghost);
+    auto* endHot = pill(QStringLiteral("Hovered"), PillButton::Style::ghost);
     later.steps.push_back([stuckHot, endHot] {
         hover(stuckHot);
         hover(endHot);
@@ -407,17 +423,32 @@ bool render(const QString& folder, const Section& section, const QString& look, 
     for (auto& step : later.steps) step();
     if (later.easing) settle(200); // let the press easing finish
     QCoreApplication::processEvents(); // focus and activation arrive as events
+    // A sheet whose content needs more than the usual width (the largest
+    // text, a row of fixed swatches) grows to it rather than cutting it.
+    root.setFixedWidth(std::max(kSheetWidth, root.minimumSizeHint().width()));
+    QCoreApplication::sendPostedEvents();
     root.adjustSize();
     QCoreApplication::sendPostedEvents();
 
-    QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::transparent);
-    root.render(&image);
+    // A component narrower than its own minimum cuts its text: the sheet
+    // fails rather than showing it.
+    bool whole = true;
+    for (const auto* widget : root.findChildren<QWidget*>()) {
+        const QSize least = widget->minimumSizeHint();
+        if (!widget->isVisible() || !least.isValid() || widget->width() >= least.width()) continue;
+        std::printf("clipped in %s %s: %s %d < %d\n", qPrintable(look), section.name, widget->metaObject()->className(),
+                    widget->width(), least.width());
+        whole = false;
+    }
+
+    // Grabbed as the screen draws it, so text is drawn at the resolution it
+    // was measured at (a separate image of its own resolution drew larger
+    // text than the components had measured, and cut it).
+    const QImage image = root.grab().toImage();
     const QString path = QDir(folder).filePath(QStringLiteral("kit-%1-%2.png").arg(look, QString::fromLatin1(section.name)));
     const bool ok = image.save(path);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-    return ok;
+    return ok && whole;
 }
 
 } // namespace
@@ -425,9 +456,18 @@ bool render(const QString& folder, const Section& section, const QString& look, 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2"); // pictures at twice the size
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(folder);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n(draws the kit into PNG files there)\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make the folder %s\n", qPrintable(folder));
+        return 1;
+    }
+    std::printf("writing to %s\n", qPrintable(folder));
     struct Look {
         const char* name;
         bool dark, contrast;

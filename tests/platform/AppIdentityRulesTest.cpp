@@ -19,7 +19,7 @@ TEST(AppIdentityRulesTest, AliasesGiveTheCatalogueNamesAndUnknownIdsStayThemselv
         {"com.slack.Slack", "com.tinyspeck.slackmacgap"},
         {"org.telegram.desktop", "org.telegram.desktop"},
         {"signal-desktop", "org.whispersystems.signal-desktop"},
-        {"zoom", "us.zoom.xos"}, // ignoring case
+        {"zoom", "com.zoom.xos"}, // ignoring case; the communications table's key
         {"code", "com.microsoft.VSCode"},
         {"org.keepassxc.KeePassXC", "org.keepassxc.keepassxc"},
         {"org.gnome.TextEditor", "org.gnome.TextEditor"},

@@ -20,7 +20,8 @@ TEST(ActivityTitlePolicyTest, CommunicationsMatchAnEntryOrAnythingBelowItAfterAD
         {"com.tinyspeck.slackmacgap", true},
         {"com.microsoft.VSCode", false},
         {"org.mozilla.Thunderbird", true},        // the same role on Linux
-        {"us.zoom.xos", true},                    // what the alias table makes of Zoom
+        {"com.zoom.xos", true},                   // what the alias table makes of Zoom
+        {"org.gnome.Geary.helper", true},         // marked in the alias table, helpers too
     };
     for (const auto& c : cases) EXPECT_EQ(ActivityTitlePolicy::isCommunications(c.bundle), c.expected) << c.bundle;
 }

@@ -3,6 +3,7 @@
 #include "TestMainQueue.h"
 #include "platform/AtomicFile.h"
 #include "sensing/ActivityUploadQueue.h"
+#include "store/RecordFile.h"
 #include "store/SessionStore.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,45 @@ TEST_F(ActivityUploadQueueTest, AnUnreadableQueueIsSetAsideWithItsReadableRowsKe
         if (entry.path().filename().string().rfind("pending.json.corrupt-", 0) == 0) ++asideFiles;
     }
     EXPECT_EQ(asideFiles, 1);
+}
+
+TEST_F(ActivityUploadQueueTest, AQueueThatCannotBeSetAsideIsNeitherWrittenOverNorLost)
+{
+    const std::string damaged = "[" + nlohmann::json(row("kept")).dump() + ",{\"ext_id\":3}]";
+    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", damaged));
+    // Every name the damaged file could be set aside under is taken; a probe
+    // file set aside at the same time tells the name's time stamp.
+    ASSERT_TRUE(AtomicFile::write(folder / "probe", "x"));
+    ASSERT_TRUE(RecordFile::setAside(folder / "probe", queue.clock().now()));
+    std::string base;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().rfind("probe.", 0) == 0) base = "pending.json" + entry.path().extension().string();
+    for (int n = 1; n <= 100; ++n)
+        ASSERT_TRUE(AtomicFile::write(folder / (n == 1 ? base : base + "-" + std::to_string(n)), "taken"));
+
+    uploads.enqueue(row("new"));
+    uploads.enqueue(row("newer"));
+    EXPECT_EQ(AtomicFile::read(folder / "pending.json"), damaged);
+    EXPECT_EQ(store.pendingCountCache(), 3);
+    const auto batch = uploads.takeBatch("u1");
+    EXPECT_EQ(batch.attempted, (std::set<std::string>{"kept", "new", "newer"}));
+    uploads.settle("u1", batch.attempted, {"kept"}, true);
+    EXPECT_EQ(uploads.takeBatch("u1").attempted, (std::set<std::string>{"new", "newer"}));
+    EXPECT_EQ(AtomicFile::read(folder / "pending.json"), damaged);
+}
+
+TEST_F(ActivityUploadQueueTest, RowsLostToTheCapAreStillReportedAfterAQuit)
+{
+    std::vector<QueuedActivity> full;
+    for (int i = 0; i < 2000; ++i) full.push_back(row("old" + std::to_string(i)));
+    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", ActivityQueue::encode(full)));
+    {
+        ActivityUploadQueue beforeQuit{store, queue.clock(), {}};
+        beforeQuit.enqueue(row("n1"));
+    }
+    const auto batch = uploads.takeBatch("u1");
+    uploads.settle("u1", batch.attempted, batch.attempted, true);
+    EXPECT_EQ(losses, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 0}}));
 }
 
 TEST_F(ActivityUploadQueueTest, RowsLostToTheCapAreReportedOnceForTheirAccount)

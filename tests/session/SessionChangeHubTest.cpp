@@ -1,7 +1,7 @@
 #include "FakeSessionBackend.h"
 #include "FakeUserDefaults.h"
 #include "TestMainQueue.h"
-#include "app/FeatureFlags.h"
+#include "store/FeatureFlags.h"
 #include "backend/SupabaseClient.h"
 #include "session/SessionChangeHub.h"
 #include "session/SessionController.h"

@@ -1,5 +1,6 @@
 #include "WordVectorConverter.h"
 
+#include <cmath>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -151,6 +152,80 @@ bool read(std::istream& json, std::size_t limit, Vectors& out, std::string& erro
         return false;
     }
     return true;
+}
+
+} // namespace WordVectorConverter
+
+namespace WordVectorConverter {
+
+namespace {
+
+// The principal direction of the symmetric matrix `covariance` (n by n), by
+// power iteration; the directions in `found` are projected out first.
+std::vector<double> dominantDirection(const std::vector<double>& covariance, std::size_t n,
+    const std::vector<std::vector<double>>& found)
+{
+    std::vector<double> v(n), next(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = 1.0 + 0.01 * double(i); // any start not orthogonal to the answer
+    const auto deflate = [&](std::vector<double>& x) {
+        for (const auto& u : found) {
+            double dot = 0;
+            for (std::size_t i = 0; i < n; ++i) dot += x[i] * u[i];
+            for (std::size_t i = 0; i < n; ++i) x[i] -= dot * u[i];
+        }
+        double norm = 0;
+        for (double a : x) norm += a * a;
+        norm = std::sqrt(norm);
+        if (norm > 0)
+            for (double& a : x) a /= norm;
+    };
+    deflate(v);
+    for (int iteration = 0; iteration < 2000; ++iteration) {
+        for (std::size_t i = 0; i < n; ++i) {
+            double sum = 0;
+            for (std::size_t j = 0; j < n; ++j) sum += covariance[i * n + j] * v[j];
+            next[i] = sum;
+        }
+        deflate(next);
+        v.swap(next);
+    }
+    return v;
+}
+
+} // namespace
+
+void removeCommonDirections(Vectors& vectors, unsigned directions)
+{
+    const std::size_t n = vectors.dimensions;
+    if (n == 0 || vectors.words.empty()) return;
+    const std::size_t count = vectors.components.size() / n;
+
+    std::vector<double> mean(n, 0.0);
+    for (std::size_t w = 0; w < count; ++w)
+        for (std::size_t i = 0; i < n; ++i) mean[i] += vectors.components[w * n + i];
+    for (double& m : mean) m /= double(count);
+    for (std::size_t w = 0; w < count; ++w)
+        for (std::size_t i = 0; i < n; ++i) vectors.components[w * n + i] -= static_cast<float>(mean[i]);
+
+    std::vector<double> covariance(n * n, 0.0);
+    for (std::size_t w = 0; w < count; ++w) {
+        const float* v = &vectors.components[w * n];
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i; j < n; ++j) covariance[i * n + j] += double(v[i]) * v[j];
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < i; ++j) covariance[i * n + j] = covariance[j * n + i];
+
+    std::vector<std::vector<double>> found;
+    for (unsigned d = 0; d < directions && d < n; ++d) found.push_back(dominantDirection(covariance, n, found));
+    for (std::size_t w = 0; w < count; ++w) {
+        float* v = &vectors.components[w * n];
+        for (const auto& u : found) {
+            double dot = 0;
+            for (std::size_t i = 0; i < n; ++i) dot += double(v[i]) * u[i];
+            for (std::size_t i = 0; i < n; ++i) v[i] -= static_cast<float>(dot * u[i]);
+        }
+    }
 }
 
 } // namespace WordVectorConverter

@@ -24,4 +24,10 @@ struct Vectors {
 // "dimensions" before "vectors".
 bool read(std::istream& json, std::size_t limit, Vectors& out, std::string& error);
 
+// Raw vectors of this kind share a common offset and a few directions of
+// large variance that carry word frequency more than meaning, so any two
+// words look alike. Subtracts the mean vector, then each vector's part along
+// the `directions` principal directions of largest variance.
+void removeCommonDirections(Vectors& vectors, unsigned directions);
+
 } // namespace WordVectorConverter

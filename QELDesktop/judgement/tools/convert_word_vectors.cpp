@@ -10,6 +10,15 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// How many dominant directions leave the vectors: about one in a hundred
+// dimensions, as is usual for this post-processing, measured on the
+// labelled pairs of bench/data.
+constexpr unsigned kCommonDirections = 2;
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {
@@ -32,6 +41,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
+    WordVectorConverter::removeCommonDirections(vectors, kCommonDirections);
     const std::string table = WordVectorTable::build(vectors.words, vectors.components, vectors.dimensions);
 
     // Written beside the target and renamed, so an interrupted build never

@@ -1,5 +1,5 @@
 #include "FakeUserDefaults.h"
-#include "app/FeatureFlags.h"
+#include "store/FeatureFlags.h"
 
 #include <gtest/gtest.h>
 

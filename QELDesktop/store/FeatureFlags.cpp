@@ -1,4 +1,4 @@
-#include "app/FeatureFlags.h"
+#include "store/FeatureFlags.h"
 
 #include "platform/UserDefaults.h"
 
