@@ -151,6 +151,10 @@ private:
     void pickupsSessionChanged() override;
 
     void step(const char* name);
+    // One step of a sequence (the tick, wake): runs `body` only while the
+    // delegate is still alive, so one that is gone halfway skips the rest.
+    template <typename Body>
+    static void runStep(const std::weak_ptr<AppDelegate>& weak, const char* name, Body body);
     void wireAccount();
     void wireSensing();
     void wireSessions();

@@ -59,17 +59,21 @@ void AppDelegate::togglePause()
     updateTracking();
 }
 
+template <typename Body>
+void AppDelegate::runStep(const std::weak_ptr<AppDelegate>& weak, const char* name, Body body)
+{
+    if (auto self = weak.lock()) {
+        self->step(name);
+        body(*self);
+    }
+}
+
 // Each step takes the delegate afresh: one that is gone halfway through a
 // tick skips the rest.
 void AppDelegate::housekeepingTick()
 {
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
-    auto run = [&weak](const char* name, auto body) {
-        if (auto self = weak.lock()) {
-            self->step(name);
-            body(*self);
-        }
-    };
+    auto run = [&weak](const char* name, auto body) { runStep(weak, name, body); };
     run("renewSessionNow", [](AppDelegate& d) { d.gate_->renewSessionNow(); });
     run("flushPending", [](AppDelegate& d) { d.flush_->flushPending(); });
     run("checkAwayIdle", [](AppDelegate& d) { d.away_.checkAwayIdle(); });
@@ -87,12 +91,7 @@ void AppDelegate::housekeepingTick()
 void AppDelegate::didWake()
 {
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
-    auto run = [&weak](const char* name, auto body) {
-        if (auto self = weak.lock()) {
-            self->step(name);
-            body(*self);
-        }
-    };
+    auto run = [&weak](const char* name, auto body) { runStep(weak, name, body); };
     run("renewSessionNow", [](AppDelegate& d) { d.gate_->renewSessionNow(); });
     run("checkAwayReturn", [](AppDelegate& d) { d.away_.checkAwayReturn(); });
     run("refreshDailyLoop", [](AppDelegate& d) { d.dailyLoop_.refreshDailyLoop(true, false); });
