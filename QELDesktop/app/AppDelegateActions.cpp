@@ -7,6 +7,7 @@
 #include "account/UploadFlush.h"
 #include "backend/SupabaseClient.h"
 #include "platform/MainQueue.h"
+#include "sensing/CalendarReader.h"
 #include "sensing/CalendarSource.h"
 #include "session/SessionController.h"
 #include "session/SessionReader.h"
@@ -186,6 +187,15 @@ void AppDelegate::requestCalendar(bool refreshPanel, std::function<void(bool)> c
     });
 }
 
-// The calendar's next boundary and busy span come with the calendar edge
-// of activity sensing; until then both stay unknown.
-void AppDelegate::refreshCalendarEdge() {}
+// At most one of the two dates is set: free until the next meeting starts,
+// or busy until the run of meetings on now ends. No access, or nothing
+// timed ahead today, clears both.
+void AppDelegate::refreshCalendarEdge()
+{
+    nextCalendarBoundary_.reset();
+    nextCalendarBusyUntil_.reset();
+    const auto edge = calendarReader_->edge(seams_.clock.now());
+    if (!edge) return;
+    if (edge->kind == CalendarEdge::Kind::clearUntil) nextCalendarBoundary_ = edge->date;
+    else nextCalendarBusyUntil_ = edge->date;
+}

@@ -1,4 +1,5 @@
 #include "DelegateRig.h"
+#include "TimeZoneGuard.h"
 
 #include "account/PresenceBeat.h"
 #include "sensing/ActivityTracker.h"
@@ -435,6 +436,31 @@ TEST_F(AppDelegateTest, TheSnapshotFollowsItsSources)
         row.arrange();
         row.check(delegate->makeStatus());
     }
+}
+
+TEST_F(AppDelegateTest, TheCalendarEdgeKeepsOneDateAndARefusalClearsBoth)
+{
+    TimeZoneGuard zone("UTC");
+    queue.setWallTime(date::sys_days{date::year{2026} / 3 / 10} + 10h + 15min);
+    const auto at = [](std::chrono::minutes sinceMidnight) { return WallTime{date::sys_days{date::year{2026} / 3 / 10} + sinceMidnight}; };
+    // 10:00 to 11:00 and 11:00 to 11:30: at 10:15 the user is busy until 11:30.
+    calendar.spans = {{at(10h), at(11h)}, {at(11h), at(11h + 30min)}};
+    launch();
+    auto status = delegate->makeStatus();
+    EXPECT_EQ(status.busyUntil, at(11h + 30min));
+    EXPECT_FALSE(status.clearUntil);
+
+    calendar.spans = {{at(14h), at(15h)}};
+    queue.advanceBy(60s); // the housekeeping tick
+    status = delegate->makeStatus();
+    EXPECT_EQ(status.clearUntil, at(14h));
+    EXPECT_FALSE(status.busyUntil);
+
+    calendar.status = CalendarAuthorization::denied;
+    queue.advanceBy(60s);
+    status = delegate->makeStatus();
+    EXPECT_FALSE(status.clearUntil);
+    EXPECT_FALSE(status.busyUntil);
 }
 
 TEST_F(AppDelegateTest, ALiveSessionPastItsPlannedEndIsOvertime)
