@@ -2,9 +2,12 @@
 
 #include "sensing/DevToolsTabs.h"
 #include "sensing/LoopbackHttp.h"
+#include "sensing/WindowText.h"
+#include "platform/Utf8Text.h"
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 struct LiveBrowserTabReader::Found {
     std::uint16_t port;
@@ -20,7 +23,72 @@ bool plainId(const std::string& id)
         && std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
 }
 
+bool isHostCharacter(unsigned char c) { return std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'; }
+
+// The text of the first editable single-line field of `element`'s tree in
+// document order, outside any web page (whose own fields are the page's,
+// not the browser's) and never inside a secret field. On the reader's queue.
+std::optional<std::string> addressField(AccessibilityReader& reader, const AXElement& element, int depth, std::size_t& budget)
+{
+    if (depth > LiveBrowserTabReader::kAddressSearchDepth || budget == 0) return std::nullopt;
+    --budget;
+    const auto role = reader.string(element, AXAttribute::role);
+    if (role == "AXWebArea" || WindowText::isSecure(role, reader.string(element, AXAttribute::subrole))) return std::nullopt;
+    if (role == "AXTextField") {
+        auto text = reader.string(element, AXAttribute::value);
+        if (text && !Utf8Text::trimmed(*text).empty()) return text;
+        return std::nullopt;
+    }
+    for (const auto& child : reader.children(element)) {
+        if (auto found = addressField(reader, child, depth + 1, budget)) return found;
+        if (budget == 0) break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<std::string> LiveBrowserTabReader::addressOf(std::string_view text)
+{
+    const std::string address = Utf8Text::trimmed(text);
+    if (address.empty() || address.size() > 4096) return std::nullopt;
+    if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return std::isspace(c) || c < 0x20; })) return std::nullopt;
+    if (const auto scheme = address.find("://"); scheme != std::string::npos) {
+        const bool named = scheme > 0 && std::all_of(address.begin(), address.begin() + std::ptrdiff_t(scheme), [](unsigned char c) {
+            return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+        });
+        return named ? std::optional<std::string>(address) : std::nullopt;
+    }
+    const std::string host = address.substr(0, address.find_first_of("/?#"));
+    if (host.empty() || !std::all_of(host.begin(), host.end(), isHostCharacter)) return std::nullopt;
+    if (host.find('.') == std::string::npos && host.rfind("localhost", 0) != 0) return std::nullopt; // a word, not a host
+    return "https://" + host + "/";
+}
+
+std::optional<BrowserTab::Tab> LiveBrowserTabReader::readOverAccessibility(std::int32_t pid)
+{
+    if (!accessibility_ || pid <= 0 || !accessibility_->available()) return std::nullopt;
+    if (const auto app = apps_.app(pid); app && app->bundleId && BrowserTab::gecko().count(*app->bundleId)) return std::nullopt;
+    const auto windowTitle = apps_.windowTitle(pid);
+    if (!windowTitle) return std::nullopt;
+    auto title = DevToolsTabs::pageTitleOf(*windowTitle);
+    if (!title) return std::nullopt; // private, or privacy cannot be told
+    // The search may outlive this wait: it holds only what it owns and the
+    // reader, which finishes its queue before it goes.
+    auto text = std::make_shared<std::optional<std::string>>();
+    AccessibilityReader& reader = *accessibility_;
+    const bool done = reader.runAndWait([&reader, text, pid] {
+        const AXElement app = reader.application(pid);
+        const AXElement window = app ? reader.focusedWindow(app) : nullptr;
+        if (!window) return;
+        std::size_t budget = kAddressSearchBudget;
+        *text = addressField(reader, window, 0, budget);
+    }, kAccessibilityWait);
+    if (!done || !*text) return std::nullopt;
+    auto url = addressOf(**text);
+    if (!url) return std::nullopt;
+    return BrowserTab::Tab{std::move(*url), std::move(*title)};
+}
 
 std::optional<std::int32_t> LiveBrowserTabReader::processOf(const std::string& bundleId) const
 {
@@ -54,7 +122,7 @@ std::optional<LiveBrowserTabReader::Found> LiveBrowserTabReader::find(std::int32
 std::optional<BrowserTab::Tab> LiveBrowserTabReader::readActiveTab(std::int32_t pid)
 {
     const auto found = find(pid);
-    if (!found || (found->page.url.empty() && found->page.title.empty())) return std::nullopt;
+    if (!found || (found->page.url.empty() && found->page.title.empty())) return readOverAccessibility(pid);
     return BrowserTab::Tab{found->page.url, found->page.title};
 }
 

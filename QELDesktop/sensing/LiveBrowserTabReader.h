@@ -1,22 +1,40 @@
 #pragma once
 
+#include "platform/AccessibilityReader.h"
 #include "platform/RunningApps.h"
 #include "platform/UserDefaults.h"
 #include "sensing/BrowserTabReader.h"
 
-// Tabs of Chromium-family browsers through their remote-debugging endpoint
-// on this machine, only when the user has switched one on and named its
-// port in the settings. The active tab is the one titled as the browser's
-// front window; a window whose title marks it private (or cannot tell) is
-// never read. Nothing read is logged. Main thread; each request waits at
-// most two seconds.
+// Tabs of Chromium-family browsers, read the first way that works:
+// - through the browser's remote-debugging endpoint on this machine, only
+//   when the user has switched one on and named its port in the settings;
+//   the active tab is the one titled as the browser's front window;
+// - over the accessibility bus, when it is on: the address is the text of
+//   the window's address field (the first editable single-line field
+//   outside the page), the title the window's. No tab is closed this way.
+// A window whose title marks it private (or cannot tell) is never read.
+// Nothing read is logged. Main thread; each request waits at most two
+// seconds, an accessibility read at most one.
 class LiveBrowserTabReader final : public BrowserTabReader {
 public:
     // The user-default holding the endpoint's port (an integer).
     static constexpr const char* kPortKey = "ZelkorBrowserDebugPort";
     static constexpr Seconds kTimeout{2.0};
+    static constexpr Seconds kAccessibilityWait{1.0};
+    // How much of a window the search for its address field looks at.
+    static constexpr std::size_t kAddressSearchBudget = 400;
+    static constexpr int kAddressSearchDepth = 16;
 
-    LiveBrowserTabReader(const RunningApps& apps, const UserDefaults& defaults) : apps_(apps), defaults_(defaults) {}
+    // `accessibility`: none, and the accessibility route is not taken.
+    LiveBrowserTabReader(const RunningApps& apps, const UserDefaults& defaults, AccessibilityReader* accessibility = nullptr)
+        : apps_(apps), defaults_(defaults), accessibility_(accessibility)
+    {
+    }
+
+    // The address an address field's text names: a text with a scheme as it
+    // is; without one (browsers hide "https://"), only its host, under
+    // https. None for a search term or anything else that names no host.
+    static std::optional<std::string> addressOf(std::string_view text);
 
     std::optional<BrowserTab::Tab> activeByName(const std::string& bundleId) override;
     bool closeActiveTabByName(const std::string& bundleId) override;
@@ -27,7 +45,9 @@ private:
     struct Found;
     std::optional<Found> find(std::int32_t pid);
     std::optional<std::int32_t> processOf(const std::string& bundleId) const;
+    std::optional<BrowserTab::Tab> readOverAccessibility(std::int32_t pid);
 
     const RunningApps& apps_;
     const UserDefaults& defaults_;
+    AccessibilityReader* accessibility_;
 };

@@ -1,3 +1,4 @@
+#include "FakeAccessibilityReader.h"
 #include "FakeRunningApps.h"
 #include "FakeUserDefaults.h"
 #include "sensing/LiveBrowserTabReader.h"
@@ -151,4 +152,94 @@ TEST_F(LiveBrowserTabReaderTest, AClosedPortGivesNoTab)
     defaults.set(LiveBrowserTabReader::kPortKey, free);
     apps.setTitle(77, "Inbox - Google Chrome");
     EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+}
+
+// ---- The accessibility route: no debugging port, the bus on.
+
+namespace {
+
+using Ax = FakeAccessibilityReader;
+
+} // namespace
+
+class LiveBrowserTabReaderAccessibilityTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apps.add({77, std::string("com.google.Chrome"), "Google Chrome", std::nullopt, ActivationPolicy::regular});
+        apps.setTitle(77, "Issues - Google Chrome");
+    }
+
+    // A browser window: its toolbar with the address field, then the page,
+    // whose own field comes first in no search.
+    void browserWindow(std::optional<std::string> address, Ax::NodePtr beforeToolbar = nullptr)
+    {
+        auto toolbar = Ax::node("AXGroup", std::nullopt, {Ax::node("AXGroup"), Ax::node("AXTextField", std::move(address))});
+        auto page = Ax::node("AXWebArea", std::nullopt, {Ax::node("AXTextField", std::string("typed into the page"))});
+        std::vector<Ax::NodePtr> children{toolbar, page};
+        if (beforeToolbar) children.insert(children.begin(), beforeToolbar);
+        auto window = Ax::node("AXWindow", std::nullopt, std::move(children));
+        auto& app = accessibility.addApp(77);
+        app.root->children = {window};
+        app.focusedWindow = window;
+    }
+
+    FakeRunningApps apps;
+    FakeUserDefaults defaults; // no debugging port
+    Ax accessibility;
+    LiveBrowserTabReader reader{apps, defaults, &accessibility};
+};
+
+TEST_F(LiveBrowserTabReaderAccessibilityTest, TheAddressFieldGivesTheAddressAndTheWindowTheTitle)
+{
+    browserWindow("github.com/zelkor/issues?q=open");
+    EXPECT_EQ(reader.readActiveTab(77), (BrowserTab::Tab{"https://github.com/", "Issues"}));
+    browserWindow("http://127.0.0.1:8080/admin");
+    EXPECT_EQ(reader.activeByName("com.google.Chrome"), (BrowserTab::Tab{"http://127.0.0.1:8080/admin", "Issues"}));
+    EXPECT_FALSE(reader.closeActiveTab(77)) << "no tab is closed this way";
+}
+
+TEST_F(LiveBrowserTabReaderAccessibilityTest, NothingIsReadFromAPrivateWindowWithTheBusOffOrWithoutAnAddressField)
+{
+    browserWindow("github.com");
+    apps.setTitle(77, "Issues - Google Chrome (Incognito)");
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+    EXPECT_EQ(accessibility.messages, 0) << "a private window is never asked about";
+
+    apps.setTitle(77, "Issues - Google Chrome");
+    accessibility.enabled = false;
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+    EXPECT_EQ(accessibility.messages, 0);
+    accessibility.enabled = true;
+
+    browserWindow(std::nullopt); // only the page's own field has text
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+
+    auto secret = Ax::with(Ax::node("AXTextField", std::string("hunter2.example")), AXAttribute::subrole, "AXSecureTextField");
+    browserWindow(std::nullopt, secret);
+    const int valueReadsBefore = accessibility.valueReads;
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+    EXPECT_EQ(accessibility.valueReads, valueReadsBefore + 1) << "only the empty address field is asked, never the secret one";
+}
+
+TEST(LiveBrowserTabReaderAddressTest, AnAddressFieldsTextNamesAnAddressOnlyWhenItNamesAHost)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::string> address;
+    };
+    const Case cases[] = {
+        {"https://mail.example.com/inbox", "https://mail.example.com/inbox"},
+        {"  chrome://settings/  ", "chrome://settings/"},
+        {"news.example.org/world/today", "https://news.example.org/"},
+        {"example.com?q=1", "https://example.com/"},
+        {"localhost:3000/app", "https://localhost:3000/"},
+        {"how to focus", std::nullopt},
+        {"focus", std::nullopt},
+        {"", std::nullopt},
+        {"://nothing", std::nullopt},
+        {"ex ample.com", std::nullopt},
+        {"exa\"mple.com/", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LiveBrowserTabReader::addressOf(c.text), c.address) << c.text;
 }
