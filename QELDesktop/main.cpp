@@ -7,6 +7,7 @@
 #include "commitments/LiveNotificationCenter.h"
 #include "kit/AvatarEncode.h"
 #include "kit/LiveDisplayOptions.h"
+#include "platform/AppAliases.h"
 #include "platform/AppFolders.h"
 #include "platform/DesktopEntries.h"
 #include "platform/LiveAccessibilityReader.h"
@@ -33,6 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <date/tz.h>
+#include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -94,13 +97,17 @@ int main(int argc, char** argv)
     LivePathMonitor paths;
     LiveKeychain keychain;
     LiveIdentityTokenProvider identity(queue);
-    LiveAppIdentity appIdentity(DesktopEntries::load(DesktopEntries::standardFolders(env)), getpid());
+    const auto entries = DesktopEntries::load(DesktopEntries::standardFolders(env));
+    LiveAppIdentity appIdentity(entries, getpid());
+    // Desktop entry categories by catalogue identifier; the first entry wins.
+    auto categories = std::make_shared<std::map<std::string, std::vector<std::string>>>();
+    for (const auto& entry : entries.all()) categories->emplace(AppAliases::bundleIdFor(entry.id), entry.categories);
     LiveRunningApps apps(queue, appIdentity, getpid());
     LivePowerEvents power(queue, QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     LiveInputActivity input;
     LiveAccessibilityTrust trust;
     LiveAccessibilityReader accessibility;
-    LiveBrowserTabReader tabReader(apps, defaults);
+    LiveBrowserTabReader tabReader(apps, defaults, &accessibility);
     LiveCalendarSource calendar(defaults, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
     LiveDisplayOptions display;
     // Reminders wait in a file beside the store; none shows over our own window.
@@ -126,6 +133,10 @@ int main(int argc, char** argv)
         .input = input,
         .trust = trust,
         .accessibility = &accessibility,
+        .categoriesOf = [categories](const std::string& bundle) {
+            const auto it = categories->find(bundle);
+            return it == categories->end() ? std::vector<std::string>() : it->second;
+        },
         .tabReader = tabReader,
         .calendar = calendar,
         .display = display,
@@ -133,6 +144,7 @@ int main(int argc, char** argv)
         .share = share,
         .backend = backend,
         .storeFolder = folders ? folders->store() : std::filesystem::path(),
+        .productFolder = folders ? folders->product() : std::filesystem::path(),
         .ownBundleId = AppFolders::kAppId,
         .arguments = std::move(arguments),
         .loginItem = folders ? LoginItem(folders->configHome / "autostart", QCoreApplication::applicationFilePath().toStdString(), ZELKOR_INSTALL_BINDIR)

@@ -13,6 +13,7 @@
 #include "commitments/CommitmentService.h"
 #include "commitments/Witness.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/LiveSerialQueue.h"
 #include "platform/LocalTime.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
@@ -27,8 +28,10 @@
 #include "sensing/FocusContext.h"
 #include "sensing/InputClocks.h"
 #include "sensing/InputWitness.h"
+#include "sensing/WindowText.h"
 #include "session/SessionController.h"
 #include "session/SessionReader.h"
+#include "store/Latency.h"
 #include "store/SessionStore.h"
 #include "store/ZelkorDidLog.h"
 
@@ -65,9 +68,15 @@ double AppDelegate::textFactor(TextSizePref size)
 AppDelegate::AppDelegate(AppSeams seams)
     : seams_(std::move(seams)),
       flags_(seams_.defaults),
+      latencyWriter_(std::make_unique<LiveSerialQueue>("com.halvek.qel.desktop.latency")),
+      latency_(std::make_shared<Latency>(*latencyWriter_, seams_.clock,
+          seams_.productFolder.empty() ? std::filesystem::path() : seams_.productFolder / "latency.json")),
       // Store and backend
       store_(std::make_shared<SessionStore>("auth-session", seams_.storeFolder, seams_.keychain, seams_.clock)),
-      supa_(std::make_shared<SupabaseClient>(seams_.backend, seams_.http, seams_.queue, seams_.clock)),
+      supa_(std::make_shared<SupabaseClient>(seams_.backend, seams_.http, seams_.queue, seams_.clock,
+          [weak = std::weak_ptr<Latency>(latency_)](const std::string& action, MonoTime startedAt, bool ok) {
+              if (auto latency = weak.lock()) latency->record(action, startedAt, ok);
+          })),
       gate_(std::make_shared<TokenGate>(*supa_, *store_, seams_.queue, seams_.clock)),
       calls_(std::make_shared<GatedCalls>(*gate_, *supa_, seams_.queue, seams_.clock)),
       reachability_(std::make_unique<Reachability>(seams_.paths, seams_.queue,
@@ -106,6 +115,19 @@ AppDelegate::AppDelegate(AppSeams seams)
       appearance_(seams_.display),
       panelModel_(seams_.clock)
 {
+    // Reads over the accessibility bus; nothing is read before it is asked.
+    if (seams_.accessibility) {
+        const WindowText::Self self{seams_.ownBundleId, static_cast<std::int32_t>(getpid())};
+        focusContext_ = std::make_unique<FocusContext>(*seams_.accessibility, *browsers_, seams_.clock, self,
+            FocusContext::Hooks{
+                .appName = [&apps = seams_.apps](std::int32_t pid) -> std::optional<std::string> {
+                    const auto app = apps.app(pid);
+                    return app ? app->name : std::nullopt;
+                },
+                .categoriesOf = seams_.categoriesOf,
+            });
+        windowText_ = std::make_unique<WindowText>(*seams_.accessibility, seams_.clock, self, seams_.categoriesOf);
+    }
     hub_ = std::make_unique<SessionChangeHub>(*sessionReader_,
         SessionChangeHub::Parts{*this, panelModel_, flipTimer_, driftMonitor_, workspaces_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
 }
@@ -129,19 +151,21 @@ ActivityTracker& AppDelegate::tracker()
             store_->deviceId(), seams_.ownBundleId);
         // The focus samples read the focused document and field over the
         // accessibility bus; the tracker dies first, so its hook may use `this`.
-        if (seams_.accessibility) {
-            focusContext_ = std::make_unique<FocusContext>(*seams_.accessibility, *browsers_, seams_.clock,
-                WindowText::Self{seams_.ownBundleId, static_cast<std::int32_t>(getpid())},
-                FocusContext::Hooks{.appName = [&apps = seams_.apps](std::int32_t pid) -> std::optional<std::string> {
-                    const auto app = apps.app(pid);
-                    return app ? app->name : std::nullopt;
-                }});
+        if (focusContext_) {
             tracker_->focusContext = [this](std::int32_t pid, const std::optional<std::string>& bundle) {
                 return focusContext_->read(pid, bundle);
             };
         }
     }
     return *tracker_;
+}
+
+Distractor::PageMentions AppDelegate::pageMentions()
+{
+    return weakly([](AppDelegate& self, std::int32_t pid, const std::string& bundle, const std::vector<std::string>& terms,
+                      const std::string& pageKey) {
+        return self.focusContext_ && self.focusContext_->pageMentions(pid, bundle, terms, pageKey);
+    });
 }
 
 TokenProvider AppDelegate::tokenProvider()

@@ -15,6 +15,7 @@
 #include "coach/AssistantActions.h"
 #include "commitments/NotificationRouter.h"
 #include "commitments/Notifier.h"
+#include "judgement/Distractor.h"
 #include "kit/Appearance.h"
 #include "kit/TextScale.h"
 #include "kit/TextSizePref.h"
@@ -45,15 +46,18 @@ class DayFeed;
 class GatedCalls;
 class InputClocks;
 class InputWitness;
+class Latency;
 class MainWindow;
 class PresenceBeat;
 class Reachability;
+class SerialQueue;
 class SessionController;
 class SessionReader;
 class SessionStore;
 class SupabaseClient;
 class TokenGate;
 class UploadFlush;
+class WindowText;
 class Witness;
 class ZelkorDidLog;
 
@@ -117,6 +121,13 @@ public:
 
     // The token provider of the readers and the realtime channel.
     TokenProvider tokenProvider();
+
+    // ---- Reads for relevance judgement, for the foreground classifier:
+    // whether the focused page mentions the work (false without the
+    // accessibility reader or once the delegate is gone), and the focused
+    // window's newest text (null without the reader; read on its queue).
+    Distractor::PageMentions pageMentions();
+    WindowText* windowText() { return windowText_.get(); }
 
     // ---- Read by tests and by the views
     PanelModel& panelModel() { return panelModel_; }
@@ -190,6 +201,11 @@ private:
     AppSeams seams_;
     FeatureFlags flags_;
 
+    // ---- Timing log: its writer drains at destruction, after every
+    // service that records into it is gone.
+    std::unique_ptr<SerialQueue> latencyWriter_;
+    std::shared_ptr<Latency> latency_;
+
     // ---- Store and backend
     std::shared_ptr<SessionStore> store_;
     std::shared_ptr<SupabaseClient> supa_;
@@ -211,6 +227,7 @@ private:
     std::unique_ptr<BrowserTab> browsers_;
     std::unique_ptr<ActiveTabReader> tabs_;
     std::unique_ptr<FocusContext> focusContext_; // before the tracker, whose focus samples read it
+    std::unique_ptr<WindowText> windowText_;
     std::unique_ptr<ActivityTracker> tracker_; // made on first use: it fixes the device id
     std::unique_ptr<ActivityHealth> health_;
     std::unique_ptr<CalendarReader> calendarReader_;

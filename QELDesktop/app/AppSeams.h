@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class AccessibilityReader;
 class AccessibilityTrust;
@@ -47,6 +48,9 @@ struct AppSeams {
     AccessibilityTrust& trust;
     // Other applications' accessibility trees; none: nothing is read.
     AccessibilityReader* accessibility = nullptr;
+    // The desktop entry categories of a catalogue identifier (empty when
+    // unknown): they tell terminal emulators and games apart.
+    std::function<std::vector<std::string>(const std::string& bundle)> categoriesOf;
     BrowserTabReader& tabReader;
     CalendarSource& calendar;
     DisplayOptions& display;
@@ -56,6 +60,8 @@ struct AppSeams {
     BackendConfig backend;
     // The store's folder; empty keeps nothing on disk.
     std::filesystem::path storeFolder;
+    // The folder of the program's logs (latency.json); empty keeps none.
+    std::filesystem::path productFolder;
     // The program's own identity, so its own windows are never tracked.
     std::string ownBundleId;
     LaunchArguments arguments;

@@ -4,6 +4,7 @@
 #include "account/PresenceBeat.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/QueuedActivity.h"
+#include "sensing/WindowText.h"
 #include "session/SessionReader.h"
 #include "store/ISO.h"
 
@@ -544,4 +545,43 @@ TEST_F(AppDelegateTest, QuittingSignedOutSendsNothing)
     delegate->applicationWillTerminate();
     EXPECT_EQ(http.requests().size(), before);
     EXPECT_FALSE(delegate->tracker().running());
+}
+
+TEST_F(AppDelegateTest, PlanningCallsAreTimedAndTheirSamplesAreWrittenBeforeTheDelegateIsGone)
+{
+    savedSession();
+    launch();
+    delegate->panelModel().onboarding.completeOnboarding();
+    queue.runUntilIdle();
+    delegate->applicationWillTerminate();
+    delegate.reset(); // the timing log's writer drains what is queued
+    const auto text = AtomicFile::read(folder / "Zelkor" / "latency.json");
+    ASSERT_TRUE(text);
+    const auto samples = json::parse(*text);
+    const auto timed = std::find_if(samples.begin(), samples.end(), [](const json& s) { return s["action"] == "complete_onboarding"; });
+    ASSERT_NE(timed, samples.end()) << samples.dump();
+    EXPECT_EQ((*timed)["ok"], true);
+}
+
+TEST_F(AppDelegateTest, ThePageTestAndTheWindowTextForJudgementReadOverTheAccessibilityBus)
+{
+    using Ax = FakeAccessibilityReader;
+    Ax reader;
+    accessibility = &reader;
+    auto window = Ax::node("AXWindow", std::nullopt,
+        {Ax::node("AXWebArea", std::nullopt, {Ax::node("AXStaticText", std::string("The quarterly roadmap planning notes"))})});
+    auto& notes = reader.addApp(41);
+    notes.root->children = {window};
+    notes.focusedWindow = window;
+    launch();
+
+    const auto mentions = delegate->pageMentions();
+    EXPECT_TRUE(mentions(41, "com.example.notes", {"roadmap planning"}, ""));
+    EXPECT_FALSE(mentions(41, "com.example.notes", {"tax return"}, ""));
+    ASSERT_NE(delegate->windowText(), nullptr);
+    const auto text = delegate->windowText()->read(41, "com.example.notes").text;
+    EXPECT_NE(text.value_or("").find("roadmap planning"), std::string::npos);
+
+    delegate.reset();
+    EXPECT_FALSE(mentions(41, "com.example.notes", {"roadmap planning"}, "")) << "nothing once the delegate is gone";
 }

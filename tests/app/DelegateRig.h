@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAccessibilityReader.h"
 #include "FakeAccessibilityTrust.h"
 #include "FakeBrowserTabReader.h"
 #include "FakeCalendarSource.h"
@@ -56,6 +57,7 @@ protected:
     FakeNotificationCenter notifications;
     FakeShareSheet share;
     FakeUserDefaults defaults;
+    AccessibilityReader* accessibility = nullptr; // none: nothing is read over the bus
     TempFolder folder;
     int quitRequests = 0;
     std::vector<std::string> steps;
@@ -92,6 +94,8 @@ protected:
             .power = power,
             .input = input,
             .trust = trust,
+            .accessibility = accessibility,
+            .categoriesOf = [](const std::string&) { return std::vector<std::string>(); },
             .tabReader = tabReader,
             .calendar = calendar,
             .display = display,
@@ -99,6 +103,7 @@ protected:
             .share = share,
             .backend = BackendConfig{kBase, "pk_test"},
             .storeFolder = storeFolder(),
+            .productFolder = folder / "Zelkor",
             .ownBundleId = "com.halvek.qel.desktop",
             .arguments = LaunchArguments(),
             .encodeAvatar = [](const std::string& image) { return std::optional<std::string>(image); },
