@@ -12,6 +12,7 @@
 #include <vector>
 
 class AccessibilityReader;
+class AlertPresenter;
 class AccessibilityTrust;
 class BrowserTabReader;
 class CalendarSource;
@@ -25,6 +26,7 @@ class NotificationCenter;
 class PathMonitor;
 class PowerEvents;
 class RunningApps;
+class ScreenInfo;
 class ShareSheet;
 class UserDefaults;
 class WebSocketTransport;
@@ -56,6 +58,9 @@ struct AppSeams {
     DisplayOptions& display;
     NotificationCenter& notifications;
     ShareSheet& share;
+    ScreenInfo& screens;
+    // Alerts answer by callback; nothing waits in a nested loop.
+    AlertPresenter& alerts;
 
     BackendConfig backend;
     // The store's folder; empty keeps nothing on disk.

@@ -15,6 +15,8 @@
 #include "FakeRunningApps.h"
 #include "FakeSessionBackend.h"
 #include "FakeShareSheet.h"
+#include "FakeScreenInfo.h"
+#include "FakeAlertPresenter.h"
 #include "FakeUserDefaults.h"
 #include "FakeWebSocketTransport.h"
 #include "TempFolder.h"
@@ -56,6 +58,8 @@ protected:
     FakeDisplayOptions display;
     FakeNotificationCenter notifications;
     FakeShareSheet share;
+    FakeScreenInfo screens;
+    FakeAlertPresenter alerts;
     FakeUserDefaults defaults;
     AccessibilityReader* accessibility = nullptr; // none: nothing is read over the bus
     TempFolder folder;
@@ -101,6 +105,8 @@ protected:
             .display = display,
             .notifications = notifications,
             .share = share,
+            .screens = screens,
+            .alerts = alerts,
             .backend = BackendConfig{kBase, "pk_test"},
             .storeFolder = storeFolder(),
             .productFolder = folder / "Zelkor",
