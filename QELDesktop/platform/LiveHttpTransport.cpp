@@ -97,6 +97,11 @@ void LiveHttpTransport::send(HttpRequest request, std::function<void(HttpResult)
     QNetworkReply* reply = dispatch(manager_, *qtRequest, request);
     auto tooLarge = std::make_shared<bool>(false);
     if (const auto limit = request.maxBodyBytes) {
+        // The reply takes in at most one byte past the limit, so the copy
+        // kept for the caller never grows past it, however late the check
+        // below runs. The network thread's own socket buffer is Qt's and is
+        // not bounded by this.
+        reply->setReadBufferSize(qint64(*limit) + 1);
         auto check = [reply, tooLarge, limit = qint64(*limit)](qint64 bytes) {
             if (bytes <= limit || *tooLarge) return;
             *tooLarge = true;

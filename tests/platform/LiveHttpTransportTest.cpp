@@ -10,6 +10,17 @@
 #include <QTimer>
 #include "SpinEventLoop.h"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -128,25 +139,90 @@ private:
     QTimer pump_;
 };
 
+// Answers one request with 8 MB of zeros and no length, written from a
+// thread of its own, then closes; `sent` is set once all of it is out (or
+// the client went).
+class FloodingServer {
+public:
+    static constexpr qint64 kBody = 8 << 20;
+
+    FloodingServer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 1) != 0) return;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FloodingServer()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/avatar"; }
+
+    std::atomic<bool> answering{false};
+    std::atomic<bool> sent{false};
+
+private:
+    void serve()
+    {
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        char request[4096];
+        (void)::recv(client, request, sizeof request, 0);
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n";
+        (void)::send(client, head.data(), head.size(), MSG_NOSIGNAL);
+        answering = true;
+        const std::vector<char> zeros(64 * 1024, '\0');
+        for (qint64 written = 0; written < kBody;) {
+            const auto out = ::send(client, zeros.data(), zeros.size(), MSG_NOSIGNAL);
+            if (out <= 0) break; // the client went
+            written += out;
+        }
+        sent = true;
+        ::close(client);
+    }
+
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+};
+
 } // namespace
 
-TEST(LiveHttpTransportLimitTest, ABodyPastItsLimitIsGivenUpAsSoonAsItPassesOrIsDeclared)
+TEST(LiveHttpTransportLimitTest, ABodyPastItsLimitFailsEvenWhenAllOfItArrivedBeforeAnyCheckRan)
 {
     LiveHttpTransport http;
-    StreamingServer undeclared("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
-    StreamingServer declared("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 50000000\r\n\r\n");
-    std::optional<HttpResult> streamed, announced;
-    HttpRequest request{"GET", undeclared.url()};
+    FloodingServer server;
+    std::optional<HttpResult> result;
+    HttpRequest request{"GET", server.url()};
     request.maxBodyBytes = 256 * 1024;
-    http.send(request, [&](HttpResult r) { streamed = std::move(r); });
-    request.url = declared.url();
+    http.send(request, [&](HttpResult r) { result = std::move(r); });
+    spinUntil([&] { return server.answering.load(); });
+    // This loop looks at nothing until the whole body and its end are out,
+    // so the check sees it all at once, after the fact.
+    for (int i = 0; i < 1000 && !server.sent; ++i) std::this_thread::sleep_for(10ms);
+    spinUntil([&] { return result.has_value(); });
+    ASSERT_TRUE(result && !result->ok());
+    EXPECT_EQ(result->error().kind, TransportError::Kind::tooLarge);
+}
+
+TEST(LiveHttpTransportLimitTest, ABodyDeclaredPastItsLimitIsRefusedAtItsHead)
+{
+    LiveHttpTransport http;
+    StreamingServer declared("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 50000000\r\n\r\n");
+    std::optional<HttpResult> announced;
+    HttpRequest request{"GET", declared.url()};
+    request.maxBodyBytes = 256 * 1024;
     http.send(request, [&](HttpResult r) { announced = std::move(r); });
-    spinUntil([&] { return streamed && announced; });
-    for (const auto* result : {&streamed, &announced}) {
-        ASSERT_FALSE((*result)->ok());
-        EXPECT_EQ((*result)->error().kind, TransportError::Kind::tooLarge);
-    }
-    // How much the sender managed to push before the abort depends on how the
-    // network thread and this loop are scheduled (anything from a few to all
-    // 64 MB on an idle machine), so it is not a measure of the limit.
+    spinUntil([&] { return announced.has_value(); });
+    ASSERT_TRUE(announced && !announced->ok());
+    EXPECT_EQ(announced->error().kind, TransportError::Kind::tooLarge);
 }
