@@ -177,6 +177,9 @@ private:
     void installPowerObservers();
     void authorControl(SessionControl control);
     void completeOnboarding();
+    // Asks to switch on the accessibility bus (an alert, never a nested
+    // loop) and switches it on only on the user's yes.
+    void enableWindowTitles();
     void requestCalendar(bool refreshPanel, std::function<void(bool)> completion);
     void refreshCalendarEdge();
     void signOffAndFlushAtQuit();

@@ -92,6 +92,7 @@ void AppDelegate::fillOnboardingActions()
     a.requestCalendar = weakly([](AppDelegate& self, std::function<void(bool)> completion) {
         self.requestCalendar(true, std::move(completion));
     });
+    a.requestAccessibility = weakly([](AppDelegate& self) { self.enableWindowTitles(); });
 }
 
 void AppDelegate::fillSettingsActions()

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "platform/AlertPresenter.h"
 #include "platform/UserDefaults.h"
+#include "sensing/WindowTitlesPrompt.h"
 #include "store/SessionStore.h"
 
 // Each handler stores the value first, then applies it to the running
@@ -67,3 +69,17 @@ void AppDelegate::setTextSize(TextSizePref size)
 }
 
 void AppDelegate::persistCommitmentsDense(bool dense) { store_->setCommitmentsDense(dense); }
+
+void AppDelegate::enableWindowTitles()
+{
+    if (!seams_.accessibility) return; // nothing would read the bus
+    // The answers may come after the delegate is gone: they use only the
+    // seams, which outlive it.
+    AlertPresenter& alerts = seams_.alerts;
+    WindowTitlesPrompt::enableWindowTitles(*seams_.accessibility,
+        [&alerts](const std::string& title, const std::string& body, std::function<void(bool)> answer) {
+            alerts.present(Alert{title, body, {WindowTitlesPrompt::kYes, WindowTitlesPrompt::kNo}},
+                [answer = std::move(answer)](int button) { answer(button == 0); });
+        },
+        [&alerts](const std::string& sentence) { alerts.present(Alert{sentence, {}, {WindowTitlesPrompt::kOK}}, [](int) {}); });
+}

@@ -18,6 +18,9 @@ struct WindowTitlesPrompt {
     static constexpr const char* kRestart =
         "Accessibility support is on. Programs that were already running must be restarted before Zelkor can read them.";
     static constexpr const char* kFailed = "Zelkor could not switch on accessibility support on this desktop.";
+    static constexpr const char* kYes = "Switch On";
+    static constexpr const char* kNo = "Not Now";
+    static constexpr const char* kOK = "OK";
 
     // Shows the question with two answers and calls back with the user's yes.
     using Ask = std::function<void(const std::string& title, const std::string& body, std::function<void(bool yes)> answer)>;

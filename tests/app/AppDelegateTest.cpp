@@ -5,6 +5,7 @@
 #include "sensing/ActivityTracker.h"
 #include "sensing/QueuedActivity.h"
 #include "sensing/WindowText.h"
+#include "sensing/WindowTitlesPrompt.h"
 #include "session/SessionReader.h"
 #include "store/ISO.h"
 
@@ -584,4 +585,28 @@ TEST_F(AppDelegateTest, ThePageTestAndTheWindowTextForJudgementReadOverTheAccess
 
     delegate.reset();
     EXPECT_FALSE(mentions(41, "com.example.notes", {"roadmap planning"}, "")) << "nothing once the delegate is gone";
+}
+
+TEST_F(AppDelegateTest, AskingForAccessibilitySwitchesTheBusOnOnlyOnTheUsersYes)
+{
+    FakeAccessibilityReader reader;
+    reader.enabled = false;
+    accessibility = &reader;
+    launch();
+
+    alerts.script = {1}; // "Not Now"
+    delegate->panelModel().onboarding.requestAccessibility();
+    EXPECT_FALSE(reader.available());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, WindowTitlesPrompt::kTitle);
+
+    delegate->panelModel().onboarding.requestAccessibility(); // answered later, as a user would
+    EXPECT_FALSE(reader.available()) << "nothing before the answer";
+    ASSERT_TRUE(alerts.answer(0));
+    EXPECT_TRUE(reader.available());
+    ASSERT_EQ(alerts.shown.size(), 3u);
+    EXPECT_EQ(alerts.shown[2].message, WindowTitlesPrompt::kRestart);
+
+    delegate->panelModel().onboarding.requestAccessibility(); // already on: nothing asked
+    EXPECT_EQ(alerts.shown.size(), 3u);
 }
