@@ -153,6 +153,11 @@ void BlockView::rebuild()
     if (!values_.message.isEmpty()) {
         status->addWidget(line(column_, values_.message, wide ? Role::lead : Role::body, Color::onSessionInk2));
     }
+    if (status->isEmpty()) {
+        auto* keeper = new QWidget(column_); // an empty group still takes its place between the others
+        keeper->setFixedHeight(0);
+        status->addWidget(keeper);
+    }
 
     auto* buttons = group(column, 8);
     buttons->setContentsMargins(0, 8, 0, 0);
