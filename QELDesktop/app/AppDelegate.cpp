@@ -12,6 +12,8 @@
 #include "backend/SupabaseClient.h"
 #include "commitments/CommitmentService.h"
 #include "commitments/Witness.h"
+#include "interventions/BlockOverlay.h"
+#include "interventions/LiveOverlayPanelFactory.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LiveSerialQueue.h"
 #include "platform/LocalTime.h"
@@ -130,6 +132,9 @@ AppDelegate::AppDelegate(AppSeams seams)
     }
     hub_ = std::make_unique<SessionChangeHub>(*sessionReader_,
         SessionChangeHub::Parts{*this, panelModel_, flipTimer_, driftMonitor_, workspaces_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
+    // The block puts nothing up until the drift monitor shows it.
+    overlayPlates_ = std::make_unique<LiveOverlayPanelFactory>(seams_.queue, seams_.clock, textScale_, appearance_);
+    blockOverlay_ = std::make_unique<BlockOverlay>(seams_.screens, *overlayPlates_);
 }
 
 AppDelegate::~AppDelegate() = default;

@@ -33,6 +33,7 @@
 #include <utility>
 
 class AccountService;
+class BlockOverlay;
 class AccountSettings;
 class ActiveTabReader;
 class ActivityHealth;
@@ -47,6 +48,7 @@ class GatedCalls;
 class InputClocks;
 class InputWitness;
 class Latency;
+class LiveOverlayPanelFactory;
 class MainWindow;
 class PresenceBeat;
 class Reachability;
@@ -138,6 +140,8 @@ public:
     AccountService& account() { return *account_; }
     SessionReader& sessionReader() { return *sessionReader_; }
     StandInDriftMonitor& driftMonitor() { return driftMonitor_; }
+    // The block over every screen, for the drift monitor.
+    BlockOverlay& blockOverlay() { return *blockOverlay_; }
     ActivityTracker& tracker();
     PresenceBeat& presence() { return *presence_; }
     DayFeed& dayFeed() { return *dayFeed_; }
@@ -261,6 +265,10 @@ private:
     // ---- Design kit
     TextScale textScale_;
     Appearance appearance_;
+
+    // ---- Interventions: the plates go before the factory that made them
+    std::unique_ptr<LiveOverlayPanelFactory> overlayPlates_;
+    std::unique_ptr<BlockOverlay> blockOverlay_;
 
     // ---- Main window
     PanelModel panelModel_;
