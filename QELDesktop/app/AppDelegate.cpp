@@ -28,7 +28,11 @@
 #include "sensing/InputClocks.h"
 #include "sensing/InputWitness.h"
 #include "session/SessionController.h"
+#include "session/AwayPauses.h"
+#include "session/MoveActions.h"
+#include "session/Overtime.h"
 #include "session/SessionReader.h"
+#include "session/StartRoad.h"
 #include "store/SessionStore.h"
 #include "store/ZelkorDidLog.h"
 
@@ -94,6 +98,10 @@ AppDelegate::AppDelegate(AppSeams seams)
       sessionReader_(std::make_shared<SessionReader>(supa_, seams_.queue, seams_.clock)),
       sessionController_(std::make_shared<SessionController>(supa_, seams_.queue, seams_.clock)),
       zelkorDid_(std::make_unique<ZelkorDidLog>(store_, seams_.clock)),
+      startRoad_(std::make_shared<StartRoad>(sessionController_, flags_, seams_.queue, seams_.clock)),
+      away_(std::make_shared<AwayPauses>(sessionController_, *zelkorDid_, seams_.clock)),
+      overtime_(std::make_shared<Overtime>(supa_, sessionController_, *zelkorDid_, seams_.queue, seams_.clock)),
+      moveActions_(std::make_shared<MoveActions>(supa_, sessionController_, *zelkorDid_, seams_.queue, seams_.clock)),
       // Notifications
       notifier_(std::make_shared<Notifier>(seams_.queue, seams_.notifications)),
       router_(std::make_shared<NotificationRouter>(seams_.queue, seams_.notifications)),
@@ -367,7 +375,9 @@ void AppDelegate::wireAccount()
     f.authorControlStuck = weakly([](AppDelegate& self) {
         if (auto live = self.sessionReader_->view().active) self.sessionController_->author(SessionControl::stuck, live->sessionId, live->state);
     });
-    f.startSessionFromMac = [](const std::string&) {};
+    f.startSessionFromMac = weakly([](AppDelegate& self, const std::string& commitmentId) {
+        self.startRoad_->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
+    });
 }
 
 void AppDelegate::wireSensing()
@@ -393,15 +403,18 @@ void AppDelegate::wireSessions()
         self.sessionReader_->refreshSoon();
     });
     sessionController_->onError = [](const std::string& sentence) { Log::line("zelkor", sentence); };
-    sessionController_->onSessionAlreadyLive = [](const std::string&, std::function<void()>) {};
+    // Until the offer can ask, the start ends without a session.
+    sessionController_->onSessionAlreadyLive = [](const std::string&, std::function<void()>, std::function<void()> decline) { decline(); };
+    wireSessionRoads();
 }
 
 void AppDelegate::installPowerObservers()
 {
-    willSleep_ = seams_.power.onWillSleep(weakly([](AppDelegate& self, const PowerEvents::SleepHold&) { self.away_.pauseForAway("slept"); }));
+    // The hold keeps the machine up until the pause is answered.
+    willSleep_ = seams_.power.onWillSleep(weakly([](AppDelegate& self, const PowerEvents::SleepHold& hold) { self.away_->pauseForAway(Away::Cause::slept, hold); }));
     didWake_ = seams_.power.onDidWake(weakly([](AppDelegate& self) { self.didWake(); }));
-    locked_ = seams_.power.onLocked(weakly([](AppDelegate& self) { self.away_.pauseForAway("locked"); }));
-    unlocked_ = seams_.power.onUnlocked(weakly([](AppDelegate& self) { self.away_.checkAwayReturn(); }));
+    locked_ = seams_.power.onLocked(weakly([](AppDelegate& self) { self.away_->pauseForAway(Away::Cause::locked); }));
+    unlocked_ = seams_.power.onUnlocked(weakly([](AppDelegate& self) { self.away_->checkAwayReturn(); }));
 }
 
 // ---------------------------------------------------------------- Session-change hub steps

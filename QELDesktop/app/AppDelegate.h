@@ -2,7 +2,6 @@
 
 #include "app/AppSeams.h"
 #include "store/FeatureFlags.h"
-#include "app/StandInAwayPauses.h"
 #include "app/StandInCoach.h"
 #include "app/StandInDailyLoop.h"
 #include "app/StandInDriftMonitor.h"
@@ -32,6 +31,7 @@
 #include <utility>
 
 class AccountService;
+class AwayPauses;
 class AccountSettings;
 class ActiveTabReader;
 class ActivityHealth;
@@ -46,11 +46,14 @@ class GatedCalls;
 class InputClocks;
 class InputWitness;
 class MainWindow;
+class MoveActions;
+class Overtime;
 class PresenceBeat;
 class Reachability;
 class SessionController;
 class SessionReader;
 class SessionStore;
+class StartRoad;
 class SupabaseClient;
 class TokenGate;
 class UploadFlush;
@@ -130,6 +133,10 @@ public:
     ActivityTracker& tracker();
     PresenceBeat& presence() { return *presence_; }
     DayFeed& dayFeed() { return *dayFeed_; }
+    StartRoad& startRoad() { return *startRoad_; }
+    AwayPauses& awayPauses() { return *away_; }
+    Overtime& overtime() { return *overtime_; }
+    MoveActions& moveActions() { return *moveActions_; }
     bool userPaused() const;
     bool hotkeyEnabled() const { return hotkeyEnabled_; }
     SummonGesture hotkeyGesture() const { return hotkeyGesture_; }
@@ -158,6 +165,8 @@ private:
     void wireAccount();
     void wireSensing();
     void wireSessions();
+    void wireSessionRoads();
+    std::optional<SessionView::Active> liveSession() const;
     void fillPanelActions();
     void fillOnboardingActions();
     void fillSettingsActions();
@@ -219,6 +228,10 @@ private:
     std::shared_ptr<SessionReader> sessionReader_;
     std::shared_ptr<SessionController> sessionController_;
     std::unique_ptr<ZelkorDidLog> zelkorDid_;
+    std::shared_ptr<StartRoad> startRoad_;
+    std::shared_ptr<AwayPauses> away_;
+    std::shared_ptr<Overtime> overtime_;
+    std::shared_ptr<MoveActions> moveActions_;
 
     // ---- Notifications
     std::shared_ptr<Notifier> notifier_;
@@ -234,7 +247,6 @@ private:
     StandInSounds sounds_;
     StandInGrowthReader growthReader_;
     StandInDailyLoop dailyLoop_;
-    StandInAwayPauses away_;
     StandInOnboarding onboarding_;
     StandInCoach coach_;
 

@@ -144,8 +144,8 @@ void AppDelegate::fillAssistantActions()
     });
     a.liveTitle = weakly([](AppDelegate& self) -> std::optional<std::string> {
         const auto& live = self.sessionReader_->view().active;
-        if (!live) return std::nullopt;
-        return live->title ? live->title : std::optional<std::string>(live->outcome);
+        if (!live || live->outcome.empty()) return std::nullopt;
+        return live->outcome;
     });
     a.liveSpeechAvailable = [] { return true; };
     a.fullControl = weakly([](AppDelegate& self) { return self.flags_.coachFullControl(); });

@@ -545,3 +545,45 @@ TEST_F(AppDelegateTest, QuittingSignedOutSendsNothing)
     EXPECT_EQ(http.requests().size(), before);
     EXPECT_FALSE(delegate->tracker().running());
 }
+
+// The reasons of the pauses this device sent, in order.
+static std::vector<std::string> pauseReasons(const FakeSessionBackend& backend)
+{
+    std::vector<std::string> out;
+    for (const auto& request : backend.requestsOf(FakeSessionBackend::Call::applyEvents)) {
+        const json body = FakeSessionBackend::bodyOf(request);
+        for (const auto& row : body["events"])
+            if (row["event"]["type"] == "pause") out.push_back(row["event"].value("reason", "none"));
+    }
+    return out;
+}
+
+TEST_F(AppDelegateTest, AScreenLockPausesTheLiveSessionAsLocked)
+{
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    launch();
+    ASSERT_TRUE(delegate->sessionReader().view().active);
+    power.lock();
+    queue.runUntilIdle();
+    EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"locked"}));
+    EXPECT_EQ(delegate->sessionReader().view().active->state, "paused");
+    power.lock(); // already paused: nothing more is sent
+    queue.runUntilIdle();
+    EXPECT_EQ(pauseReasons(backend).size(), 1u);
+}
+
+TEST_F(AppDelegateTest, ThirteenMinutesWithoutInputPauseTheLiveSessionAsIdle)
+{
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    launch();
+    for (int minute = 1; minute <= 12; ++minute) {
+        input.any = minute * 60.0;
+        queue.advanceBy(Seconds(60));
+    }
+    EXPECT_TRUE(pauseReasons(backend).empty());
+    input.any = 13 * 60.0;
+    queue.advanceBy(Seconds(60));
+    EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"idle"}));
+}
