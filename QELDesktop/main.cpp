@@ -11,6 +11,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/LiveAccessibilityReader.h"
 #include "platform/LiveAccessibilityTrust.h"
+#include "platform/LiveAlertPresenter.h"
 #include "platform/LiveAppIdentity.h"
 #include "platform/LiveClock.h"
 #include "platform/LiveHttpTransport.h"
@@ -19,6 +20,7 @@
 #include "platform/LivePathMonitor.h"
 #include "platform/LivePowerEvents.h"
 #include "platform/LiveRunningApps.h"
+#include "platform/LiveScreenInfo.h"
 #include "platform/LiveUserDefaults.h"
 #include "platform/LiveWebSocketTransport.h"
 #include "platform/Log.h"
@@ -108,6 +110,8 @@ int main(int argc, char** argv)
         folders ? folders->store() / "notifications.json" : std::filesystem::path(),
         [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     LiveShareSheet share;
+    LiveScreenInfo screens;
+    LiveAlertPresenter alerts;
 
     const auto backend = BackendConfig::load(defaults, [](const std::string& name) { return environment(name.c_str()); });
     if (auto problem = backend.problem()) Log::line("zelkor", "backend: " + *problem);
@@ -131,6 +135,8 @@ int main(int argc, char** argv)
         .display = display,
         .notifications = notifications,
         .share = share,
+        .screens = screens,
+        .alerts = alerts,
         .backend = backend,
         .storeFolder = folders ? folders->store() : std::filesystem::path(),
         .ownBundleId = AppFolders::kAppId,

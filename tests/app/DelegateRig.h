@@ -14,6 +14,8 @@
 #include "FakeRunningApps.h"
 #include "FakeSessionBackend.h"
 #include "FakeShareSheet.h"
+#include "FakeScreenInfo.h"
+#include "FakeAlertPresenter.h"
 #include "FakeUserDefaults.h"
 #include "FakeWebSocketTransport.h"
 #include "TempFolder.h"
@@ -55,6 +57,8 @@ protected:
     FakeDisplayOptions display;
     FakeNotificationCenter notifications;
     FakeShareSheet share;
+    FakeScreenInfo screens;
+    FakeAlertPresenter alerts;
     FakeUserDefaults defaults;
     TempFolder folder;
     int quitRequests = 0;
@@ -97,6 +101,8 @@ protected:
             .display = display,
             .notifications = notifications,
             .share = share,
+            .screens = screens,
+            .alerts = alerts,
             .backend = BackendConfig{kBase, "pk_test"},
             .storeFolder = storeFolder(),
             .ownBundleId = "com.halvek.qel.desktop",
