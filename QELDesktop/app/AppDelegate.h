@@ -23,6 +23,7 @@
 #include "platform/TimerHandle.h"
 #include "session/SessionChangeHub.h"
 #include "store/MacStatus.h"
+#include "store/ZelkorDid.h"
 
 #include <memory>
 #include <optional>
@@ -40,8 +41,10 @@ class ActivityUploadQueue;
 class BrowserTab;
 class CalendarReader;
 class CommitmentService;
+class ControlRoad;
 class FocusContext;
 class DayFeed;
+class FinishRoad;
 class GatedCalls;
 class InputClocks;
 class InputWitness;
@@ -137,6 +140,8 @@ public:
     AwayPauses& awayPauses() { return *away_; }
     Overtime& overtime() { return *overtime_; }
     MoveActions& moveActions() { return *moveActions_; }
+    ControlRoad& controlRoad() { return *controlRoad_; }
+    FinishRoad& finishRoad() { return *finishRoad_; }
     bool userPaused() const;
     bool hotkeyEnabled() const { return hotkeyEnabled_; }
     SummonGesture hotkeyGesture() const { return hotkeyGesture_; }
@@ -173,7 +178,7 @@ private:
     void fillAssistantActions();
     void wireCommitments();
     void installPowerObservers();
-    void authorControl(SessionControl control);
+    void authorControl(SessionControl control, bool confirm, ZelkorDid::Actor actor);
     void completeOnboarding();
     void requestCalendar(bool refreshPanel, std::function<void(bool)> completion);
     void refreshCalendarEdge();
@@ -232,6 +237,8 @@ private:
     std::shared_ptr<AwayPauses> away_;
     std::shared_ptr<Overtime> overtime_;
     std::shared_ptr<MoveActions> moveActions_;
+    std::shared_ptr<ControlRoad> controlRoad_;
+    std::shared_ptr<FinishRoad> finishRoad_;
 
     // ---- Notifications
     std::shared_ptr<Notifier> notifier_;

@@ -3,11 +3,16 @@
 #include "account/AccountService.h"
 #include "account/UploadFlush.h"
 #include "account/TokenGate.h"
+#include "account/GatedCalls.h"
+#include "app/MainWindow.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "sensing/ActivityHealth.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/InputClocks.h"
 #include "session/AwayPauses.h"
+#include "session/ControlRoad.h"
+#include "session/FinishRoad.h"
 #include "session/MoveActions.h"
 #include "session/MoveLoop.h"
 #include "session/Overtime.h"
@@ -75,6 +80,35 @@ void AppDelegate::wireSessionRoads()
     m.liveFocus = weakly([](AppDelegate& self) { return self.tracker().liveFocus(); });
     m.refreshReaderSoon = s.refreshReaderSoon;
 
+    controlRoad_->hooks = {
+        .live = live,
+        .refreshDriftSession = s.refreshDriftSession,
+        .refreshPanel = weakly([](AppDelegate& self) { self.panelModel_.refresh(); }),
+    };
+
+    auto& f = finishRoad_->hooks;
+    f.live = live;
+    f.hasRecentSessions = weakly([](AppDelegate& self) { return !self.sessionReader_->view().recent.empty(); });
+    f.firstSession = s.firstSession;
+    f.markFirstSessionRan = weakly([](AppDelegate& self) { self.sessionReader_->markFirstSessionRan(); });
+    f.trace = [](const std::string& line) { Log::line("workspace", line); };
+    f.mainWindowKey = weakly([](AppDelegate& self) {
+        return self.window_ && qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive && self.window_->isActiveWindow();
+    });
+    f.closeTidyUpHint = weakly([](AppDelegate& self) { self.onboarding_.closeTidyUpHint(); });
+    f.flushPending = weakly([](AppDelegate& self) { self.flush_->flushPending(); });
+    f.userId = s.userId;
+    f.refreshCalibration = weakly([](AppDelegate& self) { self.onboarding_.refreshCalibration(true); });
+    f.claimCompletionSting = weakly([](AppDelegate& self) { return self.store_->claimSting(SessionStore::StingKind::complete); });
+    f.sessionRevealSeen = weakly([](AppDelegate& self) { return self.store_->readFlags().sessionRevealSeen.value_or(false); });
+    f.claimMilestone = s.claimMilestone;
+    f.reportMilestone = s.reportMilestone;
+    f.refreshDailyLoop = weakly([](AppDelegate& self, bool force, bool afterConclude) { self.dailyLoop_.refreshDailyLoop(force, afterConclude); });
+    f.refreshProfileAsk = weakly([](AppDelegate& self) { self.onboarding_.refreshProfileAsk(); });
+    f.callBrainJSON = weakly([](AppDelegate& self, const std::string& action, const nlohmann::json& extra, std::function<void(std::optional<nlohmann::json>)> reply) {
+        self.calls_->callBrainJSON(action, extra, std::move(reply));
+    });
+
     // ---- Slots
     auto& p = panelModel_.actions;
     p.startSession = weakly([](AppDelegate& self, const std::string& commitmentId) {
@@ -87,7 +121,19 @@ void AppDelegate::wireSessionRoads()
         self->moveActions_->askNextMove(std::move(completion));
     };
 
+    p.finishSession = weakly([](AppDelegate& self) { self.finishRoad_->finishSession(); });
+
     auto& c = assistantActions_;
+    c.finish = p.finishSession;
+    c.finishWith = [weak = weak_from_this()](CoachFinishOutcome outcome, std::function<void(std::optional<std::string>)> completion) {
+        auto self = weak.lock();
+        if (!self) return completion(std::string(FinishRoad::kEndFailed));
+        self->finishRoad_->finishSessionWithOutcome(outcome, std::move(completion));
+    };
+    c.stopAway = weakly([](AppDelegate& self) {
+        self.away_->awayCardClosed();
+        self.finishRoad_->finishSession();
+    });
     c.openPrepare = weakly([](AppDelegate& self, const std::string& commitmentId) {
         self.showWindow();
         self.startRoad_->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
@@ -95,7 +141,7 @@ void AppDelegate::wireSessionRoads()
     c.pauseWith = weakly([](AppDelegate& self, const std::string& reason) { self.overtime_->pauseWithReason(reason); });
     c.resumeAway = weakly([](AppDelegate& self) {
         self.away_->awayCardClosed();
-        self.authorControl(SessionControl::resume);
+        self.authorControl(SessionControl::resume, false, ZelkorDid::Actor::user);
     });
     // The standing step, finished as the Done button would.
     c.moveDone = weakly([](AppDelegate& self) {

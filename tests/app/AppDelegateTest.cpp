@@ -587,3 +587,27 @@ TEST_F(AppDelegateTest, ThirteenMinutesWithoutInputPauseTheLiveSessionAsIdle)
     queue.advanceBy(Seconds(60));
     EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"idle"}));
 }
+
+TEST_F(AppDelegateTest, TheWindowsEndAsksFirstTheCoachsDoesNotAndAFailureIsShown)
+{
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    launch();
+    ASSERT_TRUE(delegate->sessionReader().view().active);
+    delegate->panelModel().actions.sessionControl(SessionControl::end);
+    queue.runUntilIdle();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "End this session?");
+    ASSERT_TRUE(alerts.answer(1)); // "Keep going"
+    queue.runUntilIdle();
+    EXPECT_EQ(backend.count(Call::applyEvents), 0u);
+
+    backend.answer(Call::applyEvents, 500, "{}");
+    backend.answer(Call::insertEvent, 500, "");
+    delegate->assistantActions().control(SessionControl::end);
+    queue.runUntilIdle();
+    EXPECT_EQ(backend.count(Call::applyEvents), 1u);
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].message, "Couldn’t update the session");
+    EXPECT_EQ(delegate->sessionReader().view().active->state, "active"); // reverted
+}
