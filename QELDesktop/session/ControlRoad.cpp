@@ -89,7 +89,7 @@ void ControlRoad::present(Alert alert, std::function<void(int button)> answer)
 
 void ControlRoad::presentNext()
 {
-    if (waiting_.empty()) return;
+    if (showing_ || waiting_.empty()) return;
     showing_ = true;
     auto [alert, answer] = std::move(waiting_.front());
     waiting_.pop_front();
