@@ -32,8 +32,14 @@
 #include "sensing/InputWitness.h"
 #include "sensing/WindowText.h"
 #include "session/SessionController.h"
+#include "session/AwayPauses.h"
+#include "session/ControlRoad.h"
+#include "session/FinishRoad.h"
+#include "session/MoveActions.h"
+#include "session/Overtime.h"
 #include "session/SessionReader.h"
 #include "store/Latency.h"
+#include "session/StartRoad.h"
 #include "store/SessionStore.h"
 #include "store/ZelkorDidLog.h"
 
@@ -105,6 +111,12 @@ AppDelegate::AppDelegate(AppSeams seams)
       sessionReader_(std::make_shared<SessionReader>(supa_, seams_.queue, seams_.clock)),
       sessionController_(std::make_shared<SessionController>(supa_, seams_.queue, seams_.clock)),
       zelkorDid_(std::make_unique<ZelkorDidLog>(store_, seams_.clock)),
+      startRoad_(std::make_shared<StartRoad>(sessionController_, flags_, seams_.queue, seams_.clock)),
+      away_(std::make_shared<AwayPauses>(sessionController_, *zelkorDid_, seams_.clock)),
+      overtime_(std::make_shared<Overtime>(supa_, sessionController_, *zelkorDid_, seams_.queue, seams_.clock)),
+      moveActions_(std::make_shared<MoveActions>(supa_, sessionController_, *zelkorDid_, seams_.queue, seams_.clock)),
+      controlRoad_(std::make_shared<ControlRoad>(sessionController_, *zelkorDid_, seams_.alerts, seams_.clock)),
+      finishRoad_(std::make_shared<FinishRoad>(sessionController_, seams_.screens, seams_.queue, seams_.clock)),
       // Notifications
       notifier_(std::make_shared<Notifier>(seams_.queue, seams_.notifications)),
       router_(std::make_shared<NotificationRouter>(seams_.queue, seams_.notifications)),
@@ -393,10 +405,10 @@ void AppDelegate::wireAccount()
     f.reloadDayData = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
     f.refreshPickups = weakly([](AppDelegate& self) { self.dailyLoop_.refreshPickups(); });
     f.showMainWindow = weakly([](AppDelegate& self) { self.showWindow(); });
-    f.authorControlStuck = weakly([](AppDelegate& self) {
-        if (auto live = self.sessionReader_->view().active) self.sessionController_->author(SessionControl::stuck, live->sessionId, live->state);
+    f.authorControlStuck = weakly([](AppDelegate& self) { self.authorControl(SessionControl::stuck, true, ZelkorDid::Actor::user); });
+    f.startSessionFromMac = weakly([](AppDelegate& self, const std::string& commitmentId) {
+        self.startRoad_->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
     });
-    f.startSessionFromMac = [](const std::string&) {};
 }
 
 void AppDelegate::wireSensing()
@@ -416,21 +428,30 @@ void AppDelegate::wireSessions()
         self.sessionReader_->applyOptimistic(sessionId, state);
         self.panelModel_.refresh();
     });
-    sessionController_->onFailed = weakly([](AppDelegate& self, const std::string& sessionId) { self.sessionReader_->revertOptimistic(sessionId); });
+    sessionController_->onFailed = weakly([](AppDelegate& self, const std::string& sessionId) {
+        self.sessionReader_->revertOptimistic(sessionId);
+        self.panelModel_.refresh();
+    });
     sessionController_->onAuthored = weakly([](AppDelegate& self, const std::string& sessionId, const std::string& state) {
         self.sessionReader_->applyOptimistic(sessionId, state);
         self.sessionReader_->refreshSoon();
+        self.driftMonitor_.refreshSession();
+        self.panelModel_.refresh();
     });
-    sessionController_->onError = [](const std::string& sentence) { Log::line("zelkor", sentence); };
-    sessionController_->onSessionAlreadyLive = [](const std::string&, std::function<void()>) {};
+    sessionController_->onError = weakly([](AppDelegate& self, const std::string& sentence) { self.controlRoad_->presentControlError(sentence); });
+    sessionController_->onSessionAlreadyLive = weakly([](AppDelegate& self, const std::string& sessionId, std::function<void()> retry, std::function<void()> decline) {
+        self.controlRoad_->offerToEndBlockingSession(sessionId, std::move(retry), std::move(decline));
+    });
+    wireSessionRoads();
 }
 
 void AppDelegate::installPowerObservers()
 {
-    willSleep_ = seams_.power.onWillSleep(weakly([](AppDelegate& self, const PowerEvents::SleepHold&) { self.away_.pauseForAway("slept"); }));
+    // The hold keeps the machine up until the pause is answered.
+    willSleep_ = seams_.power.onWillSleep(weakly([](AppDelegate& self, const PowerEvents::SleepHold& hold) { self.away_->pauseForAway(Away::Cause::slept, hold); }));
     didWake_ = seams_.power.onDidWake(weakly([](AppDelegate& self) { self.didWake(); }));
-    locked_ = seams_.power.onLocked(weakly([](AppDelegate& self) { self.away_.pauseForAway("locked"); }));
-    unlocked_ = seams_.power.onUnlocked(weakly([](AppDelegate& self) { self.away_.checkAwayReturn(); }));
+    locked_ = seams_.power.onLocked(weakly([](AppDelegate& self) { self.away_->pauseForAway(Away::Cause::locked); }));
+    unlocked_ = seams_.power.onUnlocked(weakly([](AppDelegate& self) { self.away_->checkAwayReturn(); }));
 }
 
 // ---------------------------------------------------------------- Session-change hub steps

@@ -2,7 +2,6 @@
 
 #include "app/AppSeams.h"
 #include "store/FeatureFlags.h"
-#include "app/StandInAwayPauses.h"
 #include "app/StandInCoach.h"
 #include "app/StandInDailyLoop.h"
 #include "app/StandInDriftMonitor.h"
@@ -25,6 +24,7 @@
 #include "platform/TimerHandle.h"
 #include "session/SessionChangeHub.h"
 #include "store/MacStatus.h"
+#include "store/ZelkorDid.h"
 
 #include <memory>
 #include <optional>
@@ -34,6 +34,7 @@
 
 class AccountService;
 class BlockOverlay;
+class AwayPauses;
 class AccountSettings;
 class ActiveTabReader;
 class ActivityHealth;
@@ -42,20 +43,25 @@ class ActivityUploadQueue;
 class BrowserTab;
 class CalendarReader;
 class CommitmentService;
+class ControlRoad;
 class FocusContext;
 class DayFeed;
+class FinishRoad;
 class GatedCalls;
 class InputClocks;
 class InputWitness;
 class Latency;
 class LiveOverlayPanelFactory;
 class MainWindow;
+class MoveActions;
+class Overtime;
 class PresenceBeat;
 class Reachability;
 class SerialQueue;
 class SessionController;
 class SessionReader;
 class SessionStore;
+class StartRoad;
 class SupabaseClient;
 class TokenGate;
 class UploadFlush;
@@ -145,6 +151,12 @@ public:
     ActivityTracker& tracker();
     PresenceBeat& presence() { return *presence_; }
     DayFeed& dayFeed() { return *dayFeed_; }
+    StartRoad& startRoad() { return *startRoad_; }
+    AwayPauses& awayPauses() { return *away_; }
+    Overtime& overtime() { return *overtime_; }
+    MoveActions& moveActions() { return *moveActions_; }
+    ControlRoad& controlRoad() { return *controlRoad_; }
+    FinishRoad& finishRoad() { return *finishRoad_; }
     bool userPaused() const;
     bool hotkeyEnabled() const { return hotkeyEnabled_; }
     SummonGesture hotkeyGesture() const { return hotkeyGesture_; }
@@ -173,13 +185,15 @@ private:
     void wireAccount();
     void wireSensing();
     void wireSessions();
+    void wireSessionRoads();
+    std::optional<SessionView::Active> liveSession() const;
     void fillPanelActions();
     void fillOnboardingActions();
     void fillSettingsActions();
     void fillAssistantActions();
     void wireCommitments();
     void installPowerObservers();
-    void authorControl(SessionControl control);
+    void authorControl(SessionControl control, bool confirm, ZelkorDid::Actor actor);
     void completeOnboarding();
     // Asks to switch on the accessibility bus (an alert, never a nested
     // loop) and switches it on only on the user's yes.
@@ -243,6 +257,12 @@ private:
     std::shared_ptr<SessionReader> sessionReader_;
     std::shared_ptr<SessionController> sessionController_;
     std::unique_ptr<ZelkorDidLog> zelkorDid_;
+    std::shared_ptr<StartRoad> startRoad_;
+    std::shared_ptr<AwayPauses> away_;
+    std::shared_ptr<Overtime> overtime_;
+    std::shared_ptr<MoveActions> moveActions_;
+    std::shared_ptr<ControlRoad> controlRoad_;
+    std::shared_ptr<FinishRoad> finishRoad_;
 
     // ---- Notifications
     std::shared_ptr<Notifier> notifier_;
@@ -258,7 +278,6 @@ private:
     StandInSounds sounds_;
     StandInGrowthReader growthReader_;
     StandInDailyLoop dailyLoop_;
-    StandInAwayPauses away_;
     StandInOnboarding onboarding_;
     StandInCoach coach_;
 

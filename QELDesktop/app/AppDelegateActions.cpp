@@ -9,6 +9,7 @@
 #include "platform/MainQueue.h"
 #include "sensing/CalendarReader.h"
 #include "sensing/CalendarSource.h"
+#include "session/ControlRoad.h"
 #include "session/SessionController.h"
 #include "session/SessionReader.h"
 #include "store/SessionStore.h"
@@ -18,11 +19,9 @@
 // the table's empty default, or answers the neutral value when it must
 // answer.
 
-void AppDelegate::authorControl(SessionControl control)
+void AppDelegate::authorControl(SessionControl control, bool confirm, ZelkorDid::Actor actor)
 {
-    const auto& live = sessionReader_->view().active;
-    if (!live) return; // no live session to act on
-    sessionController_->author(control, live->sessionId, live->state);
+    controlRoad_->authorControl(control, confirm, actor);
 }
 
 void AppDelegate::fillPanelActions()
@@ -41,7 +40,7 @@ void AppDelegate::fillPanelActions()
         self.panelModel_.refresh();
     });
     a.quit = weakly([](AppDelegate& self) { self.quit(); });
-    a.sessionControl = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control); });
+    a.sessionControl = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control, true, ZelkorDid::Actor::user); });
     a.setNotifications = weakly([](AppDelegate& self, bool on) {
         self.store_->setNotificationsEnabled(on);
         self.notifier_->setEnabled(on);
@@ -136,7 +135,7 @@ void AppDelegate::fillAssistantActions()
     auto& a = assistantActions_;
     a.signedIn = weakly([](AppDelegate& self) { return self.signedIn(); });
     a.accountId = weakly([](AppDelegate& self) { return self.gate_->userId(); });
-    a.control = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control); });
+    a.control = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control, false, ZelkorDid::Actor::coach); });
     a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
     a.openDump = weakly([](AppDelegate& self) {
         self.panelModel_.setSection(PanelModel::Section::today);
@@ -145,8 +144,8 @@ void AppDelegate::fillAssistantActions()
     });
     a.liveTitle = weakly([](AppDelegate& self) -> std::optional<std::string> {
         const auto& live = self.sessionReader_->view().active;
-        if (!live) return std::nullopt;
-        return live->title ? live->title : std::optional<std::string>(live->outcome);
+        if (!live || live->outcome.empty()) return std::nullopt;
+        return live->outcome;
     });
     a.liveSpeechAvailable = [] { return true; };
     a.fullControl = weakly([](AppDelegate& self) { return self.flags_.coachFullControl(); });

@@ -9,6 +9,8 @@
 #include "platform/Log.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/TrackingScope.h"
+#include "session/AwayPauses.h"
+#include "session/Overtime.h"
 #include "session/SessionReader.h"
 #include "store/SessionStore.h"
 
@@ -76,9 +78,9 @@ void AppDelegate::housekeepingTick()
     auto run = [&weak](const char* name, auto body) { runStep(weak, name, body); };
     run("renewSessionNow", [](AppDelegate& d) { d.gate_->renewSessionNow(); });
     run("flushPending", [](AppDelegate& d) { d.flush_->flushPending(); });
-    run("checkAwayIdle", [](AppDelegate& d) { d.away_.checkAwayIdle(); });
-    run("checkAwayReturn", [](AppDelegate& d) { d.away_.checkAwayReturn(); });
-    run("checkOvertime", [](AppDelegate& d) { d.away_.checkOvertime(); });
+    run("checkAwayIdle", [](AppDelegate& d) { d.away_->checkAwayIdle(); });
+    run("checkAwayReturn", [](AppDelegate& d) { d.away_->checkAwayReturn(); });
+    run("checkOvertime", [](AppDelegate& d) { d.overtime_->checkOvertime(); });
     run("sweepDayBoundary", [](AppDelegate& d) { d.dailyLoop_.sweepDayBoundary(); });
     run("refreshCalendarEdge", [](AppDelegate& d) { d.refreshCalendarEdge(); });
     run("refreshCalibration", [](AppDelegate& d) { d.onboarding_.refreshCalibration(false); });
@@ -93,7 +95,7 @@ void AppDelegate::didWake()
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
     auto run = [&weak](const char* name, auto body) { runStep(weak, name, body); };
     run("renewSessionNow", [](AppDelegate& d) { d.gate_->renewSessionNow(); });
-    run("checkAwayReturn", [](AppDelegate& d) { d.away_.checkAwayReturn(); });
+    run("checkAwayReturn", [](AppDelegate& d) { d.away_->checkAwayReturn(); });
     run("refreshDailyLoop", [](AppDelegate& d) { d.dailyLoop_.refreshDailyLoop(true, false); });
     run("expireStalePickups", [](AppDelegate& d) { d.dailyLoop_.expireStalePickups(); });
     run("refreshPickups", [](AppDelegate& d) { d.dailyLoop_.refreshPickups(); });

@@ -272,7 +272,10 @@ void SessionController::start(const std::string& commitmentId, std::optional<Ses
                         if (!self || !self->tokenProvider) return;
                         self->start(commitmentId, preparation, false, onStarted);
                     };
-                    self->onSessionAlreadyLive(refusal->sessionId, std::move(retry));
+                    auto decline = [onStarted]() {
+                        if (onStarted) onStarted(std::nullopt);
+                    };
+                    self->onSessionAlreadyLive(refusal->sessionId, std::move(retry), std::move(decline));
                     return;
                 }
                 call(self->onError, std::string(kStartFailed));

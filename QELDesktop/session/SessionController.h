@@ -50,8 +50,9 @@ public:
     std::function<void(const std::string&)> onFailed;
     // A sentence for the user.
     std::function<void(const std::string&)> onError;
-    // (the live session that blocks a start, a retry of that start).
-    std::function<void(const std::string&, std::function<void()>)> onSessionAlreadyLive;
+    // (the live session that blocks a start, a retry of that start, the
+    // answer when the user keeps it: the start then ends without a session).
+    std::function<void(const std::string&, std::function<void()>, std::function<void()>)> onSessionAlreadyLive;
 
     // Applies a control to the live session in `state`. A control the
     // state does not allow completes with false at once and calls no hook.
@@ -71,7 +72,7 @@ public:
     // gets the new id, or nothing; at most once. A refusal because another
     // session is live goes to onSessionAlreadyLive with a retry when
     // `allowRecovery` is set (the retry itself allows none); until then
-    // `onStarted` waits, and a declined offer never calls it.
+    // `onStarted` waits, and a declined offer hands it nothing.
     void start(const std::string& commitmentId, std::optional<SessionPreparationDraft> preparation, bool allowRecovery, OnStarted onStarted);
 
     // The highest number reserved for the session, when known.

@@ -609,4 +609,68 @@ TEST_F(AppDelegateTest, AskingForAccessibilitySwitchesTheBusOnOnlyOnTheUsersYes)
 
     delegate->panelModel().onboarding.requestAccessibility(); // already on: nothing asked
     EXPECT_EQ(alerts.shown.size(), 3u);
+// The reasons of the pauses this device sent, in order.
+static std::vector<std::string> pauseReasons(const FakeSessionBackend& backend)
+{
+    std::vector<std::string> out;
+    for (const auto& request : backend.requestsOf(FakeSessionBackend::Call::applyEvents)) {
+        const json body = FakeSessionBackend::bodyOf(request);
+        for (const auto& row : body["events"])
+            if (row["event"]["type"] == "pause") out.push_back(row["event"].value("reason", "none"));
+    }
+    return out;
+}
+
+TEST_F(AppDelegateTest, AScreenLockPausesTheLiveSessionAsLocked)
+{
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    launch();
+    ASSERT_TRUE(delegate->sessionReader().view().active);
+    power.lock();
+    queue.runUntilIdle();
+    EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"locked"}));
+    EXPECT_EQ(delegate->sessionReader().view().active->state, "paused");
+    power.lock(); // already paused: nothing more is sent
+    queue.runUntilIdle();
+    EXPECT_EQ(pauseReasons(backend).size(), 1u);
+}
+
+TEST_F(AppDelegateTest, ThirteenMinutesWithoutInputPauseTheLiveSessionAsIdle)
+{
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    launch();
+    for (int minute = 1; minute <= 12; ++minute) {
+        input.any = minute * 60.0;
+        queue.advanceBy(Seconds(60));
+    }
+    EXPECT_TRUE(pauseReasons(backend).empty());
+    input.any = 13 * 60.0;
+    queue.advanceBy(Seconds(60));
+    EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"idle"}));
+}
+
+TEST_F(AppDelegateTest, TheWindowsEndAsksFirstTheCoachsDoesNotAndAFailureIsShown)
+{
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    launch();
+    ASSERT_TRUE(delegate->sessionReader().view().active);
+    delegate->panelModel().actions.sessionControl(SessionControl::end);
+    queue.runUntilIdle();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "End this session?");
+    ASSERT_TRUE(alerts.answer(1)); // "Keep going"
+    queue.runUntilIdle();
+    EXPECT_EQ(backend.count(Call::applyEvents), 0u);
+
+    backend.answer(Call::applyEvents, 500, "{}");
+    backend.answer(Call::insertEvent, 500, "");
+    delegate->assistantActions().control(SessionControl::end);
+    queue.runUntilIdle();
+    EXPECT_EQ(backend.count(Call::applyEvents), 1u);
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].message, "Couldn’t update the session");
+    EXPECT_EQ(delegate->sessionReader().view().active->state, "active"); // reverted
 }

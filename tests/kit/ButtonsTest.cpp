@@ -1,5 +1,6 @@
 #include "kit/FilterChip.h"
 #include "kit/KitStyle.h"
+#include "kit/MoveDoneButton.h"
 #include "kit/OutcomeChip.h"
 #include "kit/PillButton.h"
 #include "kit/PressablePill.h"
@@ -186,4 +187,47 @@ TEST_F(ButtonsTest, WitnessChipOnlyForContractsWithTheSwitchOn)
         EXPECT_FALSE(hidden->isVisible()) << mode;
         EXPECT_EQ(hidden->sizeHint(), QSize(0, 0));
     }
+}
+
+TEST_F(ButtonsTest, MoveDoneFollowsTheTextSizeAndStaysAtLeast24High)
+{
+    const std::pair<double, int> rows[] = {{1.0, 12}, {1.15, 14}, {1.3, 16}};
+    for (const auto& [factor, points] : rows) {
+        window.scale.setFactor(factor);
+        auto* done = window.add(new MoveDoneButton([] {}));
+        EXPECT_EQ(done->points(), points) << factor;
+        EXPECT_GE(done->height(), 24) << factor;
+        EXPECT_EQ(done->text(), "Done");
+        EXPECT_EQ(done->toolTip(), "Mark this step finished");
+    }
+}
+
+TEST_F(ButtonsTest, MoveDoneLightsOnHoverAndIsDisabledWithTheEllipsisWhileBusy)
+{
+    int taps = 0;
+    auto* done = window.add(new MoveDoneButton([&] { ++taps; }));
+    EXPECT_STREQ(done->glyph(), "checkmark");
+    EXPECT_EQ(done->glyphColor(), light(Color::text3));
+    EXPECT_EQ(done->wordColor(), light(Color::text2));
+    EXPECT_EQ(done->fill().alpha(), 0);
+    EXPECT_EQ(done->stroke(), light(Color::onSessionHair, 0.7));
+
+    hover(done);
+    EXPECT_TRUE(done->lit());
+    EXPECT_EQ(done->glyphColor(), light(Color::accentInk));
+    EXPECT_EQ(done->wordColor(), light(Color::text));
+    EXPECT_EQ(done->fill(), light(Color::onSessionInk, 0.1));
+    EXPECT_EQ(done->stroke(), light(Color::onSessionHair));
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+
+    done->setBusy(true);
+    EXPECT_STREQ(done->glyph(), "ellipsis");
+    EXPECT_FALSE(done->isEnabled());
+    EXPECT_FALSE(done->lit());
+    EXPECT_EQ(done->glyphColor(), light(Color::text3));
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    done->setBusy(false);
+    EXPECT_TRUE(done->isEnabled());
 }

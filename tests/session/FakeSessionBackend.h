@@ -30,6 +30,10 @@ public:
         applyEvents,
         startSession,
         refreshContext,
+        extendSession,
+        qelAI,
+        fetchMoves,
+        writeCommitment,
         other,
     };
 
@@ -76,8 +80,10 @@ public:
             if (action == "apply_events") return Call::applyEvents;
             if (action == "start_session") return Call::startSession;
             if (action == "refresh_context") return Call::refreshContext;
+            if (action == "extend_session") return Call::extendSession;
             return Call::other;
         }
+        if (has("/functions/v1/qel-ai")) return Call::qelAI;
         if (has("/rest/v1/session_events")) {
             if (request.method == "POST") return Call::insertEvent;
             if (has("device=eq.mac")) return Call::maxMacSeq;
@@ -91,6 +97,8 @@ public:
             return Call::other;
         }
         if (has("/rest/v1/commitments")) {
+            if (request.method == "PATCH") return Call::writeCommitment;
+            if (has("select=moves")) return Call::fetchMoves;
             if (has("require_evidence")) return Call::commitmentDetail;
             if (has("planOrder")) return Call::openCommitments;
             if (has("id=in.")) return Call::commitmentTitles;

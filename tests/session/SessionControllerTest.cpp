@@ -30,9 +30,10 @@ protected:
         controller->onAuthored = [this](const std::string& id, const std::string& state) { log.push_back("authored " + id + " " + state); };
         controller->onFailed = [this](const std::string& id) { log.push_back("failed " + id); };
         controller->onError = [this](const std::string& message) { log.push_back("error " + message); };
-        controller->onSessionAlreadyLive = [this](const std::string& id, std::function<void()> retry) {
+        controller->onSessionAlreadyLive = [this](const std::string& id, std::function<void()> retry, std::function<void()> decline) {
             log.push_back("live " + id);
             this->retry = std::move(retry);
+            this->decline = std::move(decline);
         };
         backend.answer(Call::applyEvents, 200, "{}");
         backend.answer(Call::maxMacSeq, 200, "[]");
@@ -66,6 +67,7 @@ protected:
     std::optional<std::string> token = "tok";
     std::vector<std::string> log;
     std::function<void()> retry;
+    std::function<void()> decline;
 };
 
 } // namespace
@@ -354,6 +356,18 @@ TEST_F(SessionControllerTest, ALiveSessionElsewhereIsOfferedOnceAndTheRetryMayNo
     queue.runUntilIdle();
     EXPECT_EQ(backend.count(Call::startSession), 2u);
     EXPECT_EQ(log, (std::vector<std::string>{"live s9", "error Couldn’t start the session. If one is already open, finish it first.", "started none"}));
+}
+
+TEST_F(SessionControllerTest, ADeclinedOfferEndsTheStartWithoutASessionAndWithoutAnError)
+{
+    backend.answer(Call::startSession, 409, R"({"error":"session_live","sessionId":"s9"})");
+    controller->start("c1", std::nullopt, true, recordStart());
+    queue.runUntilIdle();
+    ASSERT_TRUE(decline);
+    decline();
+    queue.runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"live s9", "started none"}));
+    EXPECT_EQ(backend.count(Call::startSession), 1u);
 }
 
 TEST(StartRefusalTest, OnlyA409NamingTheLiveSessionIsARefusalToOffer)

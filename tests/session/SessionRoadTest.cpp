@@ -179,7 +179,7 @@ TEST_F(SessionRoadTest, AStartBlockedByALiveSessionEndsItAndStartsOnTheRetry)
     // As the application answers the offer when the user accepts it: end the
     // blocking session as stopped, then retry.
     std::optional<std::string> offeredFor;
-    controller->onSessionAlreadyLive = [&](const std::string& id, std::function<void()> retry) {
+    controller->onSessionAlreadyLive = [&](const std::string& id, std::function<void()> retry, std::function<void()>) {
         offered = true;
         offeredFor = id;
         controller->complete(id, "stopped", [retry](bool ended) {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "workspace/launch/WorkspaceMode.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the start road reads of a commitment's workspace preflight: whether
+// it is worth preparing, whether the session's finish line is set, the
+// mode the commitment remembers, what it would open and how its resources
+// stand. The workspace side builds it from its own preflight and keeps the
+// rest of that preflight for its own steps.
+struct StartPreflight {
+    // Resources per readiness.
+    struct Census {
+        int ready = 0;
+        int browser = 0;
+        int needsChoice = 0;
+        int unavailable = 0;
+        int removed = 0;
+        int needsDestination = 0;
+
+        bool operator==(const Census&) const = default;
+    };
+
+    std::string commitmentId;
+    std::optional<WorkspaceMode> preferredMode;
+    std::string definitionOfDone;
+    std::string minimumProgress;
+    bool worthPreparing = false;
+    // Display names of the resources that can be opened, in order.
+    std::vector<std::string> launchableNames;
+    Census census;
+
+    bool operator==(const StartPreflight&) const = default;
+
+    bool canOpenSomething() const { return census.ready + census.browser > 0; }
+    bool finishLineSet() const { return !definitionOfDone.empty() && !minimumProgress.empty(); }
+};
