@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/SummonHotkey.h"
 #include "platform/UserDefaults.h"
 #include "store/SessionStore.h"
 
@@ -44,6 +45,7 @@ void AppDelegate::setHotkey(bool on)
 {
     store_->setHotkeyEnabled(on);
     hotkeyEnabled_ = on;
+    if (hotkey_) hotkey_->enabled = on;
     panelModel_.refresh();
 }
 
@@ -51,6 +53,7 @@ void AppDelegate::setSummonGesture(SummonGesture gesture)
 {
     store_->setSummonGesture(gesture);
     hotkeyGesture_ = gesture;
+    if (hotkey_) hotkey_->setGesture(gesture);
     panelModel_.refresh();
 }
 

@@ -8,12 +8,14 @@
 #include "FakeIdentityTokenProvider.h"
 #include "FakeInputActivity.h"
 #include "FakeKeychain.h"
+#include "FakeModifierEvents.h"
 #include "FakeNotificationCenter.h"
 #include "FakePathMonitor.h"
 #include "FakePowerEvents.h"
 #include "FakeRunningApps.h"
 #include "FakeSessionBackend.h"
 #include "FakeShareSheet.h"
+#include "FakeStatusItemHost.h"
 #include "FakeUserDefaults.h"
 #include "FakeWebSocketTransport.h"
 #include "TempFolder.h"
@@ -56,6 +58,10 @@ protected:
     FakeNotificationCenter notifications;
     FakeShareSheet share;
     FakeUserDefaults defaults;
+    FakeStatusItemHost statusItem;
+    FakeModifierEvents modifiers;
+    std::vector<std::string> openedURLs;
+    LaunchArguments arguments;
     TempFolder folder;
     int quitRequests = 0;
     std::vector<std::string> steps;
@@ -100,13 +106,16 @@ protected:
             .backend = BackendConfig{kBase, "pk_test"},
             .storeFolder = storeFolder(),
             .ownBundleId = "com.halvek.qel.desktop",
-            .arguments = LaunchArguments(),
+            .arguments = arguments,
             .encodeAvatar = [](const std::string& image) { return std::optional<std::string>(image); },
             .terminate = [this] { ++quitRequests; },
             .waitAtQuit = [this](const std::function<bool()>& done, Seconds limit) {
                 const auto until = queue.uptime() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
                 while (!done() && queue.uptime() < until) queue.advanceBy(Seconds(0.1));
             },
+            .statusItem = &statusItem,
+            .modifiers = &modifiers,
+            .openURL = [this](const std::string& url) { openedURLs.push_back(url); },
         });
         delegate->onStep = [this](const std::string& step) { steps.push_back(step); };
     }
