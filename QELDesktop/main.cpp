@@ -13,6 +13,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/LiveAccessibilityReader.h"
 #include "platform/LiveAccessibilityTrust.h"
+#include "platform/LiveAlertPresenter.h"
 #include "platform/LiveAppIdentity.h"
 #include "platform/LiveClock.h"
 #include "platform/LiveHttpTransport.h"
@@ -22,6 +23,7 @@
 #include "platform/LivePathMonitor.h"
 #include "platform/LivePowerEvents.h"
 #include "platform/LiveRunningApps.h"
+#include "platform/LiveScreenInfo.h"
 #include "platform/LiveUserDefaults.h"
 #include "platform/LiveWebSocketTransport.h"
 #include "platform/Log.h"
@@ -116,6 +118,8 @@ int main(int argc, char** argv)
     LiveStatusItemHost statusItem;
     LiveModifierEvents modifiers(queue, clock);
     UnavailableUpdateFramework updates;
+    LiveScreenInfo screens;
+    LiveAlertPresenter alerts;
 
     const auto backend = BackendConfig::load(defaults, [](const std::string& name) { return environment(name.c_str()); });
     if (auto problem = backend.problem()) Log::line("zelkor", "backend: " + *problem);
@@ -139,6 +143,8 @@ int main(int argc, char** argv)
         .display = display,
         .notifications = notifications,
         .share = share,
+        .screens = screens,
+        .alerts = alerts,
         .backend = backend,
         .storeFolder = folders ? folders->store() : std::filesystem::path(),
         .ownBundleId = AppFolders::kAppId,

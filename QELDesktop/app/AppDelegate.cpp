@@ -262,7 +262,10 @@ void AppDelegate::applicationDidFinishLaunching()
     hotkeyGesture_ = store_->summonGesture();
     if (hotkey_) {
         // Until the coach panel exists, the gesture brings up the window.
-        hotkey_->onSummon = weakly([](AppDelegate& self) { self.showWindow(); });
+        hotkey_->onSummon = weakly([](AppDelegate& self) {
+            Log::line("zelkor", "summoned");
+            self.showWindow();
+        });
         hotkey_->enabled = hotkeyEnabled_;
         hotkey_->setGesture(hotkeyGesture_);
         if (!hotkey_->install()) Log::line("zelkor", "summon gesture: no modifier key stream here");
@@ -449,7 +452,6 @@ void AppDelegate::showWindow()
         window_ = std::make_unique<PanelWindow>(panelModel_, seams_.defaults, seams_.clock);
         window_->onVisibilityChange = weakly([](AppDelegate& self, bool visible) { self.windowVisibilityChanged(visible); });
         installMainMenu();
-        Log::line("zelkor", "main window shown");
     }
     window_->showWindow();
     // While the framework is not running, each showing may look for a
@@ -463,6 +465,7 @@ void AppDelegate::showWindow()
 void AppDelegate::windowVisibilityChanged(bool visible)
 {
     panelModel_.setWindowVisible(visible);
+    if (visible) Log::line("zelkor", "main window shown");
     if (visible || toldNoTray_) return;
     if (seams_.statusItem && seams_.statusItem->available()) return;
     // Without a tray nothing shows that the program still runs: say so once.

@@ -16,6 +16,7 @@
 #include "session/SessionReader.h"
 #include "store/SessionStore.h"
 #include "visuals/DMarkImage.h"
+#include "workspace/launch/WorkspaceTrace.h"
 
 // Reads the preferences afresh and fills every field; the only file read
 // kept off the fast path is the upload queue, whose count the store caches.
@@ -164,6 +165,7 @@ void AppDelegate::wireUpdates()
     if (updaterRunning_) return;
     updateChecker_->onChange = weakly([](AppDelegate& self) {
         const auto& build = self.updateChecker_->available();
+        if (build) self.trace_->log("update", "update: latest.json offers {}", build->version);
         self.panelModel_.setUpdatePhase(build ? UpdatePhase::fallback(build->version) : UpdatePhase{});
     });
     updateChecker_->check();

@@ -11,6 +11,7 @@
 #include <string>
 
 class AccessibilityReader;
+class AlertPresenter;
 class AccessibilityTrust;
 class BrowserTabReader;
 class CalendarSource;
@@ -24,6 +25,7 @@ class NotificationCenter;
 class PathMonitor;
 class PowerEvents;
 class RunningApps;
+class ScreenInfo;
 class ShareSheet;
 class ModifierEvents;
 class StatusItemHost;
@@ -55,6 +57,9 @@ struct AppSeams {
     DisplayOptions& display;
     NotificationCenter& notifications;
     ShareSheet& share;
+    ScreenInfo& screens;
+    // Alerts answer by callback; nothing waits in a nested loop.
+    AlertPresenter& alerts;
 
     BackendConfig backend;
     // The store's folder; empty keeps nothing on disk.

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "platform/ScreenRect.h"
+
 #include <variant>
 
 // Where a finishing flow shows: floating under an anchor, or in the main
 // window. Coordinates are the desktop's with the origin at the bottom left
-// and y upwards, as screen records keep them; the view converts at the
-// screen seam.
+// and y upwards, as the screen seam gives them; the card window converts
+// them the way the seam does.
 struct FinishPlace {
-    struct Rect {
-        double x = 0, y = 0, width = 0, height = 0;
-        double maxX() const { return x + width; }
-        double maxY() const { return y + height; }
-        bool operator==(const Rect&) const = default;
-    };
+    using Rect = ScreenRect;
 
     struct Anchor {
         double midX = 0;  // the card is centred on this x

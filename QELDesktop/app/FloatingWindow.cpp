@@ -30,20 +30,19 @@ QRect FloatingWindow::primaryGeometry()
     return primary ? primary->geometry() : QRect(0, 0, 1440, 900);
 }
 
+namespace {
+
+ScreenRect rectOf(const QRect& r) { return {double(r.x()), double(r.y()), double(r.width()), double(r.height())}; }
+
+} // namespace
+
 void FloatingWindow::place(const FinishPlace::Rect& frame)
 {
-    // y down = (P.y + P.height) − (y + h), P the primary screen.
-    const QRect p = primaryGeometry();
-    const double top = (p.y() + p.height()) - (frame.y + frame.height);
-    setGeometry(QRect(qRound(frame.x), qRound(top), qRound(frame.width), qRound(frame.height)));
+    const ScreenRect down = frame.flipped(rectOf(primaryGeometry()));
+    setGeometry(QRect(qRound(down.x), qRound(down.y), qRound(down.width), qRound(down.height)));
 }
 
-FinishPlace::Rect FloatingWindow::frameUp() const
-{
-    const QRect p = primaryGeometry();
-    const QRect g = geometry();
-    return {double(g.x()), double((p.y() + p.height()) - (g.y() + g.height())), double(g.width()), double(g.height())};
-}
+FinishPlace::Rect FloatingWindow::frameUp() const { return rectOf(geometry()).flipped(rectOf(primaryGeometry())); }
 
 bool FloatingWindow::eventFilter(QObject* watched, QEvent* event)
 {

@@ -29,8 +29,8 @@ public:
     // Called when the window closes by any means.
     std::function<void()> onClose;
 
-    // The y-down primary screen rectangle that frames are converted
-    // against: the screen at the desktop's origin.
+    // The primary screen's rectangle, y down, that frames are converted
+    // against, as the screen seam converts them.
     static QRect primaryGeometry();
 
 protected:

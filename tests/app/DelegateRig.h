@@ -16,6 +16,8 @@
 #include "FakeSessionBackend.h"
 #include "FakeShareSheet.h"
 #include "FakeStatusItemHost.h"
+#include "FakeScreenInfo.h"
+#include "FakeAlertPresenter.h"
 #include "FakeUserDefaults.h"
 #include "FakeWebSocketTransport.h"
 #include "TempFolder.h"
@@ -57,6 +59,8 @@ protected:
     FakeDisplayOptions display;
     FakeNotificationCenter notifications;
     FakeShareSheet share;
+    FakeScreenInfo screens;
+    FakeAlertPresenter alerts;
     FakeUserDefaults defaults;
     FakeStatusItemHost statusItem;
     FakeModifierEvents modifiers;
@@ -103,6 +107,8 @@ protected:
             .display = display,
             .notifications = notifications,
             .share = share,
+            .screens = screens,
+            .alerts = alerts,
             .backend = BackendConfig{kBase, "pk_test"},
             .storeFolder = storeFolder(),
             .ownBundleId = "com.halvek.qel.desktop",
