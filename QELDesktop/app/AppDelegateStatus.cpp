@@ -4,6 +4,7 @@
 #include "app/AppUpdater.h"
 #include "app/StatusIcon.h"
 #include "app/StatusItemHost.h"
+#include "app/SummonHotkey.h"
 #include "app/UpdateChecker.h"
 #include "flip_timer/FlipTimerPlacement.h"
 #include "kit/DisplayOptions.h"
@@ -62,7 +63,8 @@ MacStatus AppDelegate::makeStatus()
     status.readWindowText = flags_.readWindowText();
     status.soundEnabled = prefs.soundEnabled.value_or(true);
     status.hotkeyEnabled = prefs.hotkeyEnabled.value_or(true);
-    status.hotkeyAvailable = axTrusted;
+    // The gesture needs the modifier keys of every application: none on Wayland.
+    status.hotkeyAvailable = axTrusted && hotkey_ && hotkey_->installed();
     status.summonGesture = prefs.summonGesture ? parseSummonGesture(*prefs.summonGesture).value_or(SummonGesture::control) : SummonGesture::control;
     status.clearUntil = nextCalendarBoundary_;
     status.busyUntil = nextCalendarBusyUntil_;

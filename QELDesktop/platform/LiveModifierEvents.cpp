@@ -19,24 +19,6 @@ enum : std::uint32_t {
     kLevel3Shift = 0xfe03, kNumLock = 0xff7f,
 };
 
-bool selectRawKeys(xcb_connection_t* c, xcb_window_t root)
-{
-    const auto* extension = xcb_get_extension_data(c, &xcb_input_id);
-    if (!extension || !extension->present) return false;
-    xcb_generic_error_t* error = nullptr;
-    auto* version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), &error);
-    std::free(error);
-    const bool usable = version && version->major_version >= 2;
-    std::free(version);
-    if (!usable) return false;
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t mask;
-    } mask = {{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
-    xcb_input_xi_select_events(c, root, 1, &mask.head);
-    xcb_flush(c);
-    return true;
-}
 
 struct KeySymbols {
     xcb_key_symbols_t* table = nullptr;
@@ -99,7 +81,7 @@ bool LiveModifierEvents::start(FlagsChanged flagsChanged, KeyDown keyDown)
     return thread_.start(
         [state](X11Desktop& desktop) {
             auto* c = desktop.connection();
-            if (!selectRawKeys(c, desktop.root())) return false;
+            if (!desktop.selectRawInput(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE)) return false;
             state->opcode = xcb_get_extension_data(c, &xcb_input_id)->major_opcode;
             state->symbols.table = xcb_key_symbols_alloc(c);
             return state->symbols.table != nullptr;

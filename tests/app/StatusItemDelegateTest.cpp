@@ -107,6 +107,7 @@ TEST_F(StatusItemDelegateTest, TwoControlTapsBringUpTheWindowAndALetterBetweenDo
     queue.runUntilIdle();
     EXPECT_EQ(steps, std::vector<std::string>{"window.show"});
     EXPECT_TRUE(delegate->window()->isVisible());
+    EXPECT_TRUE(delegate->makeStatus().hotkeyAvailable);
 
     delegate->setHotkey(false);
     steps.clear();
@@ -116,6 +117,15 @@ TEST_F(StatusItemDelegateTest, TwoControlTapsBringUpTheWindowAndALetterBetweenDo
     modifiers.flags(0, 102.3);
     queue.runUntilIdle();
     EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(StatusItemDelegateTest, WithoutAModifierStreamThereIsNoGesture)
+{
+    modifiers.streamExists = false;
+    savedSession();
+    launch();
+    EXPECT_FALSE(delegate->makeStatus().hotkeyAvailable);
+    EXPECT_TRUE(delegate->makeStatus().axTrusted);
 }
 
 TEST_F(StatusItemDelegateTest, TheSummonRevealIsSeenOncePerInstallation)
