@@ -240,7 +240,6 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     step("panelActions");
     fillPanelActions();
-    statusMenu_.actions = panelModel_.actions;
     step("panelLoaders");
     step("onboardingActions");
     fillOnboardingActions();
@@ -309,6 +308,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }));
 
     step("firstPass");
+    // Every slot is filled by now: the status menu calls the same table.
+    statusMenu_.actions = panelModel_.actions;
     refreshStatusIcon();
     updateTracking();
     flush_->flushPending();
