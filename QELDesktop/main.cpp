@@ -2,6 +2,8 @@
 #include "app/AppDelegate.h"
 #include "app/EarlyExit.h"
 #include "app/LaunchArguments.h"
+#include "app/LiveStatusItemHost.h"
+#include "app/UpdateFramework.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "commitments/LiveNotificationCenter.h"
@@ -18,6 +20,7 @@
 #include "platform/LiveHttpTransport.h"
 #include "platform/LiveInputActivity.h"
 #include "platform/LiveMainQueue.h"
+#include "platform/LiveModifierEvents.h"
 #include "platform/LivePathMonitor.h"
 #include "platform/LivePowerEvents.h"
 #include "platform/LiveRunningApps.h"
@@ -31,6 +34,8 @@
 #include "store/LiveKeychain.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QImage>
 #include <cstdio>
@@ -117,6 +122,9 @@ int main(int argc, char** argv)
         folders ? folders->store() / "notifications.json" : std::filesystem::path(),
         [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     LiveShareSheet share;
+    LiveStatusItemHost statusItem;
+    LiveModifierEvents modifiers(queue, clock);
+    UnavailableUpdateFramework updates;
     LiveScreenInfo screens;
     LiveAlertPresenter alerts;
 
@@ -164,6 +172,10 @@ int main(int argc, char** argv)
         },
         .terminate = [] { QCoreApplication::quit(); },
         .waitAtQuit = waitOutsideLoop,
+        .statusItem = &statusItem,
+        .modifiers = &modifiers,
+        .updates = &updates,
+        .openURL = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
     });
     instance.onActivate = [weak = std::weak_ptr<AppDelegate>(delegate)] {
         if (auto self = weak.lock()) self->applicationShouldHandleReopen();

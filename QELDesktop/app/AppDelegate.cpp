@@ -7,7 +7,14 @@
 #include "account/PresenceBeat.h"
 #include "account/TokenGate.h"
 #include "account/UploadFlush.h"
-#include "app/MainWindow.h"
+#include "app/AppUpdater.h"
+#include "app/PanelWindow.h"
+#include "app/ZelkorToolbar.h"
+#include "app/StatusItemHost.h"
+#include "app/SummonHotkey.h"
+#include "app/UpdateChecker.h"
+#include "app/UpdateFramework.h"
+#include "flip_timer/FlipTimerPlacement.h"
 #include "backend/Reachability.h"
 #include "backend/SupabaseClient.h"
 #include "commitments/CommitmentService.h"
@@ -42,6 +49,7 @@
 #include "session/StartRoad.h"
 #include "store/SessionStore.h"
 #include "store/ZelkorDidLog.h"
+#include "workspace/launch/WorkspaceTrace.h"
 
 #include <date/tz.h>
 #include <unistd.h>
@@ -127,7 +135,15 @@ AppDelegate::AppDelegate(AppSeams seams)
       driftMonitor_(*sessionReader_),
       // Main window
       appearance_(seams_.display),
-      panelModel_(seams_.clock)
+      panelModel_(seams_.clock),
+      // Status item, updates and the summon gesture
+      trace_(std::make_unique<WorkspaceTrace>(seams_.clock,
+          seams_.storeFolder.empty() ? std::nullopt : std::optional(seams_.storeFolder / "workspace-trace.log"))),
+      noUpdateFramework_(std::make_unique<UnavailableUpdateFramework>()),
+      updater_(std::make_unique<AppUpdater>(seams_.updates ? *seams_.updates : *noUpdateFramework_, seams_.queue, seams_.clock, *trace_,
+          std::filesystem::temp_directory_path())),
+      updateChecker_(std::make_unique<UpdateChecker>(seams_.http, seams_.clock, seams_.backend.baseURL,
+          UpdateChecker::chooseVersion(std::nullopt, seams_.arguments, seams_.defaults, ZELKOR_VERSION)))
 {
     // Reads over the accessibility bus; nothing is read before it is asked.
     if (seams_.accessibility) {
@@ -142,6 +158,7 @@ AppDelegate::AppDelegate(AppSeams seams)
             });
         windowText_ = std::make_unique<WindowText>(*seams_.accessibility, seams_.clock, self, seams_.categoriesOf);
     }
+    if (seams_.modifiers) hotkey_ = std::make_unique<SummonHotkey>(*seams_.modifiers, seams_.queue);
     hub_ = std::make_unique<SessionChangeHub>(*sessionReader_,
         SessionChangeHub::Parts{*this, panelModel_, flipTimer_, driftMonitor_, workspaces_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
     // The block puts nothing up until the drift monitor shows it.
@@ -213,6 +230,7 @@ void AppDelegate::applicationDidFinishLaunching()
     appearance_.observeContrastChanges();
     step("mainMenu");
     step("statusItem");
+    wireStatusItem();
     flipTimer_.start();
     refreshStatusIcon();
 
@@ -253,6 +271,7 @@ void AppDelegate::applicationDidFinishLaunching()
     wireSessions();
     step("sessionController");
     step("softwareUpdate");
+    wireUpdates();
 
     step("panelStatusHooks");
     panelModel_.isCatchUp = [] { return false; };
@@ -281,6 +300,16 @@ void AppDelegate::applicationDidFinishLaunching()
     step("summonGesture");
     hotkeyEnabled_ = store_->hotkeyEnabled();
     hotkeyGesture_ = store_->summonGesture();
+    if (hotkey_) {
+        // Until the coach panel exists, the gesture brings up the window.
+        hotkey_->onSummon = weakly([](AppDelegate& self) {
+            Log::line("zelkor", "summoned");
+            self.showWindow();
+        });
+        hotkey_->enabled = hotkeyEnabled_;
+        hotkey_->setGesture(hotkeyGesture_);
+        if (!hotkey_->install()) Log::line("zelkor", "summon gesture: no modifier key stream here");
+    }
     witness_->install(seams_.input);
 
     step("powerObservers");
@@ -320,6 +349,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }));
 
     step("firstPass");
+    // Every slot is filled by now: the status menu calls the same table.
+    statusMenu_.actions = panelModel_.actions;
     refreshStatusIcon();
     updateTracking();
     flush_->flushPending();
@@ -349,6 +380,8 @@ void AppDelegate::applicationDidFinishLaunching()
         self.store_->setSummonRevealSeen();
         self.panelModel_.setSummonRevealPending(false);
     });
+    panelModel_.axJustGranted = weakly([](AppDelegate& self) { self.refreshSummonReveal(); });
+    refreshSummonReveal();
     onboarding_.refreshProfileAsk();
 
     step("showWindow");
@@ -467,15 +500,61 @@ void AppDelegate::showWindow()
 {
     step("window.show");
     if (!window_) {
-        window_ = std::make_unique<MainWindow>();
-        QObject::connect(window_.get(), &MainWindow::quitRequested, [weak = weak_from_this()] {
-            if (auto self = weak.lock()) self->quit();
-        });
-        QObject::connect(window_.get(), &MainWindow::firstShown, [] { Log::line("zelkor", "main window shown"); });
+        window_ = std::make_unique<PanelWindow>(panelModel_, seams_.defaults, seams_.clock);
+        window_->onVisibilityChange = weakly([](AppDelegate& self, bool visible) { self.windowVisibilityChanged(visible); });
+        installMainMenu();
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    window_->showWindow();
+    // While the framework is not running, each showing may look for a
+    // newer build, at most hourly.
+    if (!updaterRunning_) {
+        const auto last = updateChecker_->lastCheck();
+        if (!last || seams_.clock.now() - *last >= std::chrono::duration_cast<WallTime::duration>(kUpdateCheckAge)) updateChecker_->check();
+    }
+}
+
+void AppDelegate::windowVisibilityChanged(bool visible)
+{
+    panelModel_.setWindowVisible(visible);
+    if (visible) Log::line("zelkor", "main window shown");
+    if (visible || toldNoTray_) return;
+    if (seams_.statusItem && seams_.statusItem->available()) return;
+    // Without a tray nothing shows that the program still runs: say so once.
+    toldNoTray_ = true;
+    notifier_->post("zelkor.noTray", "Zelkor keeps running",
+        "Tracking goes on without the window. Start Zelkor again to bring the window back.");
+}
+
+void AppDelegate::installMainMenu()
+{
+    MainMenu::Actions a;
+    a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
+    a.openSettings = weakly([](AppDelegate& self) { self.showSettings(std::nullopt); });
+    a.showSection = weakly([](AppDelegate& self, PanelModel::Section section) {
+        self.panelModel_.setSection(section);
+        self.showWindow();
+    });
+    a.refresh = weakly([](AppDelegate& self) {
+        self.sessionReader_->refresh();
+        // The history and insights loaders join with their panes.
+        self.panelModel_.refresh();
+    });
+    a.openHelp = weakly([](AppDelegate& self) {
+        self.panelModel_.setShowingHelp(true);
+        self.showWindow();
+    });
+    a.find = weakly([](AppDelegate& self) {
+        self.panelModel_.setSection(PanelModel::Section::history);
+        self.showWindow();
+        self.seams_.queue.post(self.weakly([](AppDelegate& me) {
+            if (me.window_) me.window_->toolbarController().focusSearch();
+        }));
+    });
+    a.newCommitment = weakly([](AppDelegate& self) {
+        self.panelModel_.setSection(PanelModel::Section::today);
+        self.showWindow();
+    });
+    window_->installMenu(a, flags_.dayDump(), weakly([](AppDelegate& self) { self.quit(); }));
 }
 
 void AppDelegate::showSettings(std::optional<SettingsTab> tab)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppSeams.h"
+#include "app/StatusMenu.h"
 #include "store/FeatureFlags.h"
 #include "app/StandInCoach.h"
 #include "app/StandInDailyLoop.h"
@@ -29,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -55,6 +57,12 @@ class LiveOverlayPanelFactory;
 class MainWindow;
 class MoveActions;
 class Overtime;
+class AppUpdater;
+class PanelWindow;
+class SummonHotkey;
+class UpdateChecker;
+class UnavailableUpdateFramework;
+class WorkspaceTrace;
 class PresenceBeat;
 class Reachability;
 class SerialQueue;
@@ -114,6 +122,12 @@ public:
     // ---- Status
     MacStatus makeStatus();
     void refreshStatusIcon() override;
+    DMark::State iconState();
+    std::string statusAccessibilityLabel(DMark::State state);
+    // The interval of the bar tick, once armed.
+    std::optional<Seconds> barTickInterval() const { return barTickInterval_; }
+    // Whether the main window shows its one-time summon reveal.
+    void refreshSummonReveal();
 
     // ---- Settings handlers
     void setBlocking(bool on);
@@ -165,6 +179,12 @@ public:
     ThemePref appearance() const { return appearance_.theme(); }
     static double textFactor(TextSizePref size);
     std::int64_t driftsToday() const { return driftsToday_; }
+    StatusMenu& statusMenu() { return statusMenu_; }
+    PanelWindow* window() { return window_.get(); }
+    UpdateChecker& updateChecker() { return *updateChecker_; }
+    AppUpdater& appUpdater() { return *updater_; }
+    bool updaterRunning() const { return updaterRunning_; }
+    SummonHotkey* hotkey() { return hotkey_.get(); }
     const std::string& driftsDayKey() const { return driftsDayKey_; }
 
     // What launch has done, step by step, for the call-log tests.
@@ -201,6 +221,10 @@ private:
     void requestCalendar(bool refreshPanel, std::function<void(bool)> completion);
     void refreshCalendarEdge();
     void signOffAndFlushAtQuit();
+    void wireStatusItem();
+    void wireUpdates();
+    void installMainMenu();
+    void windowVisibilityChanged(bool visible);
     std::optional<bool> trackOnlyInSessionsPref() const;
     bool signedIn() const;
     std::string todayKey() const;
@@ -293,7 +317,15 @@ private:
     PanelModel panelModel_;
     AssistantActions assistantActions_;
     std::unique_ptr<SessionChangeHub> hub_;
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<PanelWindow> window_; // made on first show
+
+    // ---- Status item, updates and the summon gesture
+    std::unique_ptr<WorkspaceTrace> trace_;
+    StatusMenu statusMenu_;
+    std::unique_ptr<UnavailableUpdateFramework> noUpdateFramework_;
+    std::unique_ptr<AppUpdater> updater_;
+    std::unique_ptr<UpdateChecker> updateChecker_;
+    std::unique_ptr<SummonHotkey> hotkey_;
 
     // ---- Plain state
     std::int64_t driftsToday_ = 0;
@@ -309,4 +341,9 @@ private:
 
     Subscription willSleep_, didWake_, locked_, unlocked_;
     TimerHandle flushTimer_; // a member: dies with the delegate, so its work may capture `this`
+    TimerHandle barTick_;    // likewise
+    std::optional<Seconds> barTickInterval_;
+    std::optional<std::tuple<DMark::State, bool, bool>> shownIcon_; // state, dark, muted
+    bool updaterRunning_ = false;
+    bool toldNoTray_ = false;
 };

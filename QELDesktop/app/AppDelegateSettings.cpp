@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "platform/AlertPresenter.h"
+#include "app/SummonHotkey.h"
 #include "platform/UserDefaults.h"
 #include "sensing/WindowTitlesPrompt.h"
 #include "store/SessionStore.h"
@@ -46,6 +47,7 @@ void AppDelegate::setHotkey(bool on)
 {
     store_->setHotkeyEnabled(on);
     hotkeyEnabled_ = on;
+    if (hotkey_) hotkey_->enabled = on;
     panelModel_.refresh();
 }
 
@@ -53,6 +55,7 @@ void AppDelegate::setSummonGesture(SummonGesture gesture)
 {
     store_->setSummonGesture(gesture);
     hotkeyGesture_ = gesture;
+    if (hotkey_) hotkey_->setGesture(gesture);
     panelModel_.refresh();
 }
 

@@ -1,6 +1,13 @@
 #include "app/AppDelegate.h"
 
 #include "account/TokenGate.h"
+#include "app/AppUpdater.h"
+#include "app/StatusIcon.h"
+#include "app/StatusItemHost.h"
+#include "app/SummonHotkey.h"
+#include "app/UpdateChecker.h"
+#include "flip_timer/FlipTimerPlacement.h"
+#include "kit/DisplayOptions.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -9,6 +16,8 @@
 #include "session/SessionClock.h"
 #include "session/SessionReader.h"
 #include "store/SessionStore.h"
+#include "visuals/DMarkImage.h"
+#include "workspace/launch/WorkspaceTrace.h"
 
 // Reads the preferences afresh and fills every field; the only file read
 // kept off the fast path is the upload queue, whose count the store caches.
@@ -54,7 +63,8 @@ MacStatus AppDelegate::makeStatus()
     status.readWindowText = flags_.readWindowText();
     status.soundEnabled = prefs.soundEnabled.value_or(true);
     status.hotkeyEnabled = prefs.hotkeyEnabled.value_or(true);
-    status.hotkeyAvailable = axTrusted;
+    // The gesture needs the modifier keys of every application: none on Wayland.
+    status.hotkeyAvailable = axTrusted && hotkey_ && hotkey_->installed();
     status.summonGesture = prefs.summonGesture ? parseSummonGesture(*prefs.summonGesture).value_or(SummonGesture::control) : SummonGesture::control;
     status.clearUntil = nextCalendarBoundary_;
     status.busyUntil = nextCalendarBusyUntil_;
@@ -67,13 +77,98 @@ MacStatus AppDelegate::makeStatus()
     return status;
 }
 
-// Until the status item draws the snapshot, the refresh logs each change of
-// the live session, so a run can be followed from its log.
+DMark::State AppDelegate::iconState()
+{
+    return StatusIcon::state({
+        .signedIn = signedIn(),
+        .axTrusted = seams_.trust.isTrusted(),
+        .userPaused = userPaused(),
+        .guard = driftMonitor_.guardState(),
+        .liveSession = sessionReader_->view().active.has_value(),
+    });
+}
+
+std::string AppDelegate::statusAccessibilityLabel(DMark::State state)
+{
+    return StatusIcon::accessibilityLabel(state, sessionReader_->view().active, driftMonitor_.overtime(), seams_.clock.now());
+}
+
+void AppDelegate::wireStatusItem()
+{
+    auto& h = statusMenu_.hooks;
+    h.snapshot = [weak = weak_from_this()] {
+        auto self = weak.lock();
+        return self ? self->makeStatus() : MacStatus{};
+    };
+    h.gesture = weakly([](AppDelegate& self) { return self.store_->summonGesture(); });
+    h.shelfShowsTime = weakly([](AppDelegate& self) { return self.flipTimer_.isVisible(); });
+    h.placement = weakly([](AppDelegate& self) { return FlipTimerPlacements::current(self.seams_.defaults); });
+    // The ask item and the flip clock's placement join with the coach
+    // panel and the flip clock; until then the menu leaves them out.
+    if (seams_.statusItem) {
+        seams_.statusItem->onMenuOpening = weakly([](AppDelegate& self) { self.seams_.statusItem->setMenu(self.statusMenu_.menu(self.seams_.clock.now())); });
+    }
+}
+
+// Redraws the tray item from a fresh snapshot: the mark (in its active form
+// during a session, as a square tray icon has no room for the countdown),
+// the tool tip with the label and the countdown, and the menu, whose clock
+// line follows this tick. The tick is re-armed only for a new interval.
 void AppDelegate::refreshStatusIcon()
 {
     const auto& active = sessionReader_->view().active;
     std::optional<std::string> live = active ? std::optional<std::string>(active->sessionId) : std::nullopt;
-    if (live == statusSessionId_) return;
-    statusSessionId_ = live;
-    Log::line("status", live ? "live session " + *live : "no live session");
+    if (live != statusSessionId_) {
+        statusSessionId_ = live;
+        Log::line("status", live ? "live session " + *live : "no live session");
+    }
+    auto* host = seams_.statusItem;
+    if (!host) return;
+
+    const WallTime now = seams_.clock.now();
+    const auto state = iconState();
+    const auto status = makeStatus();
+    const auto view = statusMenu_.itemView(state, status, now);
+    const bool dark = seams_.display.prefersDark();
+    const auto shown = std::tuple(state, dark, view.muted);
+    if (shownIcon_ != shown) {
+        shownIcon_ = shown;
+        host->setIcon(DMark::trayIcon(state, dark, view.muted));
+    }
+    std::string tip = statusAccessibilityLabel(state);
+    if (view.remaining) tip = *view.remaining + " \u00b7 " + tip;
+    host->setToolTip(tip);
+    host->setMenu(statusMenu_.build(status, now));
+
+    const auto interval = StatusIcon::tickInterval(state, active.has_value());
+    if (barTickInterval_ == interval) return;
+    barTickInterval_ = interval;
+    // A member timer: it dies with the delegate, so its work may use `this`.
+    barTick_ = seams_.queue.every(interval, [this] { refreshStatusIcon(); });
+}
+
+void AppDelegate::refreshSummonReveal()
+{
+    // Seen once per installation: the flag lives in flags.json, whichever
+    // account is signed in.
+    bool pending = false;
+    if (!store_->readFlags().summonRevealSeen.value_or(false) && seams_.trust.isTrusted()) pending = store_->readPrefs().hotkeyEnabled.value_or(true);
+    panelModel_.setSummonRevealPending(pending);
+}
+
+void AppDelegate::wireUpdates()
+{
+    updater_->onChange = weakly([](AppDelegate& self) { self.panelModel_.setUpdatePhase(self.updater_->phase()); });
+    panelModel_.installUpdate = weakly([](AppDelegate& self) { self.updater_->install(); });
+    panelModel_.openDownloadPage = weakly([](AppDelegate& self) {
+        if (self.seams_.openURL) self.seams_.openURL(ZELKOR_DOWNLOAD_PAGE);
+    });
+    updaterRunning_ = updater_->start();
+    if (updaterRunning_) return;
+    updateChecker_->onChange = weakly([](AppDelegate& self) {
+        const auto& build = self.updateChecker_->available();
+        if (build) self.trace_->log("update", "update: latest.json offers {}", build->version);
+        self.panelModel_.setUpdatePhase(build ? UpdatePhase::fallback(build->version) : UpdatePhase{});
+    });
+    updateChecker_->check();
 }

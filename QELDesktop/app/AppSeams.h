@@ -28,6 +28,9 @@ class PowerEvents;
 class RunningApps;
 class ScreenInfo;
 class ShareSheet;
+class ModifierEvents;
+class StatusItemHost;
+class UpdateFramework;
 class UserDefaults;
 class WebSocketTransport;
 
@@ -80,4 +83,13 @@ struct AppSeams {
     // At quit, after the event loop has ended: lets network answers arrive
     // until `done` holds or `limit` has passed.
     std::function<void(const std::function<bool()>& done, Seconds limit)> waitAtQuit;
+
+    // The tray item; none: no status item.
+    StatusItemHost* statusItem = nullptr;
+    // The modifier keys of the summon gesture; none: no gesture.
+    ModifierEvents* modifiers = nullptr;
+    // The software-update framework; none: the fallback checker alone.
+    UpdateFramework* updates = nullptr;
+    // Opens a web page in the user's browser.
+    std::function<void(const std::string& url)> openURL;
 };

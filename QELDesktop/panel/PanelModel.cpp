@@ -50,3 +50,11 @@ void PanelModel::reset()
     publish(phoneOnline_, false);
     publish(signInRequested_, false);
 }
+
+void PanelModel::pressUpdateRow()
+{
+    const auto row = UpdateRow::state(updatePhase_, status_.session.active.has_value());
+    if (!row) return;
+    auto& hook = row->kind == UpdateRow::Kind::restart ? installUpdate : openDownloadPage;
+    if (hook) hook();
+}

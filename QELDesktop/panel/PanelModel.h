@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/UpdatePhase.h"
 #include "kit/TextSizePref.h"
 #include "kit/ThemePref.h"
 #include "onboarding/flow/OnboardingActions.h"
@@ -93,6 +94,24 @@ public:
     void setSummonRevealPending(bool on) { publish(summonRevealPending_, on); }
     std::int64_t dumpRefreshRequest() const { return dumpRefreshRequest_; }
     void requestDumpRefresh() { publish(dumpRefreshRequest_, dumpRefreshRequest_ + 1); }
+    // The main window's search text, its occlusion and key state, and the
+    // application's active state, as the window reports them.
+    const std::string& commitmentQuery() const { return commitmentQuery_; }
+    void setCommitmentQuery(std::string query) { publish(commitmentQuery_, std::move(query)); }
+    bool windowOccluded() const { return windowOccluded_; }
+    void setWindowOccluded(bool on) { publish(windowOccluded_, on); }
+    bool appActive() const { return appActive_; }
+    void setAppActive(bool on) { publish(appActive_, on); }
+    bool windowKey() const { return windowKey_; }
+    void setWindowKey(bool on) { publish(windowKey_, on); }
+    // The update row's phase, and what pressing the row does: the restart
+    // row installs through `installUpdate`, the download row opens the
+    // download page.
+    const UpdatePhase& updatePhase() const { return updatePhase_; }
+    void setUpdatePhase(UpdatePhase phase) { publish(updatePhase_, std::move(phase)); }
+    std::function<void()> installUpdate;
+    std::function<void()> openDownloadPage;
+    void pressUpdateRow();
 
     // Back to a signed-out model: account-bound values forgotten.
     void reset();
@@ -128,5 +147,10 @@ private:
     bool sessionRevealPending_ = false;
     bool summonRevealPending_ = false;
     std::int64_t dumpRefreshRequest_ = 0;
+    std::string commitmentQuery_;
+    bool windowOccluded_ = false;
+    bool appActive_ = false;
+    bool windowKey_ = false;
+    UpdatePhase updatePhase_;
     LifetimeToken lifetime_; // last: late answers check it before touching the model
 };

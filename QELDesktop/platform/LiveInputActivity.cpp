@@ -31,25 +31,6 @@ std::set<std::uint8_t> modifierKeys(xcb_connection_t* c)
     return keys;
 }
 
-bool selectRawInput(xcb_connection_t* c, xcb_window_t root)
-{
-    const auto* extension = xcb_get_extension_data(c, &xcb_input_id);
-    if (!extension || !extension->present) return false;
-    xcb_generic_error_t* error = nullptr;
-    auto* version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), &error);
-    std::free(error);
-    const bool usable = version && version->major_version >= 2;
-    std::free(version);
-    if (!usable) return false;
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t mask;
-    } mask = {{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-              XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
-    xcb_input_xi_select_events(c, root, 1, &mask.head);
-    xcb_flush(c);
-    return true;
-}
 
 } // namespace
 
@@ -86,7 +67,7 @@ bool LiveInputActivity::startWitness(std::function<void(InputKind)> record)
     return witness_.start(
         [opcode, modifiers](X11Desktop& desktop) {
             auto* c = desktop.connection();
-            if (!selectRawInput(c, desktop.root())) return false;
+            if (!desktop.selectRawInput(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS)) return false;
             *opcode = xcb_get_extension_data(c, &xcb_input_id)->major_opcode;
             *modifiers = modifierKeys(c);
             return true;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 struct X11Desktop::Atoms {
     xcb_atom_t activeWindow, clientList, clientListStacking, supportingWmCheck;
@@ -238,3 +239,23 @@ void X11Desktop::watchProperties(Window window, bool watch)
 bool X11Desktop::isActiveWindowAtom(std::uint32_t atom) const { return atom == atoms_->activeWindow; }
 
 bool X11Desktop::isTitleAtom(std::uint32_t atom) const { return atom == atoms_->wmName || atom == XCB_ATOM_WM_NAME; }
+
+bool X11Desktop::selectRawInput(std::uint32_t mask)
+{
+    auto* c = connection_;
+    const auto* extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present) return false;
+    xcb_generic_error_t* error = nullptr;
+    auto* version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), &error);
+    std::free(error);
+    const bool usable = version && version->major_version >= 2;
+    std::free(version);
+    if (!usable) return false;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } selection = {{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+    xcb_input_xi_select_events(c, root_, 1, &selection.head);
+    xcb_flush(c);
+    return true;
+}

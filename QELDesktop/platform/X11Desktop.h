@@ -51,6 +51,10 @@ public:
     // Asks for property changes of `window` (or stops asking).
     void watchProperties(Window window, bool watch);
 
+    // Asks XInput2 (2.0 or later) for the raw events of `mask` (its event
+    // mask bits) of every master device, on the root; false without it.
+    bool selectRawInput(std::uint32_t mask);
+
     bool isActiveWindowAtom(std::uint32_t atom) const;
     bool isTitleAtom(std::uint32_t atom) const;
 

@@ -9,12 +9,14 @@
 #include "FakeIdentityTokenProvider.h"
 #include "FakeInputActivity.h"
 #include "FakeKeychain.h"
+#include "FakeModifierEvents.h"
 #include "FakeNotificationCenter.h"
 #include "FakePathMonitor.h"
 #include "FakePowerEvents.h"
 #include "FakeRunningApps.h"
 #include "FakeSessionBackend.h"
 #include "FakeShareSheet.h"
+#include "FakeStatusItemHost.h"
 #include "FakeScreenInfo.h"
 #include "FakeAlertPresenter.h"
 #include "FakeUserDefaults.h"
@@ -62,6 +64,10 @@ protected:
     FakeAlertPresenter alerts;
     FakeUserDefaults defaults;
     AccessibilityReader* accessibility = nullptr; // none: nothing is read over the bus
+    FakeStatusItemHost statusItem;
+    FakeModifierEvents modifiers;
+    std::vector<std::string> openedURLs;
+    LaunchArguments arguments;
     TempFolder folder;
     int quitRequests = 0;
     std::vector<std::string> steps;
@@ -111,13 +117,16 @@ protected:
             .storeFolder = storeFolder(),
             .productFolder = folder / "Zelkor",
             .ownBundleId = "com.halvek.qel.desktop",
-            .arguments = LaunchArguments(),
+            .arguments = arguments,
             .encodeAvatar = [](const std::string& image) { return std::optional<std::string>(image); },
             .terminate = [this] { ++quitRequests; },
             .waitAtQuit = [this](const std::function<bool()>& done, Seconds limit) {
                 const auto until = queue.uptime() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
                 while (!done() && queue.uptime() < until) queue.advanceBy(Seconds(0.1));
             },
+            .statusItem = &statusItem,
+            .modifiers = &modifiers,
+            .openURL = [this](const std::string& url) { openedURLs.push_back(url); },
         });
         delegate->onStep = [this](const std::string& step) { steps.push_back(step); };
     }

@@ -50,7 +50,7 @@ bool within(double seconds, const std::function<bool()>& done)
 // file. Killed if still running when the test ends.
 class Program {
 public:
-    Program(const std::vector<std::string>& environment, std::filesystem::path log) : log_(std::move(log))
+    Program(const std::vector<std::string>& environment, std::filesystem::path log, std::vector<std::string> arguments = {}) : log_(std::move(log))
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -63,12 +63,14 @@ public:
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string program = ZELKOR_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
+        std::vector<char*> argv{program.data()};
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Program()
@@ -131,9 +133,9 @@ protected:
         return {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home / "data").string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
             "QT_QPA_PLATFORM=xcb", "ZELKOR_BACKEND_URL=" + server.url(), "ZELKOR_PUBLISHABLE_KEY=" + server.publishableKey()};
     }
-    std::unique_ptr<Program> launch(const std::string& logName = "zelkor.log")
+    std::unique_ptr<Program> launch(const std::string& logName = "zelkor.log", std::vector<std::string> arguments = {})
     {
-        auto program = std::make_unique<Program>(environment(), home / logName);
+        auto program = std::make_unique<Program>(environment(), home / logName, std::move(arguments));
         EXPECT_TRUE(program->started());
         EXPECT_TRUE(within(15, [&] { return program->logged("main window shown"); })) << program->log();
         return program;
@@ -215,4 +217,42 @@ TEST_F(EndToEndTest, ASecondLaunchActivatesTheFirstAndLeaves)
     EXPECT_EQ(second.waitForExit(10), 0) << second.log();
     EXPECT_TRUE(second.logged("activated the running copy")) << second.log();
     EXPECT_EQ(first->terminate(10), 0) << first->log();
+}
+
+namespace {
+
+// Runs a command of the test session (xdotool) and waits for it.
+bool run(std::vector<std::string> command)
+{
+    std::vector<char*> argv;
+    for (auto& part : command) argv.push_back(part.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(EndToEndTest, TwoControlTapsSummonAndTheUpdateRowNamesTheBackendsVersion)
+{
+    auto program = launch("zelkor.log", {"--pretend-version", "0.0.1"});
+    EXPECT_TRUE(within(10, [&] { return program->logged("update: latest.json offers " ZELKOR_VERSION); })) << program->log();
+    pause(1); // the key reader has started
+    ASSERT_TRUE(run({"xdotool", "key", "ctrl", "a", "ctrl"}));
+    pause(1);
+    EXPECT_EQ(count(program->log(), "[zelkor] summoned"), 0) << program->log();
+    ASSERT_TRUE(run({"xdotool", "key", "--delay", "600", "ctrl", "ctrl"}));
+    ASSERT_TRUE(run({"xdotool", "key", "ctrl", "ctrl"}));
+    EXPECT_TRUE(within(5, [&] { return count(program->log(), "[zelkor] summoned") == 1; })) << program->log();
+    EXPECT_EQ(program->terminate(10), 0) << program->log();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The program starts under an X display, shows its main window titled
-# "Zelkor", and leaves with status 0 on SIGTERM. Without a display it says so
-# in one sentence and leaves with status 1; --help and --version need none.
+# The program starts under an X display, shows its main window (titled by
+# its first section, "Today") and leaves with status 0 on SIGTERM. Without
+# a display it says so in one sentence and leaves with status 1; --help
+# and --version need none.
 set -u
 bin="$1"
 
@@ -31,7 +32,7 @@ for _ in $(seq 1 300); do
 done
 grep -q 'main window shown' "$tmp/log" || { echo "FAIL: no window"; cat "$tmp/log"; exit 1; }
 if command -v xdotool >/dev/null; then
-  xdotool search --name '^Zelkor$' >/dev/null || { echo "FAIL: no window titled Zelkor"; exit 1; }
+  xdotool search --name '^Today$' >/dev/null || { echo "FAIL: no window titled Today"; exit 1; }
 fi
 
 kill -TERM "$pid"

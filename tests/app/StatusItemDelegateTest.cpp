@@ -1,0 +1,167 @@
+#include "DelegateRig.h"
+
+#include "app/PanelWindow.h"
+#include "app/SummonHotkey.h"
+#include "app/UpdateChecker.h"
+#include "session/SessionReader.h"
+#include "store/ISO.h"
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// The status item, the update row and the summon gesture as the delegate
+// wires them.
+class StatusItemDelegateTest : public DelegateRig {
+protected:
+    // A live session that started 10 minutes ago and is planned for an hour.
+    void liveNow()
+    {
+        const auto now = queue.now();
+        const auto ms = [](WallTime t) { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count()); };
+        json row = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", "active"}, {"mode", "guard"}, {"planned_start", ISO::fmt(now - 10min)},
+            {"planned_end", ISO::fmt(now + 50min)}, {"actual_start_ms", ms(now - 10min)}};
+        backend.answer(Call::currentSession, 200, json::array({row}).dump());
+        backend.answer(Call::commitmentDetail, 200, R"([{"outcome":"Ship it"}])");
+    }
+};
+
+TEST_F(StatusItemDelegateTest, SignedOutTheItemIsOffWithTheShortMenu)
+{
+    launch();
+    EXPECT_EQ(statusItem.toolTip, "Zelkor: off");
+    EXPECT_FALSE(statusItem.icon.isNull());
+    EXPECT_EQ(statusItem.menu.titles(), (std::vector<std::string>{"Not connected", "Sign in to Zelkor", "-", "Open Zelkor", "Settings\u2026", "-", "Quit Zelkor"}));
+    EXPECT_EQ(delegate->barTickInterval(), Seconds(15));
+    statusItem.menu.find("Quit Zelkor")->run();
+    EXPECT_EQ(quitRequests, 1);
+}
+
+TEST_F(StatusItemDelegateTest, ALiveSessionShowsInTheToolTipAndMenuAndTicksEverySecond)
+{
+    liveNow();
+    savedSession();
+    launch();
+    EXPECT_EQ(statusItem.toolTip, "50:00 \u00b7 Zelkor: session active, Ship it");
+    EXPECT_EQ(statusItem.menu.items[0].title, "RUNNING");
+    EXPECT_EQ(statusItem.menu.items[2].title, "50m left");
+    EXPECT_EQ(delegate->barTickInterval(), Seconds(1));
+    // Without a coach panel or flip clock yet, their items are left out.
+    EXPECT_EQ(statusItem.menu.find("Ask Zelkor\u2026"), nullptr);
+    EXPECT_EQ(statusItem.menu.find("Flip Timer"), nullptr);
+
+    const int icons = statusItem.iconsSet;
+    queue.advanceBy(61s);
+    EXPECT_EQ(statusItem.toolTip, "48:59 \u00b7 Zelkor: session active, Ship it");
+    EXPECT_EQ(statusItem.menu.items[2].title, "49m left");
+    EXPECT_EQ(statusItem.iconsSet, icons) << "an unchanged mark is not sent again";
+
+    // The menu opening takes a fresh snapshot.
+    statusItem.menu = {};
+    statusItem.open();
+    EXPECT_EQ(statusItem.menu.items[0].title, "RUNNING");
+    statusItem.menu.find("Pause")->run();
+    EXPECT_EQ(delegate->sessionReader().view().active->state, "paused") << "the control is authored";
+}
+
+TEST_F(StatusItemDelegateTest, RefreshingWithTheSameIntervalKeepsTheTick)
+{
+    launch();
+    const auto pending = queue.pendingCount();
+    delegate->refreshStatusIcon();
+    delegate->refreshStatusIcon();
+    EXPECT_EQ(queue.pendingCount(), pending);
+}
+
+TEST_F(StatusItemDelegateTest, WithoutAnUpdateFrameworkTheCheckerOffersTheBackendsVersion)
+{
+    arguments = LaunchArguments({"--pretend-version", "0.0.1"});
+    http.responder = [serve = http.responder](const HttpRequest& request) -> std::optional<HttpResult> {
+        if (request.url.ends_with("/storage/v1/object/public/downloads/latest.json")) return FakeHttpTransport::response(200, R"({"version":"1.4.0"})");
+        return serve(request);
+    };
+    savedSession();
+    launch();
+    EXPECT_FALSE(delegate->updaterRunning());
+    EXPECT_EQ(delegate->panelModel().updatePhase(), UpdatePhase::fallback("1.4.0"));
+    delegate->panelModel().pressUpdateRow();
+    EXPECT_EQ(openedURLs, std::vector<std::string>{ZELKOR_DOWNLOAD_PAGE});
+}
+
+TEST_F(StatusItemDelegateTest, TwoControlTapsBringUpTheWindowAndALetterBetweenDoesNot)
+{
+    launch();
+    delegate->window()->close();
+    steps.clear();
+    constexpr auto kControl = ModifierEvents::kControl | ModifierEvents::kLeftControl;
+    modifiers.flags(kControl, 100.0);
+    modifiers.flags(0, 100.1);
+    modifiers.key(100.15);
+    modifiers.flags(kControl, 100.2);
+    modifiers.flags(0, 100.3);
+    queue.runUntilIdle();
+    EXPECT_TRUE(steps.empty());
+    modifiers.flags(kControl, 101.2);
+    modifiers.flags(0, 101.3);
+    modifiers.flags(kControl, 101.4);
+    modifiers.flags(0, 101.5);
+    queue.runUntilIdle();
+    EXPECT_EQ(steps, std::vector<std::string>{"window.show"});
+    EXPECT_TRUE(delegate->window()->isVisible());
+    EXPECT_TRUE(delegate->makeStatus().hotkeyAvailable);
+
+    delegate->setHotkey(false);
+    steps.clear();
+    modifiers.flags(kControl, 102.0);
+    modifiers.flags(0, 102.1);
+    modifiers.flags(kControl, 102.2);
+    modifiers.flags(0, 102.3);
+    queue.runUntilIdle();
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(StatusItemDelegateTest, WithoutAModifierStreamThereIsNoGesture)
+{
+    modifiers.streamExists = false;
+    savedSession();
+    launch();
+    EXPECT_FALSE(delegate->makeStatus().hotkeyAvailable);
+    EXPECT_TRUE(delegate->makeStatus().axTrusted);
+}
+
+TEST_F(StatusItemDelegateTest, TheSummonRevealIsSeenOncePerInstallation)
+{
+    savedSession("user-1");
+    launch();
+    EXPECT_TRUE(delegate->panelModel().summonRevealPending());
+    delegate->panelModel().dismissSummonReveal();
+    delegate.reset();
+    // Another account on the same machine does not see it again.
+    savedSession("user-2");
+    launch();
+    EXPECT_FALSE(delegate->panelModel().summonRevealPending());
+}
+
+TEST_F(StatusItemDelegateTest, TheRevealWaitsForTrust)
+{
+    trust.trusted = false;
+    savedSession();
+    launch();
+    EXPECT_FALSE(delegate->panelModel().summonRevealPending());
+    trust.trusted = true;
+    delegate->panelModel().axJustGranted();
+    EXPECT_TRUE(delegate->panelModel().summonRevealPending());
+}
+
+TEST_F(StatusItemDelegateTest, WithoutATrayClosingTheWindowSaysSoOnce)
+{
+    statusItem.trayPresent = false;
+    savedSession();
+    launch();
+    delegate->window()->close();
+    delegate->showWindow();
+    delegate->window()->close();
+    queue.runUntilIdle();
+    int told = 0;
+    for (const auto& request : notifications.added) told += request.id == "zelkor.noTray";
+    EXPECT_EQ(told, 1);
+}
