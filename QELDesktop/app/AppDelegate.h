@@ -4,7 +4,7 @@
 #include "store/FeatureFlags.h"
 #include "app/StandInAwayPauses.h"
 #include "app/StandInCoach.h"
-#include "app/StandInDailyLoop.h"
+#include "app/DailyLoopServices.h"
 #include "app/StandInDriftMonitor.h"
 #include "app/StandInFlipTimer.h"
 #include "app/StandInGrowthReader.h"
@@ -16,6 +16,7 @@
 #include "commitments/NotificationRouter.h"
 #include "commitments/Notifier.h"
 #include "kit/Appearance.h"
+#include "kit/LiveLocaleFormats.h"
 #include "kit/TextScale.h"
 #include "kit/TextSizePref.h"
 #include "kit/ThemePref.h"
@@ -163,6 +164,7 @@ private:
     void fillSettingsActions();
     void fillAssistantActions();
     void wireCommitments();
+    void wireDailyLoop();
     void installPowerObservers();
     void authorControl(SessionControl control);
     void completeOnboarding();
@@ -226,6 +228,9 @@ private:
     // ---- Commitments
     std::unique_ptr<Witness> witnessInvites_;
     std::shared_ptr<CommitmentService> commitments_;
+    // ---- Daily loop, pick-ups and due reminders
+    LiveLocaleFormats locale_;
+    DailyLoopServices dailyLoop_;
 
     // ---- Services not built yet
     StandInDriftMonitor driftMonitor_;
@@ -233,7 +238,6 @@ private:
     StandInWorkspaces workspaces_;
     StandInSounds sounds_;
     StandInGrowthReader growthReader_;
-    StandInDailyLoop dailyLoop_;
     StandInAwayPauses away_;
     StandInOnboarding onboarding_;
     StandInCoach coach_;
