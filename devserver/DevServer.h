@@ -23,6 +23,7 @@ class Database;
 class DayPlan;
 class DaySweep;
 class DeviceLinks;
+class PickupActions;
 class PlanActions;
 class ProfileState;
 class QelAi;
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<CommitmentCreation> commitmentCreation_;
     std::unique_ptr<ContextActions> contextActions_;
     std::unique_ptr<AccountActions> accountActions_;
+    std::unique_ptr<PickupActions> pickupActions_;
     std::unique_ptr<QelAi> qelAi_;
     std::unique_ptr<WitnessLinks> witness_;
     std::unique_ptr<DeviceLinks> deviceLinks_;

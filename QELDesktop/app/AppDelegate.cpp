@@ -131,6 +131,8 @@ AppDelegate::AppDelegate(AppSeams seams)
       // Commitments
       witnessInvites_(std::make_unique<Witness>(seams_.share, seams_.backend.siteURL)),
       commitments_(std::make_shared<CommitmentService>(*gate_, *supa_, *calls_, *flush_, *sessionReader_, *witnessInvites_, seams_.queue, seams_.clock)),
+      // Daily loop, pick-ups and due reminders
+      dailyLoop_(*store_, *notifier_, *calendarReader_, flags_, locale_, seams_.clock, localZone),
       // Services not built yet
       driftMonitor_(*sessionReader_),
       // Main window
@@ -296,6 +298,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("assistantActions");
     fillAssistantActions();
     wireCommitments();
+    wireDailyLoop();
 
     step("summonGesture");
     hotkeyEnabled_ = store_->hotkeyEnabled();
@@ -337,16 +340,10 @@ void AppDelegate::applicationDidFinishLaunching()
     step("newCommitmentObserver");
     step("notifications");
     notifier_->registerCategories();
-    router_->install(weakly([](AppDelegate& self, const NotificationRouter::Route& route, const std::string&) {
-        using Kind = NotificationRouter::Route::Kind;
-        // "Not today" is answered in the background; the rest bring the
-        // window forward. On X11 Qt has no public way to hand the server's
-        // activation token to the window manager, so focus-stealing
-        // prevention may still keep the window behind.
-        if (route.kind == Kind::pickupNotToday) return;
-        if (route.kind != Kind::pickupStart) self.panelModel_.setSection(PanelModel::Section::today);
-        self.showWindow();
-    }));
+    // On X11 Qt has no public way to hand the server's activation token to
+    // the window manager, so focus-stealing prevention may still keep the
+    // window behind.
+    router_->install(weakly([](AppDelegate& self, const NotificationRouter::Route& route, const std::string&) { self.dailyLoop_.pickups->route(route); }));
 
     step("firstPass");
     // Every slot is filled by now: the status menu calls the same table.
@@ -413,7 +410,11 @@ void AppDelegate::wireAccount()
         self.driftsToday_ = 0;
         self.driftsDayKey_ = dayKey;
     });
-    h.refreshDailyLoop = weakly([](AppDelegate& self, bool force, bool after) { self.dailyLoop_.refreshDailyLoop(force, after); });
+    h.refreshDailyLoop = weakly([](AppDelegate& self, bool force, bool after) {
+        // At sign-in, a first open kept back while signed out goes now.
+        self.dailyLoop_.recordFirstOpenOfDay();
+        self.dailyLoop_.refreshDailyLoop(force, after);
+    });
     h.pickupsSignedOut = weakly([](AppDelegate& self) { self.dailyLoop_.pickupsSignedOut(); });
     h.migrateOnboardProfile = weakly([](AppDelegate& self) { self.onboarding_.migrateOnboardProfile(); });
     h.seedPhoneInvite = weakly([](AppDelegate& self) { self.onboarding_.seedPhoneInvite(); });
@@ -435,7 +436,7 @@ void AppDelegate::wireAccount()
     auto& f = dayFeed_->hooks;
     f.refreshDriftSession = weakly([](AppDelegate& self) { self.driftMonitor_.refreshSession(); });
     f.refreshSessionReader = weakly([](AppDelegate& self) { self.sessionReader_->refresh(); });
-    f.reloadDayData = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
+    f.reloadDayData = weakly([](AppDelegate& self) { self.dailyLoop_.loop->dayFeedChanged(); });
     f.refreshPickups = weakly([](AppDelegate& self) { self.dailyLoop_.refreshPickups(); });
     f.showMainWindow = weakly([](AppDelegate& self) { self.showWindow(); });
     f.authorControlStuck = weakly([](AppDelegate& self) { self.authorControl(SessionControl::stuck, true, ZelkorDid::Actor::user); });

@@ -4,7 +4,7 @@
 #include "app/StatusMenu.h"
 #include "store/FeatureFlags.h"
 #include "app/StandInCoach.h"
-#include "app/StandInDailyLoop.h"
+#include "app/DailyLoopServices.h"
 #include "app/StandInDriftMonitor.h"
 #include "app/StandInFlipTimer.h"
 #include "app/StandInGrowthReader.h"
@@ -17,6 +17,7 @@
 #include "commitments/Notifier.h"
 #include "judgement/Distractor.h"
 #include "kit/Appearance.h"
+#include "kit/LiveLocaleFormats.h"
 #include "kit/TextScale.h"
 #include "kit/TextSizePref.h"
 #include "kit/ThemePref.h"
@@ -212,6 +213,7 @@ private:
     void fillSettingsActions();
     void fillAssistantActions();
     void wireCommitments();
+    void wireDailyLoop();
     void installPowerObservers();
     void authorControl(SessionControl control, bool confirm, ZelkorDid::Actor actor);
     void completeOnboarding();
@@ -294,6 +296,9 @@ private:
     // ---- Commitments
     std::unique_ptr<Witness> witnessInvites_;
     std::shared_ptr<CommitmentService> commitments_;
+    // ---- Daily loop, pick-ups and due reminders
+    LiveLocaleFormats locale_;
+    DailyLoopServices dailyLoop_;
 
     // ---- Services not built yet
     StandInDriftMonitor driftMonitor_;
@@ -301,7 +306,6 @@ private:
     StandInWorkspaces workspaces_;
     StandInSounds sounds_;
     StandInGrowthReader growthReader_;
-    StandInDailyLoop dailyLoop_;
     StandInOnboarding onboarding_;
     StandInCoach coach_;
 

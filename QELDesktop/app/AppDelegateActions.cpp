@@ -41,11 +41,7 @@ void AppDelegate::fillPanelActions()
     });
     a.quit = weakly([](AppDelegate& self) { self.quit(); });
     a.sessionControl = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control, true, ZelkorDid::Actor::user); });
-    a.setNotifications = weakly([](AppDelegate& self, bool on) {
-        self.store_->setNotificationsEnabled(on);
-        self.notifier_->setEnabled(on);
-        self.panelModel_.refresh();
-    });
+    a.setNotifications = weakly([](AppDelegate& self, bool on) { self.dailyLoop_.reminders->setNotifications(on); });
     a.setBlocking = weakly([](AppDelegate& self, bool on) { self.setBlocking(on); });
     a.setTrackScope = weakly([](AppDelegate& self, bool on) { self.setTrackScope(on); });
     a.setWorkspace = weakly([](AppDelegate& self, bool on) { self.setWorkspace(on); });

@@ -76,3 +76,40 @@ void from_json(const Json& j, PickupLedger& l)
     l.dayKey = asString(required(j, "dayKey"));
     l.asks = asMap(required(j, "asks"), [](const Json& e) { return e.get<PickupLedger::Entry>(); });
 }
+
+bool PickupLedger::close(const std::string& commitmentId, State state, WallTime at)
+{
+    auto it = asks.find(commitmentId);
+    if (it == asks.end() || it->second.state != State::armed) return false;
+    it->second.state = state;
+    it->second.closedAt = at;
+    return true;
+}
+
+void PickupLedger::answer(const std::string& commitmentId, State state, WallTime at)
+{
+    auto it = asks.find(commitmentId);
+    if (it == asks.end()) {
+        asks[commitmentId] = Entry{.commitmentId = commitmentId, .state = state, .stoppedAt = at, .fireAt = at, .closedAt = at};
+        return;
+    }
+    it->second.state = state;
+    it->second.closedAt = at;
+}
+
+std::set<std::string> PickupLedger::armedIds() const
+{
+    std::set<std::string> ids;
+    for (const auto& [id, entry] : asks)
+        if (entry.state == State::armed) ids.insert(entry.commitmentId);
+    return ids;
+}
+
+bool PickupLedger::mayArm(const std::string& commitmentId, WallTime stoppedAt) const
+{
+    auto it = asks.find(commitmentId);
+    if (it == asks.end()) return true;
+    const Entry& e = it->second;
+    if (e.state != State::withdrawn || !e.closedAt) return false;
+    return *e.closedAt < e.fireAt && stoppedAt > e.stoppedAt;
+}

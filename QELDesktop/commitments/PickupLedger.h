@@ -5,12 +5,13 @@
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <set>
 #include <string>
 
 // One account's pick-up asks of one local day: which stopped commitments
 // have an ask armed, when each fires and how each ended. A plain value the
 // pick-up flow changes and hands to the store, which keeps one per user in
-// pickups.json. (The ledger's operations belong to the pick-up flow.)
+// pickups.json. Only `close` and `answer` change an entry's state.
 struct PickupLedger {
     struct Entry {
         enum class State { armed, answered, declined, withdrawn, expired };
@@ -31,6 +32,17 @@ struct PickupLedger {
 
     std::string dayKey; // "yyyy-MM-dd"
     std::map<std::string, Entry> asks;
+
+    // Closes an armed ask as `state` at `at`; false (and nothing changed)
+    // when there is no entry or it is no longer armed.
+    bool close(const std::string& commitmentId, Entry::State state, WallTime at);
+    // Records the user's answer whatever the entry's state; without an
+    // entry, adds one whose times are all `at` and whose title is empty.
+    void answer(const std::string& commitmentId, Entry::State state, WallTime at);
+    std::set<std::string> armedIds() const;
+    // One ask per commitment a day: again only after an ask taken back
+    // before it fired, for a later stop.
+    bool mayArm(const std::string& commitmentId, WallTime stoppedAt) const;
 
     bool operator==(const PickupLedger&) const = default;
 };

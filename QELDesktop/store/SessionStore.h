@@ -67,6 +67,7 @@ public:
         std::optional<std::map<std::string, std::string>> tzWrittenByUser;
         std::optional<std::map<std::string, std::string>> eveningPostedDayByUser;
         std::optional<std::map<std::string, GuidedRecord>> guidedByUser;
+        std::optional<std::map<std::string, std::string>> openDayByUser; // the last day whose first open reached the server
 
         bool operator==(const Prefs&) const = default;
     };
@@ -228,6 +229,9 @@ public:
     void setSummonGesture(SummonGesture gesture);
     std::optional<std::string> lastOpenDayKey() const;
     void setLastOpenDayKey(std::optional<std::string> dayKey);
+    // The account's last day whose first open the server has heard of.
+    std::optional<std::string> openDay(const std::string& userId) const;
+    void setOpenDay(const std::string& userId, const std::string& dayKey);
     ThemePref theme() const;
     void setTheme(ThemePref theme);
     TextSizePref textSize() const;

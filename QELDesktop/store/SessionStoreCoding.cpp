@@ -65,6 +65,7 @@ void to_json(StoreJson& j, const SessionStore::Prefs& r)
     putMap(j, "tzWrittenByUser", r.tzWrittenByUser);
     putMap(j, "eveningPostedDayByUser", r.eveningPostedDayByUser);
     putMap(j, "guidedByUser", r.guidedByUser);
+    putMap(j, "openDayByUser", r.openDayByUser);
 }
 
 void from_json(const StoreJson& j, SessionStore::Prefs& r)
@@ -91,6 +92,7 @@ void from_json(const StoreJson& j, SessionStore::Prefs& r)
     r.milestonesSentByUser = optionalField(j, "milestonesSentByUser", [](const StoreJson& v) { return asMap(v, stringList); });
     r.tzWrittenByUser = optionalField(j, "tzWrittenByUser", [](const StoreJson& v) { return asMap(v, string); });
     r.eveningPostedDayByUser = optionalField(j, "eveningPostedDayByUser", [](const StoreJson& v) { return asMap(v, string); });
+    r.openDayByUser = optionalField(j, "openDayByUser", [](const StoreJson& v) { return asMap(v, string); });
     r.guidedByUser = optionalField(j, "guidedByUser", guidedMap);
 }
 

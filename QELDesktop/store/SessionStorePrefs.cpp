@@ -251,3 +251,18 @@ bool SessionStore::claimEveningPost(const std::string& userId, const std::string
     writePrefs(prefs);
     return true;
 }
+
+std::optional<std::string> SessionStore::openDay(const std::string& userId) const
+{
+    const auto prefs = readPrefs();
+    const std::string* day = find(prefs.openDayByUser, userId);
+    return day ? std::optional<std::string>(*day) : std::nullopt;
+}
+
+void SessionStore::setOpenDay(const std::string& userId, const std::string& dayKey)
+{
+    auto prefs = readPrefs();
+    if (const std::string* day = find(prefs.openDayByUser, userId); day && *day == dayKey) return;
+    entry(prefs.openDayByUser, userId) = dayKey;
+    writePrefs(prefs);
+}

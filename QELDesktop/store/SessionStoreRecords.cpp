@@ -1,6 +1,8 @@
 #include "store/SessionStore.h"
 
 #include "platform/Utf8Text.h"
+#include "platform/Log.h"
+#include "store/JsonFields.h"
 #include "store/SessionStoreCoding.h"
 
 #include <algorithm>
@@ -231,16 +233,48 @@ std::optional<SessionStore::ScheduleRecord> SessionStore::readSchedule() const
     return load<ScheduleRecord>("schedule.json");
 }
 
-using LedgerMap = std::map<std::string, PickupLedger>;
+namespace {
+
+// One account's ledger, read entry by entry: an entry that does not decode
+// is dropped and logged, so it costs only itself; a ledger without its day
+// or its asks reads as none. Other accounts' ledgers are never looked at.
+std::optional<PickupLedger> decodeLedger(const StoreJson& value)
+{
+    using namespace JsonFields;
+    try {
+        requireObject(value);
+        PickupLedger ledger;
+        ledger.dayKey = asString(required(value, "dayKey"));
+        const auto& asks = required(value, "asks");
+        requireObject(asks);
+        for (auto it = asks.begin(); it != asks.end(); ++it) {
+            try {
+                ledger.asks.emplace(it.key(), it.value().get<PickupLedger::Entry>());
+            } catch (const nlohmann::json::exception&) {
+                Log::line("store", "pickups.json: an unreadable pick-up ask was dropped");
+            }
+        }
+        return ledger;
+    } catch (const nlohmann::json::exception&) {
+        Log::line("store", "pickups.json: an unreadable pick-up ledger was ignored");
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 void SessionStore::setPickupLedger(const std::string& userId, const std::optional<PickupLedger>& ledger)
 {
-    auto ledgers = load<LedgerMap>("pickups.json").value_or(LedgerMap{});
+    // The file is kept as raw JSON, so a damaged ledger of another account
+    // stays as it was.
+    auto ledgers = load<StoreJson>("pickups.json").value_or(StoreJson::object());
+    if (!ledgers.is_object()) ledgers = StoreJson::object();
     auto it = ledgers.find(userId);
     if (it != ledgers.end()) {
         // Compared in file form: a ledger that went through the file once
         // still equals the caller's copy of it.
-        if (ledger && StoreJson(*ledger) == StoreJson(it->second)) return;
+        const auto stored = decodeLedger(*it);
+        if (ledger && stored && StoreJson(*ledger) == StoreJson(*stored)) return;
     } else if (!ledger) {
         return;
     }
@@ -254,9 +288,9 @@ void SessionStore::setPickupLedger(const std::string& userId, const std::optiona
 
 std::optional<PickupLedger> SessionStore::readPickupLedger(const std::string& userId) const
 {
-    auto ledgers = load<LedgerMap>("pickups.json");
-    if (!ledgers) return std::nullopt;
+    auto ledgers = load<StoreJson>("pickups.json");
+    if (!ledgers || !ledgers->is_object()) return std::nullopt;
     auto it = ledgers->find(userId);
     if (it == ledgers->end()) return std::nullopt;
-    return it->second;
+    return decodeLedger(*it);
 }

@@ -4,6 +4,7 @@
 #include "WireTime.h"
 #include "auth/Crypto.h"
 #include "db/Database.h"
+#include "functions/PickupActions.h"
 #include "http/ApiError.h"
 #include "rest/RestHandler.h"
 #include "session/SessionStore.h"
@@ -44,6 +45,15 @@ ApiResponse AdminControls::handle(const std::string& subPath, const ApiRequest& 
         sessions_.save(*session, WireTime::ms(clock_.now()));
         transaction.commit();
         return ApiResponse::json(200, Json{{"state", *state}});
+    }
+    if (subPath == "pickup_answer") {
+        // The phone's answer to a pick-up ask.
+        const auto commitmentId = JsonRead::string(body, "commitment_id");
+        const auto dayKey = JsonRead::string(body, "day_key");
+        const auto answer = JsonRead::string(body, "answer");
+        if (!commitmentId || !dayKey || !answer || !PickupActions::recordAnswer(db_, *userId, *commitmentId, *dayKey, *answer, WireTime::ms(clock_.now())))
+            throw ApiError(400, Json{{"message", "pickup_answer takes {\"user_id\", \"commitment_id\", \"day_key\", \"answer\": \"start\" or \"not_today\"}"}});
+        return ApiResponse::json(200, Json{{"ok", true}});
     }
     throw ApiError(404, Json{{"message", "Not found"}});
 }

@@ -279,6 +279,25 @@ DROP TABLE session_events;
 ALTER TABLE session_events_per_user RENAME TO session_events;
 CREATE INDEX session_events_session ON session_events(session_id, at, seq);
 )sql",
+        // Pick-up asks, one per user, commitment and day; a deleted
+        // commitment's armed asks are withdrawn.
+        R"sql(
+CREATE TABLE pickups (
+  user_id TEXT NOT NULL,
+  commitment_id TEXT NOT NULL,
+  day_key TEXT NOT NULL,
+  state TEXT NOT NULL,
+  fire_at TEXT,
+  window_end TEXT,
+  phone TEXT,
+  remind TEXT,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, commitment_id, day_key)
+);
+CREATE TRIGGER pickups_withdraw_on_delete AFTER DELETE ON commitments BEGIN
+  UPDATE pickups SET state = 'withdrawn' WHERE user_id = OLD.user_id AND commitment_id = OLD.id AND state = 'armed';
+END;
+)sql",
     };
     return all;
 }

@@ -281,13 +281,28 @@ TEST_F(StoreRecordsTest, PickupLedgersArePerUserAndWrittenOnlyWhenChanged)
     EXPECT_TRUE(store.readPickupLedger("v"));
 }
 
-TEST_F(StoreRecordsTest, OneDamagedLedgerSpoilsTheWholeFile)
+TEST_F(StoreRecordsTest, ADamagedLedgerOrAskCostsOnlyItself)
 {
-    put("pickups.json", json{{"u", {{"dayKey", "2026-01-01"}, {"asks", json::object()}}},
-                            {"v", {{"dayKey", "2026-01-01"}, {"asks", {{"c", {{"state", "snoozed"}}}}}}}});
-    EXPECT_FALSE(store.readPickupLedger("u"));
+    auto good = json::parse(nlohmann::ordered_json(ledger(queue.now())).dump());
+    auto withBadAsk = good;
+    withBadAsk["asks"]["bad"] = {{"state", "snoozed"}};
+    put("pickups.json", json{{"u", withBadAsk}, {"v", {{"asks", json::object()}}}, {"x", good}});
+    // u keeps its good ask; v (no day) reads as none; x is untouched.
+    const auto mine = store.readPickupLedger("u");
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->asks.size(), 1u);
+    EXPECT_TRUE(mine->asks.contains("c1"));
+    EXPECT_FALSE(store.readPickupLedger("v"));
+    EXPECT_TRUE(store.readPickupLedger("x"));
+
+    // Saving another account's ledger leaves v's damaged value as it was.
+    store.setPickupLedger("w", ledger(queue.now()));
+    EXPECT_EQ(read("pickups.json")["v"], (json{{"asks", json::object()}}));
+    EXPECT_EQ(read("pickups.json").size(), 4u);
+    // A file that is not JSON at all is set aside before a save.
+    put("pickups.json", "{not json");
+    EXPECT_FALSE(store.readPickupLedger("x"));
     store.setPickupLedger("w", ledger(queue.now()));
     EXPECT_EQ(read("pickups.json").size(), 1u);
-    EXPECT_TRUE(store.readPickupLedger("w"));
     EXPECT_EQ(setAside("pickups.json").size(), 1u);
 }
