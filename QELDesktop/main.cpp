@@ -6,6 +6,7 @@
 #include "app/TerminationSignals.h"
 #include "commitments/LiveNotificationCenter.h"
 #include "kit/AvatarEncode.h"
+#include "judgement/LiveWordEmbedding.h"
 #include "kit/LiveDisplayOptions.h"
 #include "platform/AppFolders.h"
 #include "platform/DesktopEntries.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     LiveInputActivity input;
     LiveAccessibilityTrust trust;
     LiveAccessibilityReader accessibility;
+    LiveWordEmbedding words(LiveWordEmbedding::findTable().value_or(std::filesystem::path()));
     LiveBrowserTabReader tabReader(apps, defaults);
     LiveCalendarSource calendar(defaults, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
     LiveDisplayOptions display;
@@ -126,6 +128,7 @@ int main(int argc, char** argv)
         .input = input,
         .trust = trust,
         .accessibility = &accessibility,
+        .words = &words,
         .tabReader = tabReader,
         .calendar = calendar,
         .display = display,

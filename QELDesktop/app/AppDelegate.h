@@ -41,6 +41,11 @@ class BrowserTab;
 class CalendarReader;
 class CommitmentService;
 class FocusContext;
+class ForegroundClassifier;
+class PageJudge;
+class RemoteJudgement;
+class SerialQueue;
+class WorkspaceTrace;
 class DayFeed;
 class GatedCalls;
 class InputClocks;
@@ -130,6 +135,9 @@ public:
     ActivityTracker& tracker();
     PresenceBeat& presence() { return *presence_; }
     DayFeed& dayFeed() { return *dayFeed_; }
+    RemoteJudgement& judging() { return *judging_; }
+    ForegroundClassifier& classifier() { return *classifier_; }
+    PageJudge& pageJudge() { return *pageJudge_; }
     bool userPaused() const;
     bool hotkeyEnabled() const { return hotkeyEnabled_; }
     SummonGesture hotkeyGesture() const { return hotkeyGesture_; }
@@ -158,7 +166,10 @@ private:
     void wireAccount();
     void wireSensing();
     void wireSessions();
+    void wireJudgement();
     void fillPanelActions();
+    // The removal slot that the panel and the coach share.
+    std::function<void(const std::string&, std::function<void(bool)>)> alwaysRemoveSlot();
     void fillOnboardingActions();
     void fillSettingsActions();
     void fillAssistantActions();
@@ -237,6 +248,13 @@ private:
     StandInAwayPauses away_;
     StandInOnboarding onboarding_;
     StandInCoach coach_;
+
+    // ---- Relevance judgement (the drift monitor will own the two judges)
+    std::unique_ptr<WorkspaceTrace> trace_;
+    std::unique_ptr<SerialQueue> mainThreadReads_; // where excerpts are read without an accessibility reader
+    std::shared_ptr<RemoteJudgement> judging_;
+    std::shared_ptr<ForegroundClassifier> classifier_;
+    std::shared_ptr<PageJudge> pageJudge_;
 
     // ---- Design kit
     TextScale textScale_;

@@ -27,6 +27,7 @@ class RunningApps;
 class ShareSheet;
 class UserDefaults;
 class WebSocketTransport;
+class WordEmbedding;
 
 // Everything the application delegate reaches of the world outside the
 // program, in one record: the Live seams from main(), fakes in tests. The
@@ -47,6 +48,8 @@ struct AppSeams {
     AccessibilityTrust& trust;
     // Other applications' accessibility trees; none: nothing is read.
     AccessibilityReader* accessibility = nullptr;
+    // English word vectors; none: relevance is never scored on the device.
+    const WordEmbedding* words = nullptr;
     BrowserTabReader& tabReader;
     CalendarSource& calendar;
     DisplayOptions& display;

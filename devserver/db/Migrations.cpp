@@ -279,6 +279,18 @@ DROP TABLE session_events;
 ALTER TABLE session_events_per_user RENAME TO session_events;
 CREATE INDEX session_events_session ON session_events(session_id, at, seq);
 )sql",
+        // The user's always-allow list; declines are kept with allowed 0.
+        R"sql(
+CREATE TABLE always_allows (
+  user_id TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  browser INTEGER NOT NULL DEFAULT 0,
+  allowed INTEGER NOT NULL,
+  bundle TEXT,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, subject)
+);
+)sql",
     };
     return all;
 }

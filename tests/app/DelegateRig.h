@@ -92,6 +92,7 @@ protected:
             .power = power,
             .input = input,
             .trust = trust,
+            .words = nullptr,
             .tabReader = tabReader,
             .calendar = calendar,
             .display = display,
