@@ -8,6 +8,7 @@
 #include "app/TerminationSignals.h"
 #include "commitments/LiveNotificationCenter.h"
 #include "kit/AvatarEncode.h"
+#include "judgement/LiveWordEmbedding.h"
 #include "kit/LiveDisplayOptions.h"
 #include "platform/AppAliases.h"
 #include "platform/AppFolders.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     LiveInputActivity input;
     LiveAccessibilityTrust trust;
     LiveAccessibilityReader accessibility;
+    LiveWordEmbedding words(LiveWordEmbedding::findTable().value_or(std::filesystem::path()));
     LiveBrowserTabReader tabReader(apps, defaults, &accessibility);
     LiveCalendarSource calendar(defaults, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
     LiveDisplayOptions display;
@@ -149,6 +151,7 @@ int main(int argc, char** argv)
             const auto it = categories->find(bundle);
             return it == categories->end() ? std::vector<std::string>() : it->second;
         },
+        .words = &words,
         .tabReader = tabReader,
         .calendar = calendar,
         .display = display,

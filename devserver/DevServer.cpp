@@ -12,6 +12,9 @@
 #include "functions/AccountDeletion.h"
 #include "functions/Brain.h"
 #include "functions/AccountActions.h"
+#include "functions/AlwaysAllowActions.h"
+#include "functions/ForegroundRules.h"
+#include "judgement/LiveWordEmbedding.h"
 #include "functions/CommitmentCreation.h"
 #include "functions/ContextActions.h"
 #include "functions/DeviceLinks.h"
@@ -44,6 +47,14 @@ namespace {
 constexpr const char* kDatabaseFile = "zelkor-devserver.sqlite3";
 constexpr const char* kCodesFile = "one-time-codes.txt";
 constexpr const char* kManifest = "latest.json";
+
+// The word vectors the program uses: where it finds them, else the table
+// this build made. None found leaves classify_foreground to its fixed rules.
+std::filesystem::path wordVectorTable()
+{
+    if (auto found = LiveWordEmbedding::findTable()) return *found;
+    return ZELKOR_BUILT_WORD_VECTORS;
+}
 
 // A new folder is made readable by its owner alone; one that exists keeps
 // the permissions its owner gave it, unless others could change what the
@@ -98,6 +109,11 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     accountActions_->registerWith(*brain_);
     pickupActions_ = std::make_unique<PickupActions>(*db_);
     pickupActions_->registerWith(*brain_);
+    words_ = std::make_unique<LiveWordEmbedding>(wordVectorTable());
+    alwaysAllows_ = std::make_unique<AlwaysAllowActions>(*db_);
+    alwaysAllows_->registerWith(*brain_);
+    foregroundRules_ = std::make_unique<ForegroundRules>(*sessions_, *commitments_, *words_);
+    foregroundRules_->registerWith(*brain_);
     qelAi_ = std::make_unique<QelAi>(*profiles_);
     witness_ = std::make_unique<WitnessLinks>(*db_, clock_, SigningSecret::derive(secret, "witness"));
     deviceLinks_ = std::make_unique<DeviceLinks>(*db_, clock_, *auth_, *issuer_, SigningSecret::derive(secret, "pairing"));

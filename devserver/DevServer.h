@@ -8,6 +8,9 @@
 #include <string>
 
 class AccountDeletion;
+class AlwaysAllowActions;
+class ForegroundRules;
+class WordEmbedding;
 class AdminControls;
 class ApiHttpServer;
 class ApiRouter;
@@ -84,6 +87,9 @@ private:
     std::unique_ptr<ContextActions> contextActions_;
     std::unique_ptr<AccountActions> accountActions_;
     std::unique_ptr<PickupActions> pickupActions_;
+    std::unique_ptr<WordEmbedding> words_; // the program's word vectors, when the build made them
+    std::unique_ptr<AlwaysAllowActions> alwaysAllows_;
+    std::unique_ptr<ForegroundRules> foregroundRules_;
     std::unique_ptr<QelAi> qelAi_;
     std::unique_ptr<WitnessLinks> witness_;
     std::unique_ptr<DeviceLinks> deviceLinks_;

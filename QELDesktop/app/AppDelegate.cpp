@@ -21,6 +21,13 @@
 #include "commitments/Witness.h"
 #include "interventions/BlockOverlay.h"
 #include "interventions/LiveOverlayPanelFactory.h"
+#include "judgement/ForegroundClassifier.h"
+#include "judgement/PageJudge.h"
+#include "judgement/RemoteJudgement.h"
+#include "judgement/WordEmbedding.h"
+#include "platform/AccessibilityReader.h"
+#include "platform/SerialQueue.h"
+#include "workspace/launch/WorkspaceTrace.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LiveSerialQueue.h"
 #include "platform/LocalTime.h"
@@ -57,6 +64,25 @@
 namespace {
 
 constexpr const char* kDevice = "mac";
+
+// Without an accessibility reader there is no window text to read; the
+// classifier's reads then run, in order, on the main queue.
+class MainThreadReads final : public SerialQueue {
+public:
+    explicit MainThreadReads(MainQueue& queue) : queue_(queue) {}
+    void async(std::function<void()> work) override { queue_.post(std::move(work)); }
+
+private:
+    MainQueue& queue_;
+};
+
+// The program-wide trace file, in the product's data folder beside the
+// store's; none when nothing is kept on disk.
+std::optional<std::filesystem::path> traceFile(const std::filesystem::path& storeFolder)
+{
+    if (storeFolder.empty()) return std::nullopt;
+    return storeFolder.parent_path() / "Zelkor" / "workspace-trace.log";
+}
 
 CalendarReader::Zone localZone()
 {
@@ -135,6 +161,20 @@ AppDelegate::AppDelegate(AppSeams seams)
       dailyLoop_(*store_, *notifier_, *calendarReader_, flags_, locale_, seams_.clock, localZone),
       // Services not built yet
       driftMonitor_(*sessionReader_),
+      // Relevance judgement
+      trace_(std::make_unique<WorkspaceTrace>(seams_.clock, traceFile(seams_.storeFolder))),
+      mainThreadReads_(std::make_unique<MainThreadReads>(seams_.queue)),
+      judging_(std::make_shared<RemoteJudgement>(*gate_, *calls_, *supa_, seams_.apps, seams_.queue,
+          // Categories come with the desktop entries' reader; until then a
+          // subject is judged by its name and bundle alone.
+          [](const std::string&) { return std::optional<std::string>(); }, driftMonitor_)),
+      classifier_(std::make_shared<ForegroundClassifier>(seams_.queue, seams_.clock,
+          ForegroundClassifier::LocalScore::of(seams_.words ? *seams_.words : WordEmbedding::unavailableEmbedding()),
+          seams_.accessibility ? seams_.accessibility->queue() : *mainThreadReads_)),
+      // The judge reads the switches at every use; the flags outlive it.
+      pageJudge_(std::make_shared<PageJudge>(seams_.queue, [&flags = flags_] { return flags.pageJudgeLive(); },
+          [&flags = flags_] { return flags.pageJudgeRescueLive(); },
+          [trace = trace_.get()](const std::string& line) { trace->log("judge", "{}", line); })),
       // Main window
       appearance_(seams_.display),
       panelModel_(seams_.clock),
@@ -257,6 +297,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step("driftHooks");
     driftMonitor_.onStateChange = weakly([](AppDelegate& self) { self.refreshStatusIcon(); });
+    wireJudgement();
     step("panelWorkspaceHooks");
     step("hiddenAppLedger");
     step("driftRemainingHooks");
@@ -477,6 +518,29 @@ void AppDelegate::wireSessions()
         self.controlRoad_->offerToEndBlockingSession(sessionId, std::move(retry), std::move(decline));
     });
     wireSessionRoads();
+}
+
+// The two remote judges ask through the delegate, which may be gone by
+// then: they are answered ("uncertain", 0) without a request.
+void AppDelegate::wireJudgement()
+{
+    judging_->hooks.liveCommitmentId = weakly([](AppDelegate& self) -> std::optional<std::string> {
+        const auto live = self.driftMonitor_.liveSession();
+        if (!live || live->commitmentId.empty()) return std::nullopt;
+        return live->commitmentId;
+    });
+    // The workspace engine publishes no live workspace yet: no names.
+    classifier_->ask = [weak = weak_from_this()](const std::optional<std::string>& appName, const std::optional<std::string>& host,
+                           const std::optional<std::string>& title, const std::optional<std::string>& excerpt, ForegroundClassifier::Reply reply) {
+        auto self = weak.lock();
+        if (!self) return reply("uncertain", 0);
+        self->judging_->askForeground(appName, host, title, excerpt, std::move(reply));
+    };
+    pageJudge_->ask = [weak = weak_from_this()](const PageJudge::Request& request, PageJudge::Reply reply) {
+        auto self = weak.lock();
+        if (!self) return reply("uncertain", 0);
+        self->judging_->askPage(request, std::move(reply));
+    };
 }
 
 void AppDelegate::installPowerObservers()

@@ -48,6 +48,11 @@ class CalendarReader;
 class CommitmentService;
 class ControlRoad;
 class FocusContext;
+class ForegroundClassifier;
+class PageJudge;
+class RemoteJudgement;
+class SerialQueue;
+class WorkspaceTrace;
 class DayFeed;
 class FinishRoad;
 class GatedCalls;
@@ -172,6 +177,9 @@ public:
     MoveActions& moveActions() { return *moveActions_; }
     ControlRoad& controlRoad() { return *controlRoad_; }
     FinishRoad& finishRoad() { return *finishRoad_; }
+    RemoteJudgement& judging() { return *judging_; }
+    ForegroundClassifier& classifier() { return *classifier_; }
+    PageJudge& pageJudge() { return *pageJudge_; }
     bool userPaused() const;
     bool hotkeyEnabled() const { return hotkeyEnabled_; }
     SummonGesture hotkeyGesture() const { return hotkeyGesture_; }
@@ -208,7 +216,10 @@ private:
     void wireSessions();
     void wireSessionRoads();
     std::optional<SessionView::Active> liveSession() const;
+    void wireJudgement();
     void fillPanelActions();
+    // The removal slot that the panel and the coach share.
+    std::function<void(const std::string&, std::function<void(bool)>)> alwaysRemoveSlot();
     void fillOnboardingActions();
     void fillSettingsActions();
     void fillAssistantActions();
@@ -308,6 +319,13 @@ private:
     StandInGrowthReader growthReader_;
     StandInOnboarding onboarding_;
     StandInCoach coach_;
+
+    // ---- Relevance judgement (the drift monitor will own the two judges)
+    std::unique_ptr<WorkspaceTrace> trace_;
+    std::unique_ptr<SerialQueue> mainThreadReads_; // where excerpts are read without an accessibility reader
+    std::shared_ptr<RemoteJudgement> judging_;
+    std::shared_ptr<ForegroundClassifier> classifier_;
+    std::shared_ptr<PageJudge> pageJudge_;
 
     // ---- Design kit
     TextScale textScale_;

@@ -6,6 +6,7 @@
 #include "account/TokenGate.h"
 #include "account/UploadFlush.h"
 #include "backend/SupabaseClient.h"
+#include "judgement/RemoteJudgement.h"
 #include "platform/MainQueue.h"
 #include "sensing/CalendarReader.h"
 #include "sensing/CalendarSource.h"
@@ -22,6 +23,15 @@
 void AppDelegate::authorControl(SessionControl control, bool confirm, ZelkorDid::Actor actor)
 {
     controlRoad_->authorControl(control, confirm, actor);
+}
+
+std::function<void(const std::string&, std::function<void(bool)>)> AppDelegate::alwaysRemoveSlot()
+{
+    return [weak = weak_from_this()](const std::string& subject, std::function<void(bool)> completion) {
+        auto self = weak.lock();
+        if (!self) return completion(false);
+        self->judging_->removeAlways(subject, std::move(completion));
+    };
 }
 
 void AppDelegate::fillPanelActions()
@@ -56,6 +66,13 @@ void AppDelegate::fillPanelActions()
         const auto userId = self.gate_->userId();
         return userId && self.store_->claimHint(*userId, hint);
     });
+    // Each slot answers at once with its empty value once the delegate is gone.
+    a.alwaysList = [weak = weak_from_this()](std::function<void(RemoteJudgement::Rows)> completion) {
+        auto self = weak.lock();
+        if (!self) return completion(std::nullopt);
+        self->judging_->listAlways(std::move(completion));
+    };
+    a.alwaysRemove = alwaysRemoveSlot();
 }
 
 void AppDelegate::fillOnboardingActions()
@@ -150,6 +167,13 @@ void AppDelegate::fillAssistantActions()
         if (const auto& live = self.sessionReader_->view().active) facts.liveTitle = live->title ? *live->title : live->outcome;
         return facts;
     });
+    a.alwaysWrite = [weak = weak_from_this()](const std::string& subject, const std::optional<std::string>& bundle, bool allowed,
+                        std::function<void(AlwaysAllow::WriteResult)> completion) {
+        auto self = weak.lock();
+        if (!self) return completion(AlwaysAllow::WriteResult::failed());
+        self->judging_->writeAlways(subject, bundle, allowed, std::move(completion));
+    };
+    a.alwaysRemove = alwaysRemoveSlot();
 }
 
 // The user's own setup record says finished at once; it is confirmed only

@@ -33,6 +33,7 @@ class StatusItemHost;
 class UpdateFramework;
 class UserDefaults;
 class WebSocketTransport;
+class WordEmbedding;
 
 // Everything the application delegate reaches of the world outside the
 // program, in one record: the Live seams from main(), fakes in tests. The
@@ -56,6 +57,8 @@ struct AppSeams {
     // The desktop entry categories of a catalogue identifier (empty when
     // unknown): they tell terminal emulators and games apart.
     std::function<std::vector<std::string>(const std::string& bundle)> categoriesOf;
+    // English word vectors; none: relevance is never scored on the device.
+    const WordEmbedding* words = nullptr;
     BrowserTabReader& tabReader;
     CalendarSource& calendar;
     DisplayOptions& display;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drift/GuardState.h"
+#include "judgement/AlwaysAllowListener.h"
 #include "session/Mute.h"
 #include "session/SessionChangeHub.h"
 #include "store/Correctable.h"
@@ -18,7 +19,7 @@ class SessionReader;
 // and holds no block, mute or offer, but it knows the live session as the
 // session reader shows it (live while in a protected state) and calls
 // onIntentChange when that session comes, goes or changes. Main thread.
-class StandInDriftMonitor final : public SessionChangeHub::DriftMonitor {
+class StandInDriftMonitor final : public SessionChangeHub::DriftMonitor, public AlwaysAllowListener {
 public:
     explicit StandInDriftMonitor(SessionReader& reader) : reader_(reader) {}
 
@@ -30,6 +31,9 @@ public:
     void stop() { running_ = false; }
     bool running() const { return running_; }
     void refreshAlways() {}
+    // The real monitor keeps its list and offers in step with these.
+    void noteAlwaysAnswered(const std::string&, bool, bool) override {}
+    void noteAlwaysRemoved(const std::string&) override {}
     // The real monitor reads the live session itself; this one asks the
     // reader, so a channel that joins late still finds a session it missed.
     void refreshSession();

@@ -2,6 +2,7 @@
 
 #include "coach/AssistantWorkingFacts.h"
 #include "coach/CoachFinishOutcome.h"
+#include "judgement/AlwaysAllow.h"
 #include "session/SessionControl.h"
 
 #include <functional>
@@ -56,4 +57,9 @@ struct AssistantActions {
     std::function<std::optional<std::string>(const std::string& workspaceId, const std::string& name)> renameWorkspace;
     std::function<bool(const std::string& workspaceId)> forgetWorkspace;
     std::function<AssistantWorkingFacts()> working;
+    // Puts a subject on the always-allow list, or records that the user
+    // declined it; and takes one off again (the panel's removal).
+    std::function<void(const std::string& subject, const std::optional<std::string>& bundle, bool allowed,
+        std::function<void(AlwaysAllow::WriteResult)>)> alwaysWrite;
+    std::function<void(const std::string& subject, std::function<void(bool)>)> alwaysRemove;
 };

@@ -15,3 +15,20 @@ double WordEmbedding::cosineDistance(std::span<const float> a, std::span<const f
     if (normA == 0 || normB == 0) return std::numeric_limits<double>::quiet_NaN();
     return 1.0 - dot / std::sqrt(normA * normB);
 }
+
+namespace {
+
+class NoVectors final : public WordEmbedding {
+public:
+    bool available() const override { return false; }
+    std::span<const float> vector(std::string_view) const override { return {}; }
+    std::optional<std::uint32_t> frequencyRank(std::string_view) const override { return std::nullopt; }
+};
+
+} // namespace
+
+const WordEmbedding& WordEmbedding::unavailableEmbedding()
+{
+    static const NoVectors none;
+    return none;
+}

@@ -29,4 +29,7 @@ public:
     // direction, 2 for opposite ones; NaN when either has no length or their
     // sizes differ.
     static double cosineDistance(std::span<const float> a, std::span<const float> b);
+
+    // An embedding with no vectors, for where none could be had.
+    static const WordEmbedding& unavailableEmbedding();
 };

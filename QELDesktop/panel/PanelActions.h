@@ -3,6 +3,7 @@
 #include "store/SummonGesture.h"
 #include "backend/SupabaseClient.h"
 #include "drift/StuckReason.h"
+#include "judgement/AlwaysAllow.h"
 #include "onboarding/screens/FirstSession.h"
 #include "panel/SettingsTab.h"
 #include "session/SessionControl.h"
@@ -69,4 +70,8 @@ struct PanelActions {
     std::function<void()> trySummon;
     std::function<void(const std::string& commitmentId, WallTime picked, ErrorCompletion)> pickFirstSessionTime;
     std::function<bool(FirstSession::Hint)> claimHint;
+    // The user's always-allow list: none when it could not be read; a
+    // removal answers true when the backend confirmed it.
+    std::function<void(std::function<void(std::optional<std::vector<AlwaysAllow::Row>>)>)> alwaysList;
+    std::function<void(const std::string& subject, std::function<void(bool)>)> alwaysRemove;
 };

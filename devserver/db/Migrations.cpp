@@ -298,6 +298,18 @@ CREATE TRIGGER pickups_withdraw_on_delete AFTER DELETE ON commitments BEGIN
   UPDATE pickups SET state = 'withdrawn' WHERE user_id = OLD.user_id AND commitment_id = OLD.id AND state = 'armed';
 END;
 )sql",
+        // The user's always-allow list; declines are kept with allowed 0.
+        R"sql(
+CREATE TABLE always_allows (
+  user_id TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  browser INTEGER NOT NULL DEFAULT 0,
+  allowed INTEGER NOT NULL,
+  bundle TEXT,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, subject)
+);
+)sql",
     };
     return all;
 }

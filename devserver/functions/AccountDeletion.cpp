@@ -13,7 +13,7 @@ const std::vector<std::pair<const char*, const char*>>& ownedTables()
         {"commitments", "user_id"}, {"sessions", "user_id"}, {"session_events", "user_id"}, {"session_context", "user_id"},
         {"activity_events", "user_id"}, {"drift_events", "user_id"}, {"events", "user_id"}, {"profiles", "id"},
         {"device_presence", "user_id"}, {"device_links", "user_id"}, {"remote_actions", "user_id"}, {"memory", "user_id"},
-        {"messages", "user_id"}, {"day_dumps", "user_id"}, {"witness_links", "user_id"}, {"shaping_records", "user_id"}, {"work_allows", "user_id"},
+        {"messages", "user_id"}, {"day_dumps", "user_id"}, {"witness_links", "user_id"}, {"shaping_records", "user_id"}, {"work_allows", "user_id"}, {"always_allows", "user_id"},
         {"session_reads", "user_id"}, {"storage_objects", "owner"}, {"refresh_tokens", "user_id"}, {"auth_sessions", "user_id"},
         {"users", "id"}};
     return tables;

@@ -95,6 +95,11 @@ std::vector<std::string> ContextActions::allowedSubjects(const std::string& user
     statement.bind(1, userId);
     std::vector<std::string> subjects;
     while (statement.step()) addDistinct(subjects, {statement.text(0)});
+    // What the user keeps open on every commitment stays open on this one;
+    // a removal drops out with the next refresh.
+    auto always = db_.prepare("SELECT subject FROM always_allows WHERE user_id = ? AND allowed = 1 ORDER BY updated_at, subject");
+    always.bind(1, userId);
+    while (always.step()) addDistinct(subjects, {always.text(0)});
     return subjects;
 }
 

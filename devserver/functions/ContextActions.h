@@ -35,6 +35,7 @@ public:
     static std::string hostOf(const std::string& site);
 
 private:
+    // The user's work allows, then their always-allowed subjects.
     std::vector<std::string> allowedSubjects(const std::string& userId);
 
     Database& db_;

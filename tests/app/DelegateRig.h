@@ -106,6 +106,7 @@ protected:
             .trust = trust,
             .accessibility = accessibility,
             .categoriesOf = [](const std::string&) { return std::vector<std::string>(); },
+            .words = nullptr,
             .tabReader = tabReader,
             .calendar = calendar,
             .display = display,

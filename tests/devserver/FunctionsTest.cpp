@@ -151,6 +151,7 @@ TEST_F(FunctionsTest, AccountDeletionRemovesEveryRowOfTheUserOnly)
         client.brain(who, "start_session", Json{{"commitmentId", commitmentId}, {"device", "mac"}});
         client.brain(who, "refresh_context");
         client.brain(who, "add_work_allow", Json{{"subject", "figma"}, {"workType", "design"}, {"allowed", true}});
+        client.brain(who, "add_always_allow", Json{{"subject", "figma"}, {"allowed", true}});
         client.post(who, "/rest/v1/events", Json{{"user_id", who.id}, {"name", "first_run"}});
         client.function(who, "witness", Json{{"action", "create"}, {"name", "Ana"}});
         client.function(who, "device-link", Json{{"action", "create"}});

@@ -70,3 +70,14 @@ TEST_F(WorkspaceTraceTest, LinesFromTwoThreadsStayWhole)
     for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_match(line, whole)) << line;
     EXPECT_EQ(count, 600);
 }
+
+TEST_F(WorkspaceTraceTest, AFileLeftWithWiderRightsIsNarrowedWithTheNextLine)
+{
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(AtomicFile::write(path, "old line\n"));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(path.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    trace.log("judge", "{}", std::string("live item relevant 0.80"));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(path.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+}

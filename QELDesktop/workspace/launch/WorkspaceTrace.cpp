@@ -54,6 +54,9 @@ void WorkspaceTrace::write(std::string_view tag, const std::string& message)
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (restart ? O_TRUNC : O_APPEND);
     const int fd = ::open(file_->c_str(), flags, 0600);
     if (fd < 0) return; // a trace line is never worth an error
+    // A file left by an older run with wider rights is narrowed before it
+    // gets another line: server verdicts and page names are written here.
+    ::fchmod(fd, 0600);
     std::string_view rest = line;
     while (!rest.empty()) {
         const ssize_t n = ::write(fd, rest.data(), rest.size());
