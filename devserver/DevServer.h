@@ -25,6 +25,7 @@ class DaySweep;
 class DeviceLinks;
 class PlanActions;
 class ProfileState;
+class CoachTurns;
 class QelAi;
 class RealtimeHub;
 class RestHandler;
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<CommitmentCreation> commitmentCreation_;
     std::unique_ptr<ContextActions> contextActions_;
     std::unique_ptr<AccountActions> accountActions_;
+    std::unique_ptr<CoachTurns> coachTurns_;
     std::unique_ptr<QelAi> qelAi_;
     std::unique_ptr<WitnessLinks> witness_;
     std::unique_ptr<DeviceLinks> deviceLinks_;

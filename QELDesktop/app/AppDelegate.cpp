@@ -8,6 +8,8 @@
 #include "account/TokenGate.h"
 #include "account/UploadFlush.h"
 #include "app/MainWindow.h"
+#include "coach/AssistantModel.h"
+#include "coach/AssistantTurnRequest.h"
 #include "backend/Reachability.h"
 #include "backend/SupabaseClient.h"
 #include "commitments/CommitmentService.h"
@@ -100,6 +102,21 @@ AppDelegate::AppDelegate(AppSeams seams)
       // Commitments
       witnessInvites_(std::make_unique<Witness>(seams_.share, seams_.backend.siteURL)),
       commitments_(std::make_shared<CommitmentService>(*gate_, *supa_, *calls_, *flush_, *sessionReader_, *witnessInvites_, seams_.queue, seams_.clock)),
+      // Coach
+      assistantTurn_(std::make_shared<AssistantTurnRequest>(*supa_, seams_.streams, seams_.queue, seams_.clock,
+          [weak = std::weak_ptr<TokenGate>(gate_)](std::function<void(std::optional<std::string>)> give) {
+              auto gate = weak.lock();
+              if (!gate) return give(std::nullopt);
+              gate->ensureFreshToken([give = std::move(give)](TokenGate::TokenResult token) {
+                  give(token.ok() ? std::optional(token.value()) : std::nullopt);
+              });
+          },
+          BrainStream::LatencySample{},
+          AssistantTurnRequest::Hooks{
+              .context = [this] { return assistantTurnContext(); }, // the request dies with the delegate
+              .playTap = [] {},
+          })),
+      assistant_(std::make_unique<AssistantModel>(seams_.queue, seams_.clock, seams_.display, AssistantActions{})),
       // Services not built yet
       driftMonitor_(*sessionReader_),
       // Main window
@@ -236,6 +253,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("assistantActions");
     fillAssistantActions();
     wireCommitments();
+    assistant_->setActions(assistantActions_);
 
     step("summonGesture");
     hotkeyEnabled_ = store_->hotkeyEnabled();

@@ -37,6 +37,9 @@ class ActiveTabReader;
 class ActivityHealth;
 class ActivityTracker;
 class ActivityUploadQueue;
+class AssistantModel;
+class AssistantTurnRequest;
+struct AssistantTurnContext;
 class BrowserTab;
 class CalendarReader;
 class CommitmentService;
@@ -122,6 +125,7 @@ public:
     PanelModel& panelModel() { return panelModel_; }
     LoginItem& loginItem() { return seams_.loginItem; }
     const AssistantActions& assistantActions() const { return assistantActions_; }
+    AssistantModel& assistant() { return *assistant_; }
     SessionStore& store() { return *store_; }
     TokenGate& tokenGate() { return *gate_; }
     AccountService& account() { return *account_; }
@@ -162,6 +166,8 @@ private:
     void fillOnboardingActions();
     void fillSettingsActions();
     void fillAssistantActions();
+    // What a coach turn tells the server beside the transcript, read now.
+    AssistantTurnContext assistantTurnContext();
     void wireCommitments();
     void installPowerObservers();
     void authorControl(SessionControl control);
@@ -226,6 +232,10 @@ private:
     // ---- Commitments
     std::unique_ptr<Witness> witnessInvites_;
     std::shared_ptr<CommitmentService> commitments_;
+
+    // ---- Coach
+    std::shared_ptr<AssistantTurnRequest> assistantTurn_;
+    std::unique_ptr<AssistantModel> assistant_;
 
     // ---- Services not built yet
     StandInDriftMonitor driftMonitor_;

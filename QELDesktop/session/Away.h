@@ -9,4 +9,12 @@ enum class Cause {
     idle,   // no input for the idle limit
 };
 
+// The user came back to a session that paused while they were away.
+struct Return {
+    Cause cause = Cause::idle;
+    double away = 0; // seconds away
+
+    bool operator==(const Return&) const = default;
+};
+
 } // namespace Away

@@ -4,6 +4,7 @@
 #include "FakeBrowserTabReader.h"
 #include "FakeCalendarSource.h"
 #include "FakeDisplayOptions.h"
+#include "FakeHttpStream.h"
 #include "FakeHttpTransport.h"
 #include "FakeIdentityTokenProvider.h"
 #include "FakeInputActivity.h"
@@ -41,6 +42,7 @@ protected:
 
     TestMainQueue queue; // first: outlives everything that posts to it
     FakeHttpTransport http{queue};
+    FakeHttpStream streams{queue};
     FakeSessionBackend backend{http};
     FakeWebSocketTransport sockets{queue};
     FakePathMonitor paths;
@@ -84,6 +86,7 @@ protected:
             .queue = queue,
             .defaults = defaults,
             .http = http,
+            .streams = streams,
             .sockets = sockets,
             .paths = paths,
             .keychain = keychain,

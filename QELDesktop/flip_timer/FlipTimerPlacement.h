@@ -1,0 +1,4 @@
+#pragma once
+
+// Where the session clock shows.
+enum class FlipTimerPlacement { notch, menuBar, off };
