@@ -138,6 +138,7 @@ int main(int argc, char** argv)
         .queue = queue,
         .defaults = defaults,
         .http = http,
+        .streams = http,
         .sockets = sockets,
         .paths = paths,
         .keychain = keychain,

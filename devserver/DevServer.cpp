@@ -20,6 +20,7 @@
 #include "functions/DeviceLinks.h"
 #include "functions/PickupActions.h"
 #include "functions/PlanActions.h"
+#include "functions/CoachTurns.h"
 #include "functions/QelAi.h"
 #include "functions/SessionActions.h"
 #include "functions/WitnessLinks.h"
@@ -114,6 +115,8 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     alwaysAllows_->registerWith(*brain_);
     foregroundRules_ = std::make_unique<ForegroundRules>(*sessions_, *commitments_, *words_);
     foregroundRules_->registerWith(*brain_);
+    coachTurns_ = std::make_unique<CoachTurns>(*db_, *profiles_, *sessions_, *dayPlan_);
+    coachTurns_->registerWith(*brain_);
     qelAi_ = std::make_unique<QelAi>(*profiles_);
     witness_ = std::make_unique<WitnessLinks>(*db_, clock_, SigningSecret::derive(secret, "witness"));
     deviceLinks_ = std::make_unique<DeviceLinks>(*db_, clock_, *auth_, *issuer_, SigningSecret::derive(secret, "pairing"));

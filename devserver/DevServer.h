@@ -29,6 +29,7 @@ class DeviceLinks;
 class PickupActions;
 class PlanActions;
 class ProfileState;
+class CoachTurns;
 class QelAi;
 class RealtimeHub;
 class RestHandler;
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<WordEmbedding> words_; // the program's word vectors, when the build made them
     std::unique_ptr<AlwaysAllowActions> alwaysAllows_;
     std::unique_ptr<ForegroundRules> foregroundRules_;
+    std::unique_ptr<CoachTurns> coachTurns_;
     std::unique_ptr<QelAi> qelAi_;
     std::unique_ptr<WitnessLinks> witness_;
     std::unique_ptr<DeviceLinks> deviceLinks_;

@@ -15,6 +15,8 @@
 #include "app/UpdateChecker.h"
 #include "app/UpdateFramework.h"
 #include "flip_timer/FlipTimerPlacement.h"
+#include "coach/AssistantModel.h"
+#include "coach/AssistantTurnRequest.h"
 #include "backend/Reachability.h"
 #include "backend/SupabaseClient.h"
 #include "commitments/CommitmentService.h"
@@ -159,6 +161,21 @@ AppDelegate::AppDelegate(AppSeams seams)
       commitments_(std::make_shared<CommitmentService>(*gate_, *supa_, *calls_, *flush_, *sessionReader_, *witnessInvites_, seams_.queue, seams_.clock)),
       // Daily loop, pick-ups and due reminders
       dailyLoop_(*store_, *notifier_, *calendarReader_, flags_, locale_, seams_.clock, localZone),
+      // Coach
+      assistantTurn_(std::make_shared<AssistantTurnRequest>(*supa_, seams_.streams, seams_.queue, seams_.clock,
+          [weak = std::weak_ptr<TokenGate>(gate_)](std::function<void(std::optional<std::string>)> give) {
+              auto gate = weak.lock();
+              if (!gate) return give(std::nullopt);
+              gate->ensureFreshToken([give = std::move(give)](TokenGate::TokenResult token) {
+                  give(token.ok() ? std::optional(token.value()) : std::nullopt);
+              });
+          },
+          BrainStream::LatencySample{},
+          AssistantTurnRequest::Hooks{
+              .context = [this] { return assistantTurnContext(); }, // the request dies with the delegate
+              .playTap = [] {},
+          })),
+      assistant_(std::make_unique<AssistantModel>(seams_.queue, seams_.clock, seams_.display, AssistantActions{})),
       // Services not built yet
       driftMonitor_(*sessionReader_),
       // Relevance judgement
@@ -340,6 +357,7 @@ void AppDelegate::applicationDidFinishLaunching()
     fillAssistantActions();
     wireCommitments();
     wireDailyLoop();
+    assistant_->setActions(assistantActions_);
 
     step("summonGesture");
     hotkeyEnabled_ = store_->hotkeyEnabled();

@@ -43,6 +43,9 @@ class ActiveTabReader;
 class ActivityHealth;
 class ActivityTracker;
 class ActivityUploadQueue;
+class AssistantModel;
+class AssistantTurnRequest;
+struct AssistantTurnContext;
 class BrowserTab;
 class CalendarReader;
 class CommitmentService;
@@ -60,7 +63,6 @@ class InputClocks;
 class InputWitness;
 class Latency;
 class LiveOverlayPanelFactory;
-class MainWindow;
 class MoveActions;
 class Overtime;
 class AppUpdater;
@@ -161,6 +163,7 @@ public:
     PanelModel& panelModel() { return panelModel_; }
     LoginItem& loginItem() { return seams_.loginItem; }
     const AssistantActions& assistantActions() const { return assistantActions_; }
+    AssistantModel& assistant() { return *assistant_; }
     SessionStore& store() { return *store_; }
     TokenGate& tokenGate() { return *gate_; }
     AccountService& account() { return *account_; }
@@ -223,6 +226,8 @@ private:
     void fillOnboardingActions();
     void fillSettingsActions();
     void fillAssistantActions();
+    // What a coach turn tells the server beside the transcript, read now.
+    AssistantTurnContext assistantTurnContext();
     void wireCommitments();
     void wireDailyLoop();
     void installPowerObservers();
@@ -310,6 +315,10 @@ private:
     // ---- Daily loop, pick-ups and due reminders
     LiveLocaleFormats locale_;
     DailyLoopServices dailyLoop_;
+
+    // ---- Coach
+    std::shared_ptr<AssistantTurnRequest> assistantTurn_;
+    std::unique_ptr<AssistantModel> assistant_;
 
     // ---- Services not built yet
     StandInDriftMonitor driftMonitor_;

@@ -7,6 +7,8 @@
 #include "account/UploadFlush.h"
 #include "backend/SupabaseClient.h"
 #include "judgement/RemoteJudgement.h"
+#include "coach/AssistantModel.h"
+#include "coach/AssistantTurnRequest.h"
 #include "platform/MainQueue.h"
 #include "sensing/CalendarReader.h"
 #include "sensing/CalendarSource.h"
@@ -59,7 +61,10 @@ void AppDelegate::fillPanelActions()
     a.setSound = weakly([](AppDelegate& self, bool on) { self.setSound(on); });
     a.setHotkey = weakly([](AppDelegate& self, bool on) { self.setHotkey(on); });
     a.setSummonGesture = weakly([](AppDelegate& self, SummonGesture gesture) { self.setSummonGesture(gesture); });
-    a.summonCoach = weakly([](AppDelegate& self) { self.coach_.summon(); });
+    a.summonCoach = weakly([](AppDelegate& self) {
+        self.assistant_->begin();
+        self.coach_.summon();
+    });
     a.trySummon = a.summonCoach;
     a.isFirstWorkspace = [] { return false; };
     a.claimHint = weakly([](AppDelegate& self, FirstSession::Hint hint) {
@@ -149,6 +154,12 @@ void AppDelegate::fillAssistantActions()
     a.signedIn = weakly([](AppDelegate& self) { return self.signedIn(); });
     a.accountId = weakly([](AppDelegate& self) { return self.gate_->userId(); });
     a.control = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control, false, ZelkorDid::Actor::coach); });
+    // Gone, it answers at once with nothing and no sentence.
+    a.assistantTurn = [weak = weak_from_this()](nlohmann::json turns, std::optional<AssistantStreamSink> sink, AssistantActions::TurnCompletion done) {
+        auto self = weak.lock();
+        if (!self) return done(std::nullopt, std::nullopt);
+        self->assistantTurn_->send(std::move(turns), std::move(sink), std::move(done));
+    };
     a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
     a.openDump = weakly([](AppDelegate& self) {
         self.panelModel_.setSection(PanelModel::Section::today);

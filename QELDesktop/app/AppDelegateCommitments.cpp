@@ -49,10 +49,9 @@ void AppDelegate::wireCommitments()
     a.repeatCommitment = slots.repeatCommitment;
     a.commitmentTitles = slots.commitmentTitles;
     a.titleForCommitment = slots.titleForCommitment;
-    a.reorderCommitment = [reorder = slots.reorderCommitment, direction, position](const std::string& id, std::optional<int> index, std::optional<int> step,
-                              std::function<void()> done) {
-        reorder(id, position(index), direction(step), [done = std::move(done)](std::optional<std::string>, std::optional<std::int64_t>) {
-            if (done) done();
-        });
+    a.reschedule = slots.reschedule;
+    a.reorderCommitment = [reorder = slots.reorderCommitment, position](const std::string& id, std::optional<int> index,
+                              const std::optional<std::string>& direction, AssistantActions::ReorderCompletion done) {
+        reorder(id, position(index), direction, std::move(done));
     };
 }

@@ -4,7 +4,7 @@
 #include "account/UploadFlush.h"
 #include "account/TokenGate.h"
 #include "account/GatedCalls.h"
-#include "app/MainWindow.h"
+#include "app/PanelWindow.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "sensing/ActivityHealth.h"

@@ -17,6 +17,7 @@ class AccessibilityTrust;
 class BrowserTabReader;
 class CalendarSource;
 class DisplayOptions;
+class HttpStream;
 class HttpTransport;
 class IdentityTokenProvider;
 class InputActivity;
@@ -44,6 +45,8 @@ struct AppSeams {
     MainQueue& queue;
     UserDefaults& defaults;
     HttpTransport& http;
+    // Streamed replies (the coach's turns).
+    HttpStream& streams;
     WebSocketTransport& sockets;
     PathMonitor& paths;
     Keychain& keychain;

@@ -284,6 +284,46 @@ TEST_F(AppDelegateTest, SlotsOfAGoneDelegateDoNothingAndAnswerEmptyValues)
     EXPECT_FALSE(actions.claimHint(FirstSession::Hint::stuck));
 }
 
+TEST_F(AppDelegateTest, ACoachTurnStreamsWhatTheCoachNeedsToKnow)
+{
+    savedSession();
+    launch();
+    const auto& assistant = delegate->assistantActions();
+    std::vector<std::string> said;
+    std::optional<AssistantTurnResult> result;
+    AssistantStreamSink sink;
+    sink.say = [&](const std::string& text) { said.push_back(text); };
+    assistant.assistantTurn(nlohmann::json::array({{{"role", "user"}, {"text", "plan my day"}}}), sink,
+        [&](std::optional<AssistantTurnResult> r, std::optional<std::string>) { result = std::move(r); });
+    queue.runUntilIdle();
+    const auto stream = streams.last();
+    ASSERT_TRUE(stream);
+    const auto body = nlohmann::json::parse(stream->request.body);
+    EXPECT_EQ(body["action"], "assistant_turn");
+    EXPECT_EQ(body["stream"], true);
+    EXPECT_EQ(body["turns"][0]["text"], "plan my day");
+    EXPECT_EQ(body["coachVerbs"].size(), 31u);
+    EXPECT_TRUE(body["sessionLive"].contains("zelkorDid"));
+    EXPECT_FALSE(body["sessionLive"].contains("state")) << "no session is live";
+    EXPECT_EQ(body["appFacts"].size(), 31u) << "no login item here; the phone app is live";
+
+    streams.respond(stream, 200);
+    streams.feed(stream, "data: {\"t\":\"say\",\"v\":\"Hi\"}\n\ndata: {\"t\":\"done\",\"say\":\"Hi there\"}\n\n");
+    streams.finish(stream);
+    queue.runUntilIdle();
+    EXPECT_EQ(said, std::vector<std::string>{"Hi"});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->say, "Hi there");
+
+    auto kept = delegate->assistantActions();
+    delegate.reset();
+    bool answered = false;
+    kept.assistantTurn(nlohmann::json::array(), std::nullopt, [&](std::optional<AssistantTurnResult> r, std::optional<std::string> sentence) {
+        answered = !r && !sentence;
+    });
+    EXPECT_TRUE(answered) << "a gone delegate answers at once with nothing";
+}
+
 TEST_F(AppDelegateTest, CompletingOnboardingIsConfirmedOnlyOnceTheBackendTookIt)
 {
     savedSession();

@@ -5,6 +5,7 @@
 #include "FakeBrowserTabReader.h"
 #include "FakeCalendarSource.h"
 #include "FakeDisplayOptions.h"
+#include "FakeHttpStream.h"
 #include "FakeHttpTransport.h"
 #include "FakeIdentityTokenProvider.h"
 #include "FakeInputActivity.h"
@@ -46,6 +47,7 @@ protected:
 
     TestMainQueue queue; // first: outlives everything that posts to it
     FakeHttpTransport http{queue};
+    FakeHttpStream streams{queue};
     FakeSessionBackend backend{http};
     FakeWebSocketTransport sockets{queue};
     FakePathMonitor paths;
@@ -96,6 +98,7 @@ protected:
             .queue = queue,
             .defaults = defaults,
             .http = http,
+            .streams = streams,
             .sockets = sockets,
             .paths = paths,
             .keychain = keychain,

@@ -1,0 +1,83 @@
+#include "app/AppDelegate.h"
+
+#include "coach/AssistantTurnBody.h"
+#include "coach/AssistantTurnRequest.h"
+#include "coach_panel/AssistantWorkspaces.h"
+#include "platform/LocalTime.h"
+#include "sensing/ActivityTracker.h"
+#include "sensing/CalendarReader.h"
+#include "session/SessionClock.h"
+#include "session/SessionReader.h"
+#include "store/ZelkorDidLog.h"
+#include "workspace/launch/WorkspaceRecipeStore.h"
+
+#include <date/tz.h>
+
+namespace {
+
+constexpr std::size_t kTurnEvents = 8;
+constexpr std::size_t kTurnWorkspaces = 6;
+
+const date::time_zone& zoneNow()
+{
+    try {
+        return *date::locate_zone(LocalTime::zoneIdentifier());
+    } catch (const std::exception&) {
+        return *date::locate_zone("UTC");
+    }
+}
+
+} // namespace
+
+// Read afresh for every turn, so a switch changed since launch counts at
+// the next turn. Services not built yet (the drift monitor, the live
+// workspace) add nothing.
+AssistantTurnContext AppDelegate::assistantTurnContext()
+{
+    const auto now = seams_.clock.now();
+    AssistantTurnContext c;
+    c.progressiveShaping = flags_.progressiveShaping();
+    c.fullControl = flags_.coachFullControl();
+    c.workspaceLaunch = flags_.workspaceLaunch();
+    c.dayDump = flags_.dayDump();
+    if (nextCalendarBoundary_) c.untilBoundary = std::chrono::duration_cast<Seconds>(*nextCalendarBoundary_ - now);
+    for (const auto& event : calendarReader_->todayEvents(now, kTurnEvents)) c.events.push_back({event.startMs, event.endMs, event.allDay});
+    // The tracker is made on first use; a turn does not make it.
+    if (tracker_) c.focus = tracker_->liveFocus();
+
+    const auto& live = sessionReader_->view().active;
+    if (live) {
+        AssistantSessionFacts facts;
+        facts.state = live->state;
+        facts.remainingMs = SessionClock::remainingMs(*live, now);
+        facts.committedLengthMs = SessionClock::committedLengthMs(*live);
+        facts.pauses = live->pauses;
+        c.sessionLive = AssistantTurnBody::sessionLive(facts);
+    }
+    if (c.fullControl) {
+        c.zelkorDid = zelkorDid_->record().payload(now, live.has_value(), zoneNow());
+        const auto status = makeStatus();
+        auto& f = c.appFacts;
+        f.detection = status.axTrusted;
+        f.trackingPaused = status.paused;
+        f.trackOnlyInSessions = status.trackOnlyInSessions;
+        f.readWindowText = status.readWindowText;
+        f.blocking = status.blockingEnabled;
+        f.setup = status.workspaceOn;
+        f.notificationsPreference = status.notificationsPreference;
+        f.notificationsGranted = status.notificationsAuthorized;
+        f.sounds = status.soundEnabled;
+        if (seams_.loginItem.available()) f.openAtLogin = seams_.loginItem.enabled();
+        f.hotkey = status.hotkeyEnabled;
+        f.gesture = status.summonGesture;
+        f.theme = panelModel_.theme();
+        f.textSize = panelModel_.textSize();
+        f.ambient = panelModel_.ambientEnabled();
+        f.calendarConnected = seams_.calendar.authorization() == CalendarAuthorization::fullAccess;
+        f.appStoreLive = true;
+    }
+    if (c.fullControl && c.workspaceLaunch && !seams_.storeFolder.empty()) {
+        c.workspaces = AssistantWorkspaces::payload(WorkspaceRecipeStore(seams_.storeFolder, seams_.clock).namedWorkspaces(), kTurnWorkspaces);
+    }
+    return c;
+}

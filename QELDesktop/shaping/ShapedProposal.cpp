@@ -1,0 +1,124 @@
+#include "shaping/ShapedProposal.h"
+
+#include "judgement/DualUse.h"
+#include "platform/Utf8Text.h"
+#include "platform/Uuid.h"
+
+#include <limits>
+
+using json = nlohmann::json;
+
+namespace {
+
+std::optional<std::string> text(const json& raw, const char* key)
+{
+    const auto it = raw.find(key);
+    if (it == raw.end() || !it->is_string()) return std::nullopt;
+    return Utf8Text::trimmed(it->get_ref<const std::string&>());
+}
+
+std::optional<std::string> nonEmpty(std::optional<std::string> value)
+{
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<std::string>> stringList(const json& raw, const char* key)
+{
+    const auto it = raw.find(key);
+    if (it == raw.end() || !it->is_array()) return std::nullopt;
+    std::vector<std::string> out;
+    for (const auto& item : *it) {
+        if (!item.is_string()) return std::nullopt;
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+} // namespace
+
+ShapedProposal::ShapedProposal(json object)
+    : id(Uuid::random())
+{
+    if (!object.is_object()) object = json::object();
+    if (const auto sites = stringList(object, "expectedWebsites")) {
+        std::string words;
+        for (const char* key : {"title", "outcomeStatement", "definitionOfDone", "sourceText"}) {
+            const auto it = object.find(key);
+            if (it == object.end() || !it->is_string()) continue;
+            if (!words.empty()) words += ' ';
+            words += it->get_ref<const std::string&>();
+        }
+        object["expectedWebsites"] = DualUse::withoutUnnamed(*sites, words);
+    }
+    raw = object;
+    original = std::move(object);
+}
+
+std::vector<ShapedProposal> ShapedProposal::parse(const json& shapeObject)
+{
+    if (!shapeObject.is_object()) return {};
+    if (const auto plan = shapeObject.find("plan"); plan != shapeObject.end() && plan->is_array() && (plan->size() == 2 || plan->size() == 3)) {
+        std::vector<ShapedProposal> out;
+        bool whole = true;
+        for (const auto& item : *plan) {
+            if (!item.is_object()) {
+                whole = false;
+                break;
+            }
+            out.emplace_back(item);
+            whole = whole && out.back().isComplete();
+        }
+        if (whole) return out;
+    }
+    if (const auto single = shapeObject.find("proposal"); single != shapeObject.end() && single->is_object()) {
+        ShapedProposal proposal(*single);
+        if (proposal.isComplete()) return {std::move(proposal)};
+    }
+    return {};
+}
+
+std::string ShapedProposal::title() const { return text(raw, "title").value_or(""); }
+std::string ShapedProposal::definitionOfDone() const { return text(raw, "definitionOfDone").value_or(""); }
+std::string ShapedProposal::minimumProgress() const { return text(raw, "minimumProgress").value_or(""); }
+std::optional<std::string> ShapedProposal::firstAction() const { return nonEmpty(text(raw, "firstAction")); }
+std::optional<std::string> ShapedProposal::whyNow() const { return nonEmpty(text(raw, "whyNow")); }
+
+std::optional<int> ShapedProposal::plannedMinutes() const
+{
+    const auto it = raw.find("plannedMinutes");
+    if (it == raw.end()) return std::nullopt;
+    if (it->is_number_integer()) {
+        const auto value = it->get<std::int64_t>();
+        if (value > 0 && value <= std::numeric_limits<int>::max()) return int(value);
+        return std::nullopt;
+    }
+    if (it->is_number_float()) {
+        // Beyond an int's range reads as none rather than overflowing.
+        const double value = it->get<double>();
+        if (value >= 1.0 && value < double(std::numeric_limits<int>::max())) return int(value);
+    }
+    return std::nullopt;
+}
+
+std::string ShapedProposal::outcome() const
+{
+    auto statement = text(raw, "outcomeStatement").value_or("");
+    return statement.empty() ? title() : statement;
+}
+
+std::vector<std::string> ShapedProposal::expected() const
+{
+    std::vector<std::string> out;
+    for (const char* key : {"expectedApps", "expectedWebsites"}) {
+        for (auto& item : stringList(raw, key).value_or(std::vector<std::string>{})) {
+            if (!item.empty()) out.push_back(std::move(item));
+        }
+    }
+    return out;
+}
+
+bool ShapedProposal::isComplete() const
+{
+    return !title().empty() && !definitionOfDone().empty() && !minimumProgress().empty();
+}
