@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -208,6 +209,25 @@ void LiveOverlayPanelFactory::plateDown(Plate* plate)
     }();
     if (!ours) return;
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, *had, XCB_CURRENT_TIME);
+    // A managed window is also handed back through the window manager, so
+    // its idea of the active window agrees and it does not move the focus on.
+    if (!unmanaged(*had)) {
+        const char* name = "_NET_ACTIVE_WINDOW";
+        Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr), &free);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (atom && screen) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = *had;
+            event.type = atom->atom;
+            event.data.data32[0] = 2; // from a pager: the user asked for it
+            event.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+        }
+    }
     xcb_flush(c);
 }
 

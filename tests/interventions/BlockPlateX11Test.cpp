@@ -269,6 +269,7 @@ TEST_F(BlockPlateX11Test, PlatesCoverEachMonitorKeepTheKeyboardAndIgnoreStrayKey
     pause(200);
     EXPECT_EQ(actions, (std::vector<BlockOverlay::Action>{BlockOverlay::Action::back}));
     EXPECT_TRUE(plates().empty());
+    spinUntil([&] { return x.focus() == before.window(); }, 2000);
     EXPECT_EQ(x.focus(), before.window());
 }
 
