@@ -58,7 +58,6 @@
 #include "session/StartRoad.h"
 #include "store/SessionStore.h"
 #include "store/ZelkorDidLog.h"
-#include "workspace/launch/WorkspaceTrace.h"
 
 #include <date/tz.h>
 #include <unistd.h>
@@ -196,8 +195,6 @@ AppDelegate::AppDelegate(AppSeams seams)
       appearance_(seams_.display),
       panelModel_(seams_.clock),
       // Status item, updates and the summon gesture
-      trace_(std::make_unique<WorkspaceTrace>(seams_.clock,
-          seams_.storeFolder.empty() ? std::nullopt : std::optional(seams_.storeFolder / "workspace-trace.log"))),
       noUpdateFramework_(std::make_unique<UnavailableUpdateFramework>()),
       updater_(std::make_unique<AppUpdater>(seams_.updates ? *seams_.updates : *noUpdateFramework_, seams_.queue, seams_.clock, *trace_,
           std::filesystem::temp_directory_path())),

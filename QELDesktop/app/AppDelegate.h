@@ -351,7 +351,6 @@ private:
     std::unique_ptr<PanelWindow> window_; // made on first show
 
     // ---- Status item, updates and the summon gesture
-    std::unique_ptr<WorkspaceTrace> trace_;
     StatusMenu statusMenu_;
     std::unique_ptr<UnavailableUpdateFramework> noUpdateFramework_;
     std::unique_ptr<AppUpdater> updater_;

@@ -75,7 +75,7 @@ std::optional<DayDumpTurn> DayDumpTurn::parse(std::string_view bytes)
     }
     if (turn.items.empty()) return std::nullopt;
     if (const auto* say = string(object, "say")) turn.say = Utf8Text::trimmed(*say);
-    turn.slots = count(object, "slots");
+    turn.openSlots = count(object, "slots");
     const auto* source = string(object, "source");
     turn.fromCoach = !(source && *source == "fallback");
     return turn;

@@ -27,7 +27,7 @@ struct DayDumpItem {
 struct DayDumpTurn {
     std::string say;
     std::vector<DayDumpItem> items; // never empty in a record that was read
-    int slots = 0;
+    int openSlots = 0; // "slots" on the wire
     bool fromCoach = true;
 
     bool operator==(const DayDumpTurn&) const = default;

@@ -649,6 +649,8 @@ TEST_F(AppDelegateTest, AskingForAccessibilitySwitchesTheBusOnOnlyOnTheUsersYes)
 
     delegate->panelModel().onboarding.requestAccessibility(); // already on: nothing asked
     EXPECT_EQ(alerts.shown.size(), 3u);
+}
+
 // The reasons of the pauses this device sent, in order.
 static std::vector<std::string> pauseReasons(const FakeSessionBackend& backend)
 {

@@ -103,7 +103,7 @@ TEST(AssistantTurnResultTest, DumpOutcome)
     EXPECT_TRUE(r->done);
     EXPECT_EQ(r->dumpEdit, (DayDumpEdit{0, 0, 2, 0, 0}));
     ASSERT_TRUE(r->dump);
-    EXPECT_EQ(r->dump->slots, 2);
+    EXPECT_EQ(r->dump->openSlots, 2);
     EXPECT_EQ(r->dump->items.at(0).text, "Call");
     EXPECT_EQ(r->dump->items.at(0).placeKey, "screen");
 
