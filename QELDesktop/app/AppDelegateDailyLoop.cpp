@@ -7,7 +7,9 @@
 #include "commitments/CommitmentService.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "session/FinishRoad.h"
 #include "session/SessionReader.h"
+#include "session/StartRoad.h"
 
 #include <set>
 
@@ -39,9 +41,10 @@ void AppDelegate::wireDailyLoop()
                 supa->fetchPickupFacts(since, alsoIds, token, [done](auto ended, auto commitments) { done({std::move(ended), std::move(commitments)}); });
             });
     });
-    // The session start from outside a live session belongs to the session
-    // engine; until it is here, the window comes forward on Today alone.
-    p.startSessionFromMac = [](const std::string&) { Log::line("pickups", "a pick-up asked to start its session"); };
+    // A pick-up's Start takes the same road as a start from the window.
+    p.startSessionFromMac = weakly([](AppDelegate& self, const std::string& commitmentId) {
+        self.startRoad_->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
+    });
     p.showToday = weakly([](AppDelegate& self) {
         self.panelModel_.setSection(PanelModel::Section::today);
         self.showWindow();
@@ -126,4 +129,7 @@ void AppDelegate::wireDailyLoop()
     r.panelRefresh = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
 
     commitments_->hooks.withdrawPickup = weakly([](AppDelegate& self, const std::string& id) { self.dailyLoop_.pickups->withdrawPickup(id); });
+    // A session started or finished on a commitment ends that day's ask.
+    startRoad_->hooks.withdrawPickup = commitments_->hooks.withdrawPickup;
+    finishRoad_->hooks.withdrawPickup = commitments_->hooks.withdrawPickup;
 }

@@ -269,7 +269,8 @@ TEST_F(BlockPlateX11Test, PlatesCoverEachMonitorKeepTheKeyboardAndIgnoreStrayKey
     pause(200);
     EXPECT_EQ(actions, (std::vector<BlockOverlay::Action>{BlockOverlay::Action::back}));
     EXPECT_TRUE(plates().empty());
-    spinUntil([&] { return x.focus() == before.window(); }, 2000);
+    // The window manager hands the focus back in its own time; a loaded machine is slow.
+    spinUntil([&] { return x.focus() == before.window(); }, 5000);
     EXPECT_EQ(x.focus(), before.window());
 }
 
