@@ -31,7 +31,7 @@ void LiveStatusItemHost::setToolTip(const std::string& text)
     tray_.setToolTip(QString::fromStdString(text).toHtmlEscaped());
 }
 
-void LiveStatusItemHost::setMenu(MenuSpec menu)
+void LiveStatusItemHost::setMenu(MenuModel menu)
 {
     if (!MenuRenderer::update(*menu_, menu)) MenuRenderer::fill(*menu_, menu);
 }

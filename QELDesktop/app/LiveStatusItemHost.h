@@ -20,7 +20,7 @@ public:
     bool available() const override;
     void setIcon(const QImage& icon) override;
     void setToolTip(const std::string& text) override;
-    void setMenu(MenuSpec menu) override;
+    void setMenu(MenuModel menu) override;
 
 private:
     std::unique_ptr<QMenu> menu_;

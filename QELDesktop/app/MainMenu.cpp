@@ -14,7 +14,7 @@ std::function<void()> call(const std::function<void()>& fn)
     };
 }
 
-MenuSpec::Item& keyed(MenuSpec& menu, std::string key, unsigned modifiers = MenuSpec::command)
+MenuModel::Item& keyed(MenuModel& menu, std::string key, unsigned modifiers = MenuModel::command)
 {
     auto& item = menu.last();
     item.key = std::move(key);
@@ -70,11 +70,11 @@ std::vector<Shortcut> shortcuts(bool dayDump)
     return rows;
 }
 
-std::vector<MenuSpec> menus(const Actions& a, const Standard& s, bool dayDump)
+std::vector<MenuModel> menus(const Actions& a, const Standard& s, bool dayDump)
 {
-    std::vector<MenuSpec> out;
+    std::vector<MenuModel> out;
 
-    MenuSpec app;
+    MenuModel app;
     app.title = "Zelkor";
     app.action("About Zelkor", "info.circle", call(s.about)).separator();
     app.action("Settings\u2026", "gearshape", call(a.openSettings));
@@ -85,7 +85,7 @@ std::vector<MenuSpec> menus(const Actions& a, const Standard& s, bool dayDump)
     keyed(app, "q");
     out.push_back(std::move(app));
 
-    MenuSpec file;
+    MenuModel file;
     file.title = "File";
     file.action("New Commitment", "plus.circle", [open = a.openWindow, announce = a.newCommitment] {
         if (open) open();
@@ -98,12 +98,12 @@ std::vector<MenuSpec> menus(const Actions& a, const Standard& s, bool dayDump)
     keyed(file, "w");
     out.push_back(std::move(file));
 
-    MenuSpec edit;
+    MenuModel edit;
     edit.title = "Edit";
     edit.action("Undo", "", call(s.undo));
     keyed(edit, "z");
     edit.action("Redo", "", call(s.redo));
-    keyed(edit, "z", MenuSpec::command | MenuSpec::shift);
+    keyed(edit, "z", MenuModel::command | MenuModel::shift);
     edit.separator().action("Cut", "", call(s.cut));
     keyed(edit, "x");
     edit.action("Copy", "", call(s.copy));
@@ -117,7 +117,7 @@ std::vector<MenuSpec> menus(const Actions& a, const Standard& s, bool dayDump)
     keyed(edit, "f");
     out.push_back(std::move(edit));
 
-    MenuSpec view;
+    MenuModel view;
     view.title = "View";
     int n = 0;
     for (auto section : numbered(dayDump)) {
@@ -133,12 +133,12 @@ std::vector<MenuSpec> menus(const Actions& a, const Standard& s, bool dayDump)
     view.separator().action("Toggle Sidebar", "sidebar.leading", call(s.toggleSidebar));
     keyed(view, "/");
     view.action("Toggle Sidebar", "sidebar.leading", call(s.toggleSidebar));
-    keyed(view, "s", MenuSpec::command | MenuSpec::control).hidden = true;
+    keyed(view, "s", MenuModel::command | MenuModel::control).hidden = true;
     view.action("Enter Full Screen", "arrow.up.left.and.arrow.down.right", call(s.fullScreen));
-    keyed(view, "f", MenuSpec::command | MenuSpec::control);
+    keyed(view, "f", MenuModel::command | MenuModel::control);
     out.push_back(std::move(view));
 
-    MenuSpec window;
+    MenuModel window;
     window.title = "Window";
     window.action("Minimize", "minus", call(s.minimize));
     keyed(window, "m");
@@ -146,7 +146,7 @@ std::vector<MenuSpec> menus(const Actions& a, const Standard& s, bool dayDump)
     window.separator().action("Bring All to Front", "", call(s.bringAllToFront));
     out.push_back(std::move(window));
 
-    MenuSpec help;
+    MenuModel help;
     help.title = "Help";
     help.action("Zelkor Help", "questionmark.circle", call(a.openHelp));
     keyed(help, "?");

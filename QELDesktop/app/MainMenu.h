@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panel/PanelModel.h"
-#include "platform/MenuSpec.h"
+#include "platform/MenuModel.h"
 
 #include <functional>
 #include <string>
@@ -60,6 +60,6 @@ std::string sectionSymbol(PanelModel::Section section);
 std::vector<Shortcut> shortcuts(bool dayDump);
 
 // The six menus in order: Zelkor, File, Edit, View, Window, Help.
-std::vector<MenuSpec> menus(const Actions& actions, const Standard& standard, bool dayDump);
+std::vector<MenuModel> menus(const Actions& actions, const Standard& standard, bool dayDump);
 
 } // namespace MainMenu

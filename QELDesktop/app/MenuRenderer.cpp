@@ -11,16 +11,16 @@ namespace MenuRenderer {
 
 namespace {
 
-using Kind = MenuSpec::Item::Kind;
+using Kind = MenuModel::Item::Kind;
 
-QString text(const MenuSpec::Item& item)
+QString text(const MenuModel::Item& item)
 {
     QString title = plainTitle(item.title);
     if (!item.trailing.empty()) title += "   " + plainTitle(item.trailing);
     return title;
 }
 
-void apply(QAction& action, const MenuSpec::Item& item)
+void apply(QAction& action, const MenuModel::Item& item)
 {
     action.setText(text(item));
     action.setEnabled(item.enabled());
@@ -37,7 +37,7 @@ struct RunHolder : QObject {
     std::function<void()> run;
 };
 
-void setRun(QAction& action, const MenuSpec::Item& item)
+void setRun(QAction& action, const MenuModel::Item& item)
 {
     auto* holder = action.findChild<RunHolder*>();
     if (!holder) {
@@ -52,7 +52,7 @@ void setRun(QAction& action, const MenuSpec::Item& item)
     holder->run = item.run;
 }
 
-void add(QMenu& menu, const MenuSpec::Item& item)
+void add(QMenu& menu, const MenuModel::Item& item)
 {
     if (item.kind == Kind::separator) {
         menu.addSeparator();
@@ -60,7 +60,7 @@ void add(QMenu& menu, const MenuSpec::Item& item)
     }
     if (item.kind == Kind::submenu) {
         auto* sub = menu.addMenu(text(item));
-        MenuSpec inner;
+        MenuModel inner;
         inner.items = item.children;
         fill(*sub, inner);
         if (!item.symbol.empty()) sub->setIcon(QIcon(QPixmap::fromImage(Symbol::image(item.symbol, 16, QApplication::palette().color(QPalette::Text)))));
@@ -80,20 +80,20 @@ void add(QMenu& menu, const MenuSpec::Item& item)
 
 QString plainTitle(const std::string& title) { return QString::fromStdString(title).replace('&', "&&"); }
 
-QKeySequence shortcut(const MenuSpec::Item& item)
+QKeySequence shortcut(const MenuModel::Item& item)
 {
     if (item.key.empty()) return {};
     QStringList parts;
-    if (item.modifiers & MenuSpec::command) parts << "Ctrl";
-    if (item.modifiers & MenuSpec::control) parts << "Meta";
-    if (item.modifiers & MenuSpec::option) parts << "Alt";
-    if (item.modifiers & MenuSpec::shift) parts << "Shift";
+    if (item.modifiers & MenuModel::command) parts << "Ctrl";
+    if (item.modifiers & MenuModel::control) parts << "Meta";
+    if (item.modifiers & MenuModel::option) parts << "Alt";
+    if (item.modifiers & MenuModel::shift) parts << "Shift";
     QString key = QString::fromStdString(item.key);
     parts << (key.size() == 1 && key[0].isLetter() ? key.toUpper() : key);
     return QKeySequence::fromString(parts.join('+'), QKeySequence::PortableText);
 }
 
-void fill(QMenu& menu, const MenuSpec& layout)
+void fill(QMenu& menu, const MenuModel& layout)
 {
     menu.clear();
     if (!layout.title.empty()) menu.setTitle(plainTitle(layout.title));
@@ -102,7 +102,7 @@ void fill(QMenu& menu, const MenuSpec& layout)
 
 namespace {
 
-bool sameShape(const QMenu& menu, const std::vector<MenuSpec::Item>& items)
+bool sameShape(const QMenu& menu, const std::vector<MenuModel::Item>& items)
 {
     const auto actions = menu.actions();
     if (actions.size() != static_cast<qsizetype>(items.size())) return false;
@@ -118,7 +118,7 @@ bool sameShape(const QMenu& menu, const std::vector<MenuSpec::Item>& items)
     return true;
 }
 
-void updateInPlace(QMenu& menu, const std::vector<MenuSpec::Item>& items)
+void updateInPlace(QMenu& menu, const std::vector<MenuModel::Item>& items)
 {
     const auto actions = menu.actions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
@@ -141,7 +141,7 @@ void updateInPlace(QMenu& menu, const std::vector<MenuSpec::Item>& items)
 
 } // namespace
 
-bool update(QMenu& menu, const MenuSpec& layout)
+bool update(QMenu& menu, const MenuModel& layout)
 {
     if (!sameShape(menu, layout.items)) return false;
     updateInPlace(menu, layout.items);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MenuSpec.h"
+#include "platform/MenuModel.h"
 
 #include <QImage>
 #include <functional>
@@ -20,7 +20,7 @@ public:
     virtual void setToolTip(const std::string& text) = 0;
     // Replaces the menu. A menu of the same shape as the one shown is
     // updated in place, so an open menu stays open as its clock line moves.
-    virtual void setMenu(MenuSpec menu) = 0;
+    virtual void setMenu(MenuModel menu) = 0;
 
     // Called just before the menu opens, on hosts that say so; the owner
     // hands it a fresh menu then.

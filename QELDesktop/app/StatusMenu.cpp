@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr auto kCommandOption = MenuSpec::command | MenuSpec::option;
+constexpr auto kCommandOption = MenuModel::command | MenuModel::option;
 
 std::string controlTitle(SessionControl control)
 {
@@ -35,7 +35,7 @@ std::string controlSymbol(SessionControl control)
 } // namespace
 
 template <typename Slot, typename... Args>
-bool StatusMenu::addAction(MenuSpec& menu, std::string title, std::string symbol, Slot PanelActions::*slot, Args... args) const
+bool StatusMenu::addAction(MenuModel& menu, std::string title, std::string symbol, Slot PanelActions::*slot, Args... args) const
 {
     if (!(actions.*slot)) return false;
     menu.action(std::move(title), std::move(symbol), lifetime_.guard([this, slot, args...] {
@@ -46,7 +46,7 @@ bool StatusMenu::addAction(MenuSpec& menu, std::string title, std::string symbol
 
 MacStatus StatusMenu::snapshot() const { return hooks.snapshot ? hooks.snapshot() : MacStatus{}; }
 
-MenuSpec StatusMenu::menu(WallTime now) const { return build(snapshot(), now); }
+MenuModel StatusMenu::menu(WallTime now) const { return build(snapshot(), now); }
 
 std::string StatusMenu::truncate(std::string_view text, std::size_t limit)
 {
@@ -86,9 +86,9 @@ std::optional<std::string> StatusMenu::currentClockLine(WallTime now) const
     return clockLine(*status.session.active, now);
 }
 
-MenuSpec StatusMenu::build(const MacStatus& status, WallTime now) const
+MenuModel StatusMenu::build(const MacStatus& status, WallTime now) const
 {
-    MenuSpec menu;
+    MenuModel menu;
     if (!status.signedIn) {
         menu.info("Not connected");
         addAction(menu, "Sign in to Zelkor", "person.crop.circle", &PanelActions::toggleAuth);
@@ -105,7 +105,7 @@ MenuSpec StatusMenu::build(const MacStatus& status, WallTime now) const
     return menu;
 }
 
-void StatusMenu::addRunning(MenuSpec& menu, const SessionView::Active& session, const MacStatus& status, WallTime now) const
+void StatusMenu::addRunning(MenuModel& menu, const SessionView::Active& session, const MacStatus& status, WallTime now) const
 {
     const std::string& state = session.state;
     menu.header(state == "paused" ? "PAUSED" : "RUNNING");
@@ -156,7 +156,7 @@ void StatusMenu::addRunning(MenuSpec& menu, const SessionView::Active& session, 
     }
 }
 
-void StatusMenu::addIdle(MenuSpec& menu, const MacStatus& status) const
+void StatusMenu::addIdle(MenuModel& menu, const MacStatus& status) const
 {
     menu.info(status.paused ? "Paused. Nothing is being tracked."
               : status.trackOnlyInSessions ? "Ready. Nothing is recorded until you start."
@@ -171,7 +171,7 @@ void StatusMenu::addIdle(MenuSpec& menu, const MacStatus& status) const
     if (status.keptWorkspace) addAction(menu, "Put your Mac back", "arrow.uturn.backward", &PanelActions::restoreKeptWorkspace);
 }
 
-void StatusMenu::addTail(MenuSpec& menu, const MacStatus& status) const
+void StatusMenu::addTail(MenuModel& menu, const MacStatus& status) const
 {
     menu.separator();
     if (status.signedIn) {
@@ -182,14 +182,14 @@ void StatusMenu::addTail(MenuSpec& menu, const MacStatus& status) const
             menu.last().trailing = gestureGlyphs(hooks.gesture ? hooks.gesture() : SummonGesture::control);
         }
         if (hooks.placement && hooks.setPlacement) {
-            MenuSpec::Item item;
-            item.kind = MenuSpec::Item::Kind::submenu;
+            MenuModel::Item item;
+            item.kind = MenuModel::Item::Kind::submenu;
             item.title = "Flip Timer";
             item.symbol = "clock";
             const auto current = hooks.placement();
             for (auto [placement, title] : {std::pair{FlipTimerPlacement::notch, "Notch"}, std::pair{FlipTimerPlacement::menuBar, "Menu Bar"},
                      std::pair{FlipTimerPlacement::off, "Off"}}) {
-                MenuSpec::Item choice;
+                MenuModel::Item choice;
                 choice.title = title;
                 choice.checked = placement == current;
                 choice.run = lifetime_.guard([this, placement] {
@@ -205,7 +205,7 @@ void StatusMenu::addTail(MenuSpec& menu, const MacStatus& status) const
     menu.separator();
     if (addAction(menu, "Quit Zelkor", "power", &PanelActions::quit)) {
         menu.last().key = "q";
-        menu.last().modifiers = MenuSpec::command;
+        menu.last().modifiers = MenuModel::command;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "flip_timer/FlipTimerPlacement.h"
 #include "panel/PanelActions.h"
 #include "platform/Clock.h"
-#include "platform/MenuSpec.h"
+#include "platform/MenuModel.h"
 #include "platform/WeakGuard.h"
 #include "store/MacStatus.h"
 #include "store/SummonGesture.h"
@@ -49,9 +49,9 @@ public:
     PanelActions actions;
 
     // The whole menu from a fresh snapshot at `now`.
-    MenuSpec menu(WallTime now) const;
+    MenuModel menu(WallTime now) const;
     // The menu for a given snapshot.
-    MenuSpec build(const MacStatus& status, WallTime now) const;
+    MenuModel build(const MacStatus& status, WallTime now) const;
     // What the status item draws for `state` at `now`, from a fresh snapshot.
     MenuBarItemView statusImage(DMark::State state, WallTime now) const;
     // The same for a given snapshot.
@@ -68,13 +68,13 @@ public:
 
 private:
     MacStatus snapshot() const;
-    void addRunning(MenuSpec& menu, const SessionView::Active& session, const MacStatus& status, WallTime now) const;
-    void addIdle(MenuSpec& menu, const MacStatus& status) const;
-    void addTail(MenuSpec& menu, const MacStatus& status) const;
+    void addRunning(MenuModel& menu, const SessionView::Active& session, const MacStatus& status, WallTime now) const;
+    void addIdle(MenuModel& menu, const MacStatus& status) const;
+    void addTail(MenuModel& menu, const MacStatus& status) const;
     // Adds an item calling `slot` of the action table with `args`, unless
     // the slot is empty.
     template <typename Slot, typename... Args>
-    bool addAction(MenuSpec& menu, std::string title, std::string symbol, Slot PanelActions::*slot, Args... args) const;
+    bool addAction(MenuModel& menu, std::string title, std::string symbol, Slot PanelActions::*slot, Args... args) const;
 
     LifetimeToken lifetime_; // last: items check it before touching the menu
 };

@@ -190,13 +190,13 @@ TEST_F(PanelWindowTest, MenuBarHasTheSixMenusAndRunsTheirCallbacks)
 
 TEST(MenuRendererTest, PlainTitlesHeadersAndShortcuts)
 {
-    MenuSpec layout;
+    MenuModel layout;
     layout.header("RUNNING");
     layout.info("Tom & Jerry <b>");
     int runs = 0;
     layout.action("Pause", "pause", [&] { ++runs; });
     layout.last().key = "p";
-    layout.last().modifiers = MenuSpec::command | MenuSpec::option;
+    layout.last().modifiers = MenuModel::command | MenuModel::option;
     QMenu menu;
     MenuRenderer::fill(menu, layout);
     const auto actions = menu.actions();

@@ -5,7 +5,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using Kind = MenuSpec::Item::Kind;
+using Kind = MenuModel::Item::Kind;
 
 namespace {
 
@@ -71,7 +71,7 @@ protected:
         menu->hooks.gesture = [] { return SummonGesture::rightCommand; };
     }
 
-    void run(const MenuSpec& layout, const std::string& title)
+    void run(const MenuModel& layout, const std::string& title)
     {
         const auto* item = layout.find(title);
         ASSERT_NE(item, nullptr) << title;
@@ -160,7 +160,7 @@ TEST_F(StatusMenuTest, ControlsCallTheTableWithTheirKeys)
     status.session.active = session("active");
     const auto layout = menu->build(status, kNow);
     EXPECT_EQ(layout.find("Pause")->key, "p");
-    EXPECT_EQ(layout.find("Pause")->modifiers, MenuSpec::command | MenuSpec::option);
+    EXPECT_EQ(layout.find("Pause")->modifiers, MenuModel::command | MenuModel::option);
     EXPECT_EQ(layout.find("I\u2019m stuck")->key, "s");
     EXPECT_EQ(layout.find("Finish\u2026")->key, "f");
     run(layout, "Pause");

@@ -12,7 +12,7 @@ public:
         ++iconsSet;
     }
     void setToolTip(const std::string& text) override { toolTip = text; }
-    void setMenu(MenuSpec layout) override { menu = std::move(layout); }
+    void setMenu(MenuModel layout) override { menu = std::move(layout); }
 
     // The desktop opens the menu.
     void open()
@@ -24,5 +24,5 @@ public:
     QImage icon;
     int iconsSet = 0;
     std::string toolTip;
-    MenuSpec menu;
+    MenuModel menu;
 };

@@ -8,7 +8,7 @@
 // each actionable item runs. Built by the engine, drawn by the view layer,
 // which treats every title as plain text. Nothing here holds a widget, so a
 // whole menu can be compared and checked in a test.
-struct MenuSpec {
+struct MenuModel {
     // The modifiers of a key equivalent, by the names the menus use; the
     // view shows Command as Ctrl and Option as Alt.
     enum Modifier : unsigned { none = 0, command = 1, option = 2, shift = 4, control = 8 };
@@ -34,7 +34,7 @@ struct MenuSpec {
     std::string title;
     std::vector<Item> items;
 
-    MenuSpec& action(std::string title, std::string symbol, std::function<void()> run)
+    MenuModel& action(std::string title, std::string symbol, std::function<void()> run)
     {
         Item item;
         item.title = std::move(title);
@@ -43,7 +43,7 @@ struct MenuSpec {
         items.push_back(std::move(item));
         return *this;
     }
-    MenuSpec& info(std::string title, bool secondary = false)
+    MenuModel& info(std::string title, bool secondary = false)
     {
         Item item;
         item.kind = Item::Kind::info;
@@ -52,7 +52,7 @@ struct MenuSpec {
         items.push_back(std::move(item));
         return *this;
     }
-    MenuSpec& header(std::string title)
+    MenuModel& header(std::string title)
     {
         Item item;
         item.kind = Item::Kind::header;
@@ -60,7 +60,7 @@ struct MenuSpec {
         items.push_back(std::move(item));
         return *this;
     }
-    MenuSpec& separator()
+    MenuModel& separator()
     {
         Item item;
         item.kind = Item::Kind::separator;
