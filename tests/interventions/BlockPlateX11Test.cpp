@@ -247,14 +247,18 @@ TEST_F(BlockPlateX11Test, PlatesCoverEachMonitorKeepTheKeyboardAndIgnoreStrayKey
     }
 
     // A window going full screen, above and active stays below and loses
-    // the keyboard again within a second.
-    TestWindow intruder("zelkor-intruder", "ZelkorIntruder", "Intruder");
-    ASSERT_TRUE(intruder.ok());
-    x.fullScreenAbove(intruder.window());
-    TestWindow::run({"xdotool", "windowactivate", std::to_string(intruder.window())});
-    pause(1000);
-    EXPECT_TRUE(onPlate());
-    EXPECT_TRUE(platesOnTop());
+    // the keyboard again within a second. It goes before the block ends, so
+    // the window manager has no newer window to hand the keyboard to.
+    {
+        TestWindow intruder("zelkor-intruder", "ZelkorIntruder", "Intruder");
+        ASSERT_TRUE(intruder.ok());
+        x.fullScreenAbove(intruder.window());
+        TestWindow::run({"xdotool", "windowactivate", std::to_string(intruder.window())});
+        pause(1000);
+        EXPECT_TRUE(onPlate());
+        EXPECT_TRUE(platesOnTop());
+    }
+    pause(300);
 
     for (const char* stray : {"Escape", "alt+F4", "space", "Tab"}) {
         ASSERT_TRUE(key(stray));
