@@ -1,5 +1,7 @@
 #include "platform/LiveHttpTransport.h"
 
+#include "platform/BoundedHttpReply.h"
+
 #include <QEventLoop>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -94,28 +96,16 @@ void LiveHttpTransport::send(HttpRequest request, std::function<void(HttpResult)
         });
         return;
     }
-    QNetworkReply* reply = dispatch(manager_, *qtRequest, request);
-    auto tooLarge = std::make_shared<bool>(false);
-    if (const auto limit = request.maxBodyBytes) {
-        // The reply takes in at most one byte past the limit, so the copy
-        // kept for the caller never grows past it, however late the check
-        // below runs. The network thread's own socket buffer is Qt's and is
-        // not bounded by this.
-        reply->setReadBufferSize(qint64(*limit) + 1);
-        auto check = [reply, tooLarge, limit = qint64(*limit)](qint64 bytes) {
-            if (bytes <= limit || *tooLarge) return;
-            *tooLarge = true;
-            reply->abort(); // finishes the reply at once
-        };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
-            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (declared.isValid()) check(declared.toLongLong());
-        });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [check](qint64 received, qint64) { check(received); });
+    if (request.maxBodyBytes) {
+        // QNetworkAccessManager's network thread reads a whole answer into a
+        // buffer of its own however large, so a bounded answer is read off a
+        // socket of its own instead.
+        BoundedHttpReply::start(manager_, std::move(request), std::move(completion));
+        return;
     }
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, completion = std::move(completion)] {
+    QNetworkReply* reply = dispatch(manager_, *qtRequest, request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
         reply->deleteLater();
-        if (*tooLarge) return completion(fail(TransportError{TransportError::Kind::tooLarge, "the answer is larger than wanted"}));
         completion(resultOf(*reply));
     });
 }

@@ -299,3 +299,20 @@ TEST_F(DevServerIntegrationTest, TheRealtimeChannelBringsTheUsersRowsAndNoOneEls
 }
 
 } // namespace
+
+TEST_F(DevServerIntegrationTest, AnAvatarRoundTripsThroughAnExpiringLinkOverTheBoundedDownload)
+{
+    const auto user = client.signIn("cy@example.com");
+    const std::string jpeg = "\xFF\xD8\xFF\xE0" + std::string(40000, 'p') + "\xFF\xD9";
+    std::optional<std::optional<std::string>> stored, link, bytes;
+    supa->uploadAvatar(user.id, jpeg, user.accessToken, [&](auto failure) { stored = std::move(failure); });
+    spinUntil([&] { return stored.has_value(); });
+    ASSERT_FALSE(*stored) << **stored;
+    supa->signedAvatarURL(user.id, user.accessToken, [&](auto url) { link = std::move(url); });
+    spinUntil([&] { return link.has_value(); });
+    ASSERT_TRUE(*link);
+    supa->fetchAvatarBytes(**link, [&](auto body) { bytes = std::move(body); });
+    spinUntil([&] { return bytes.has_value(); });
+    ASSERT_TRUE(*bytes);
+    EXPECT_EQ(**bytes, jpeg);
+}

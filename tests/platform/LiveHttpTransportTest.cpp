@@ -12,6 +12,8 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <map>
+#include <memory>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -139,12 +141,12 @@ private:
     QTimer pump_;
 };
 
-// Answers one request with 8 MB of zeros and no length, written from a
-// thread of its own, then closes; `sent` is set once all of it is out (or
-// the client went).
+// Answers one request with 256 MB of zeros and no length, written from a
+// thread of its own, then closes; `written` counts what the kernel took and
+// `sent` is set once all of it is out (or the client went).
 class FloodingServer {
 public:
-    static constexpr qint64 kBody = 8 << 20;
+    static constexpr qint64 kBody = qint64(256) << 20;
 
     FloodingServer()
     {
@@ -169,6 +171,7 @@ public:
 
     std::atomic<bool> answering{false};
     std::atomic<bool> sent{false};
+    std::atomic<qint64> flooded{0};
 
 private:
     void serve()
@@ -185,6 +188,7 @@ private:
             const auto out = ::send(client, zeros.data(), zeros.size(), MSG_NOSIGNAL);
             if (out <= 0) break; // the client went
             written += out;
+            flooded += out;
         }
         sent = true;
         ::close(client);
@@ -197,7 +201,7 @@ private:
 
 } // namespace
 
-TEST(LiveHttpTransportLimitTest, ABodyPastItsLimitFailsEvenWhenAllOfItArrivedBeforeAnyCheckRan)
+TEST(LiveHttpTransportLimitTest, ABodyPastItsLimitIsHeldBackAtTheConnectionWhileTheProgramIsBusy)
 {
     LiveHttpTransport http;
     FloodingServer server;
@@ -206,9 +210,16 @@ TEST(LiveHttpTransportLimitTest, ABodyPastItsLimitFailsEvenWhenAllOfItArrivedBef
     request.maxBodyBytes = 256 * 1024;
     http.send(request, [&](HttpResult r) { result = std::move(r); });
     spinUntil([&] { return server.answering.load(); });
-    // This loop looks at nothing until the whole body and its end are out,
-    // so the check sees it all at once, after the fact.
-    for (int i = 0; i < 1000 && !server.sent; ++i) std::this_thread::sleep_for(10ms);
+    // The main thread looks at nothing now, as when it is busy: only what
+    // the program reads off the socket can leave the server, so its writes
+    // stall once the kernel's buffers are full.
+    qint64 seen = -1;
+    for (int i = 0; i < 1000 && !server.sent && server.flooded != seen; ++i) {
+        seen = server.flooded;
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_FALSE(server.sent);
+    EXPECT_LT(server.flooded.load(), qint64(64) << 20);
     spinUntil([&] { return result.has_value(); });
     ASSERT_TRUE(result && !result->ok());
     EXPECT_EQ(result->error().kind, TransportError::Kind::tooLarge);
@@ -225,4 +236,110 @@ TEST(LiveHttpTransportLimitTest, ABodyDeclaredPastItsLimitIsRefusedAtItsHead)
     spinUntil([&] { return announced.has_value(); });
     ASSERT_TRUE(announced && !announced->ok());
     EXPECT_EQ(announced->error().kind, TransportError::Kind::tooLarge);
+}
+
+namespace {
+
+// Answers each request with the raw text kept for its path ("{port}" becomes
+// the server's port) and closes; keeps every request's head.
+class CannedServer {
+public:
+    explicit CannedServer(std::map<std::string, std::string> answers) : answers_(std::move(answers))
+    {
+        server_.listen(QHostAddress::Any, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            auto head = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
+                *head += socket->readAll();
+                if (!head->contains("\r\n\r\n")) return;
+                heads.push_back(head->toStdString());
+                const std::string path = head->split(' ').value(1).toStdString();
+                std::string answer = answers_.count(path) ? answers_.at(path) : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+                if (const auto at = answer.find("{port}"); at != std::string::npos) answer.replace(at, 6, std::to_string(server_.serverPort()));
+                socket->write(answer.data(), qint64(answer.size()));
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path; }
+
+    std::vector<std::string> heads;
+
+private:
+    std::map<std::string, std::string> answers_;
+    QTcpServer server_;
+};
+
+} // namespace
+
+TEST(LiveHttpTransportLimitTest, ABoundedAnswerIsReadAsHttpSaysWhateverItsFraming)
+{
+    CannedServer server({
+        {"/chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"},
+        {"/length", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcEXTRA"},
+        {"/close", "HTTP/1.1 200 OK\r\n\r\nuntil close"},
+        {"/interim", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
+        {"/empty", "HTTP/1.1 204 No Content\r\n\r\n"},
+        {"/moved", "HTTP/1.1 302 Found\r\nLocation: /length\r\nContent-Length: 0\r\n\r\n"},
+        {"/loop", "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n"},
+        {"/away", "HTTP/1.1 307 Temporary Redirect\r\nLocation: http://localhost:{port}/length\r\n\r\n"},
+        {"/bigchunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFF\r\n"},
+        {"/badchunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
+        {"/cut", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"},
+        {"/nothttp", "SSH-2.0-OpenSSH_9.2\r\n\r\n"},
+    });
+    struct Case {
+        std::string path;
+        std::optional<int> status; // nothing: no answer
+        std::string body;
+        std::optional<TransportError::Kind> error;
+    };
+    using Kind = TransportError::Kind;
+    const std::vector<Case> cases = {
+        {"/chunked", 200, "hello world", {}},
+        {"/length", 200, "abc", {}},
+        {"/close", 200, "until close", {}},
+        {"/interim", 200, "ok", {}},
+        {"/empty", 204, "", {}},
+        {"/moved", 200, "abc", {}},
+        {"/loop", 302, "", {}}, // given up after five, answered as it is
+        {"/bigchunk", {}, "", Kind::tooLarge},
+        {"/badchunk", {}, "", Kind::network},
+        {"/cut", {}, "", Kind::network},
+        {"/nothttp", {}, "", Kind::network},
+    };
+    LiveHttpTransport http;
+    for (const auto& c : cases) {
+        std::optional<HttpResult> result;
+        HttpRequest request{"GET", server.url(c.path)};
+        request.maxBodyBytes = 1024;
+        http.send(request, [&](HttpResult r) { result = std::move(r); });
+        spinUntil([&] { return result.has_value(); });
+        ASSERT_TRUE(result) << c.path;
+        if (c.status) {
+            ASSERT_TRUE(result->ok()) << c.path << ": " << result->error().message;
+            EXPECT_EQ(result->value().status, *c.status) << c.path;
+            EXPECT_EQ(result->value().body, c.body) << c.path;
+        } else {
+            ASSERT_FALSE(result->ok()) << c.path;
+            EXPECT_EQ(result->error().kind, *c.error) << c.path;
+        }
+    }
+
+    // Credentials go no further than the origin they were meant for.
+    server.heads.clear();
+    std::optional<HttpResult> away;
+    HttpRequest request{"GET", server.url("/away"), {{"Authorization", "Bearer secret"}, {"X-Kept", "yes"}}};
+    request.maxBodyBytes = 1024;
+    http.send(request, [&](HttpResult r) { away = std::move(r); });
+    spinUntil([&] { return away.has_value(); });
+    ASSERT_TRUE(away && away->ok()) << away->error().message;
+    EXPECT_EQ(away->value().body, "abc");
+    ASSERT_EQ(server.heads.size(), 2u);
+    EXPECT_NE(server.heads[0].find("Bearer secret"), std::string::npos);
+    EXPECT_EQ(server.heads[1].find("Bearer secret"), std::string::npos);
+    EXPECT_NE(server.heads[1].find("X-Kept: yes"), std::string::npos);
 }
