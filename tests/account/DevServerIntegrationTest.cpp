@@ -1,5 +1,4 @@
-#include "DevServerClient.h"
-#include "DevServerHarness.h"
+#include "SignedInBackend.h"
 #include "FakeIdentityTokenProvider.h"
 #include "FakeKeychain.h"
 #include "InterceptingTransport.h"
@@ -31,22 +30,11 @@ namespace {
 
 // The program's account services and backend client on the real event
 // loop, against a local backend of their own.
-class DevServerIntegrationTest : public ::testing::Test {
+class DevServerIntegrationTest : public ::testing::Test, protected SignedInBackend {
 protected:
-    DevServerHarness server;
-    DevServerClient client{server};
-    LiveClock clock;
-    LiveMainQueue queue;
-    InterceptingTransport http;
     LiveWebSocketTransport sockets;
-    FakeKeychain keychain;
-    TempFolder folder;
-    SessionStore store{"auth-session", folder / "QELDesktop", keychain, clock};
-    std::shared_ptr<SupabaseClient> supa = std::make_shared<SupabaseClient>(BackendConfig{server.url(), server.publishableKey()}, http, queue, clock);
-    std::shared_ptr<TokenGate> gate = std::make_shared<TokenGate>(*supa, store, queue, clock);
     ActivityUploadQueue pending{store, clock, {}};
     FakeIdentityTokenProvider identity{queue};
-    std::shared_ptr<GatedCalls> calls = std::make_shared<GatedCalls>(*gate, *supa, queue, clock);
     std::shared_ptr<UploadFlush> flush = std::make_shared<UploadFlush>(*gate, *supa, pending, store);
     std::shared_ptr<AccountService> account = std::make_shared<AccountService>(*gate, *supa, store, *calls, *flush, identity, queue, clock);
 

@@ -1,21 +1,11 @@
-#include "DevServerClient.h"
-#include "DevServerHarness.h"
-#include "FakeKeychain.h"
+#include "SignedInBackend.h"
 #include "FakePendingUploads.h"
 #include "FakeShareSheet.h"
-#include "InterceptingTransport.h"
 #include "SpinEventLoop.h"
-#include "TempFolder.h"
-#include "account/GatedCalls.h"
-#include "account/TokenGate.h"
 #include "account/UploadFlush.h"
-#include "backend/SupabaseClient.h"
 #include "commitments/CommitmentService.h"
 #include "commitments/Witness.h"
-#include "platform/LiveClock.h"
-#include "platform/LiveMainQueue.h"
 #include "session/SessionReader.h"
-#include "store/SessionStore.h"
 
 #include <gtest/gtest.h>
 
@@ -25,33 +15,19 @@ namespace {
 
 // The commitment operations on the real event loop against a local backend
 // of their own, signed in as `user`.
-class CommitmentRoadTest : public ::testing::Test {
+class CommitmentRoadTest : public ::testing::Test, protected SignedInBackend {
 protected:
-    DevServerHarness server;
-    DevServerClient client{server};
-    LiveClock clock;
-    LiveMainQueue queue;
-    InterceptingTransport http;
-    FakeKeychain keychain;
-    TempFolder folder;
-    SessionStore store{"auth-session", folder / "QELDesktop", keychain, clock};
-    std::shared_ptr<SupabaseClient> supa = std::make_shared<SupabaseClient>(BackendConfig{server.url(), server.publishableKey()}, http, queue, clock);
-    std::shared_ptr<TokenGate> gate = std::make_shared<TokenGate>(*supa, store, queue, clock);
-    std::shared_ptr<GatedCalls> calls = std::make_shared<GatedCalls>(*gate, *supa, queue, clock);
     FakePendingUploads pending;
     std::shared_ptr<UploadFlush> flush = std::make_shared<UploadFlush>(*gate, *supa, pending, store);
     std::shared_ptr<SessionReader> reader = std::make_shared<SessionReader>(supa, queue, clock);
     FakeShareSheet sheet;
     Witness witness{sheet, "https://zelkor.test"};
     std::shared_ptr<CommitmentService> service = std::make_shared<CommitmentService>(*gate, *supa, *calls, *flush, *reader, witness, queue, clock);
-    DevServerClient::User user;
     std::vector<std::string> notices;
 
     void SetUp() override
     {
-        user = client.signIn("road@example.com");
-        const double now = std::chrono::duration<double>(clock.now().time_since_epoch()).count();
-        gate->install(AuthSession{user.accessToken, user.refreshToken, now + 3600, user.id, user.email});
+        signIn("road@example.com");
         service->hooks.notice = [this](const std::string& text) { notices.push_back(text); };
     }
 

@@ -1,25 +1,15 @@
-#include "DevServerClient.h"
-#include "DevServerHarness.h"
+#include "SignedInBackend.h"
 #include "FakeCalendarSource.h"
-#include "FakeKeychain.h"
 #include "FakeLocaleFormats.h"
 #include "FakeNotificationCenter.h"
 #include "FakeUserDefaults.h"
-#include "InterceptingTransport.h"
 #include "SpinEventLoop.h"
-#include "TempFolder.h"
-#include "account/GatedCalls.h"
-#include "account/TokenGate.h"
-#include "backend/SupabaseClient.h"
 #include "commitments/Notifier.h"
 #include "commitments/PickupFlow.h"
-#include "platform/LiveClock.h"
-#include "platform/LiveMainQueue.h"
 #include "platform/LocalTime.h"
 #include "sensing/CalendarReader.h"
 #include "store/FeatureFlags.h"
 #include "store/ISO.h"
-#include "store/SessionStore.h"
 
 #include <date/tz.h>
 #include <gtest/gtest.h>
@@ -40,19 +30,8 @@ ZoneDay::Zone zone()
 
 // The pick-up flow's server actions on the real event loop against a local
 // backend of its own, signed in as `user`.
-class PickupRoadTest : public ::testing::Test {
+class PickupRoadTest : public ::testing::Test, protected SignedInBackend {
 protected:
-    DevServerHarness server;
-    DevServerClient client{server};
-    LiveClock clock;
-    LiveMainQueue queue;
-    InterceptingTransport http;
-    FakeKeychain keychain;
-    TempFolder folder;
-    SessionStore store{"auth-session", folder / "QELDesktop", keychain, clock};
-    std::shared_ptr<SupabaseClient> supa = std::make_shared<SupabaseClient>(BackendConfig{server.url(), server.publishableKey()}, http, queue, clock);
-    std::shared_ptr<TokenGate> gate = std::make_shared<TokenGate>(*supa, store, queue, clock);
-    std::shared_ptr<GatedCalls> calls = std::make_shared<GatedCalls>(*gate, *supa, queue, clock);
     FakeNotificationCenter center;
     std::shared_ptr<Notifier> notifier = std::make_shared<Notifier>(queue, center);
     FakeCalendarSource calendarSource;
@@ -61,7 +40,6 @@ protected:
     FeatureFlags flags{defaults};
     FakeLocaleFormats locale;
     std::shared_ptr<PickupFlow> pickups;
-    DevServerClient::User user;
     std::string commitmentId;
     std::vector<std::string> replies; // the state of each registration reply
     int answered = 0;                 // replies of any action
@@ -87,9 +65,7 @@ protected:
 
     void SetUp() override
     {
-        user = client.signIn("pickup@example.com");
-        const double now = std::chrono::duration<double>(clock.now().time_since_epoch()).count();
-        gate->install(AuthSession{user.accessToken, user.refreshToken, now + 3600, user.id, user.email});
+        signIn("pickup@example.com");
         fresh();
         commitmentId = client.seedCommitment(user, Json::object())["id"].get<std::string>();
         ASSERT_FALSE(commitmentId.empty());

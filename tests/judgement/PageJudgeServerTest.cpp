@@ -1,20 +1,10 @@
-#include "DevServerClient.h"
-#include "DevServerHarness.h"
-#include "FakeKeychain.h"
 #include "FakeRunningApps.h"
+#include "SignedInBackend.h"
 #include "SpinEventLoop.h"
-#include "TempFolder.h"
-#include "account/GatedCalls.h"
-#include "account/TokenGate.h"
-#include "backend/SupabaseClient.h"
 #include "judgement/AlwaysAllowListener.h"
 #include "judgement/PageJudge.h"
 #include "judgement/RemoteJudgement.h"
 #include "platform/AtomicFile.h"
-#include "platform/LiveClock.h"
-#include "platform/LiveHttpTransport.h"
-#include "platform/LiveMainQueue.h"
-#include "store/SessionStore.h"
 #include "workspace/launch/WorkspaceTrace.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +20,8 @@ public:
 
 // The page judge and the always-allow calls on the real event loop,
 // against a local backend of their own.
-class PageJudgeServerTest : public ::testing::Test {
+class PageJudgeServerTest : public ::testing::Test, protected SignedInBackend {
 protected:
-    DevServerHarness server;
-    DevServerClient client{server};
-    LiveClock clock;
-    LiveMainQueue queue;
-    LiveHttpTransport http;
-    FakeKeychain keychain;
-    TempFolder folder;
-    SessionStore store{"auth-session", folder / "QELDesktop", keychain, clock};
-    std::shared_ptr<SupabaseClient> supa = std::make_shared<SupabaseClient>(BackendConfig{server.url(), server.publishableKey()}, http, queue, clock);
-    std::shared_ptr<TokenGate> gate = std::make_shared<TokenGate>(*supa, store, queue, clock);
-    std::shared_ptr<GatedCalls> calls = std::make_shared<GatedCalls>(*gate, *supa, queue, clock);
     FakeRunningApps apps;
     QuietListener listener;
     std::shared_ptr<RemoteJudgement> judging = std::make_shared<RemoteJudgement>(*gate, *calls, *supa, apps, queue,
@@ -50,11 +29,9 @@ protected:
     std::filesystem::path traceFile = folder / "Zelkor" / "workspace-trace.log";
     WorkspaceTrace trace{clock, traceFile};
 
-    void signIn(const std::string& email)
+    void signInWorking(const std::string& email)
     {
-        const auto user = client.signIn(email);
-        const double now = std::chrono::duration<double>(clock.now().time_since_epoch()).count();
-        gate->install(AuthSession{user.accessToken, user.refreshToken, now + 3000, user.id, user.email});
+        signIn(email);
         const std::string commitmentId = client.seedCommitment(user, Json{{"title", "Kalman filter notes"}})["id"];
         client.brain(user, "start_session", Json{{"commitmentId", commitmentId}, {"device", "mac"}});
     }
@@ -62,7 +39,7 @@ protected:
 
 TEST_F(PageJudgeServerTest, AVideoFoundBySearchingTheWorksWordsIsLetThrough)
 {
-    signIn("judge@example.com");
+    signInWorking("judge@example.com");
     auto judge = std::make_shared<PageJudge>(queue, [] { return false; }, [] { return true; },
         [this](const std::string& line) { trace.log("judge", "{}", line); });
     judge->ask = [this](const PageJudge::Request& request, PageJudge::Reply reply) { judging->askPage(request, std::move(reply)); };
@@ -79,7 +56,7 @@ TEST_F(PageJudgeServerTest, AVideoFoundBySearchingTheWorksWordsIsLetThrough)
 
 TEST_F(PageJudgeServerTest, AlwaysAllowRoundTripThroughTheService)
 {
-    signIn("always@example.com");
+    signInWorking("always@example.com");
     std::optional<AlwaysAllow::WriteResult> written;
     judging->writeAlways("Figma", std::nullopt, true, [&](AlwaysAllow::WriteResult result) { written = result; });
     spinUntil([&] { return written.has_value(); });
