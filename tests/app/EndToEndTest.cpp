@@ -1,6 +1,7 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
 #include "TempFolder.h"
+#include "TestStatusNotifierWatcher.h"
 #include "TestWindow.h"
 #include "platform/AppFolders.h"
 #include "platform/AtomicFile.h"
@@ -9,8 +10,10 @@
 #include "store/SessionStore.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -82,6 +85,7 @@ public:
     }
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     std::string log() const { return AtomicFile::read(log_).value_or(""); }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
 
@@ -255,4 +259,95 @@ TEST_F(EndToEndTest, TwoControlTapsSummonAndTheUpdateRowNamesTheBackendsVersion)
     ASSERT_TRUE(run({"xdotool", "key", "ctrl", "ctrl"}));
     EXPECT_TRUE(within(5, [&] { return count(program->log(), "[zelkor] summoned") == 1; })) << program->log();
     EXPECT_EQ(program->terminate(10), 0) << program->log();
+}
+
+namespace {
+
+// A command's standard output (empty when it failed to start).
+std::string output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// The quoted text after the first `marker` in dbus-send's printout.
+std::string quotedAfter(const std::string& printout, const std::string& marker)
+{
+    const auto at = printout.find(marker);
+    if (at == std::string::npos) return "";
+    const auto open = printout.find('"', at + marker.size());
+    const auto close = open == std::string::npos ? open : printout.find('"', open + 1);
+    return close == std::string::npos ? "" : printout.substr(open + 1, close - open - 1);
+}
+
+// A tray item as a desktop panel reads it over D-Bus.
+struct TrayItem {
+    std::string service;
+
+    std::string property(const std::string& name) const
+    {
+        return output("dbus-send --session --print-reply --dest=" + service +
+                      " /StatusNotifierItem org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:" + name + " 2>&1");
+    }
+    std::string menu() const
+    {
+        const std::string path = quotedAfter(property("Menu"), "object path");
+        if (path.empty()) return "";
+        return output("dbus-send --session --print-reply --dest=" + service + " " + path +
+                      " com.canonical.dbusmenu.GetLayout int32:0 int32:-1 array:string:label 2>&1");
+    }
+};
+
+} // namespace
+
+TEST_F(EndToEndTest, TheTrayItemsToolTipAndMenuFollowASessionStartedOnThePhoneWithItsClock)
+{
+    TestStatusNotifierWatcher watcher(QDBusConnection::sessionBus());
+    ASSERT_TRUE(watcher.claimed()) << "another tray watcher owns the name";
+    auto program = launch();
+    ASSERT_TRUE(within(10, [&] { return !watcher.items().isEmpty(); })) << "the item never registered\n" << program->log();
+    const TrayItem item{watcher.items().first().toStdString()};
+
+    const std::string commitment = client.seedCommitment(user, Json{{"outcomeStatement", "Ship the report"}})["id"];
+    client.brain(user, "start_session", Json{{"commitmentId", commitment}, {"device", "phone"}});
+    std::string tip;
+    EXPECT_TRUE(within(10, [&] {
+        tip = item.property("ToolTip");
+        return tip.find("Zelkor: session active, Ship the report") != std::string::npos;
+    })) << tip << program->log();
+    std::string later;
+    EXPECT_TRUE(within(5, [&] {
+        later = item.property("ToolTip");
+        return later.find("Zelkor: session active") != std::string::npos && later != tip;
+    })) << "the clock ticks: " << later;
+    const std::string menu = item.menu();
+    for (const char* line : {"\"RUNNING\"", "\"Ship the report\"", " so far\"", "\"Pause\"", "\"Quit Zelkor\""})
+        EXPECT_NE(menu.find(line), std::string::npos) << line << " in " << menu;
+    EXPECT_EQ(program->terminate(10), 0) << program->log();
+}
+
+TEST_F(EndToEndTest, WithoutATrayTheProgramOutlivesItsClosedWindowAndASecondLaunchShowsIt)
+{
+    auto first = launch();
+    std::string windows;
+    ASSERT_TRUE(within(5, [&] {
+        windows = output("xdotool search --onlyvisible --pid " + std::to_string(first->pid()) + " 2>/dev/null");
+        return !windows.empty();
+    }));
+    const std::string window = windows.substr(0, windows.find('\n'));
+    // The window manager's own close, as a user's click on the title bar's cross.
+    ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", window, "key", "alt+F4"}));
+    EXPECT_TRUE(within(5, [&] { return output("xdotool search --onlyvisible --pid " + std::to_string(first->pid()) + " 2>/dev/null").empty(); }))
+        << "the window closed";
+    EXPECT_FALSE(first->waitForExit(2)) << "the program keeps running without its window\n" << first->log();
+
+    Program second(environment(), home / "second.log");
+    EXPECT_EQ(second.waitForExit(10), 0) << second.log();
+    EXPECT_TRUE(within(5, [&] { return count(first->log(), "main window shown") == 2; })) << first->log();
+    EXPECT_EQ(first->terminate(10), 0) << first->log();
 }
