@@ -1,6 +1,7 @@
 #include "platform/X11Desktop.h"
 
 #include "platform/Utf8Text.h"
+#include "platform/X11TextProperty.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -64,28 +65,7 @@ std::string bytes(const Reply<xcb_get_property_reply_t>& reply)
 
 std::optional<std::string> utf8Text(const Reply<xcb_get_property_reply_t>& reply)
 {
-    std::string text = bytes(reply);
-    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    if (text.empty()) return std::nullopt;
-    return Utf8Text::sanitized(text);
-}
-
-// WM_NAME of type STRING is Latin-1.
-std::optional<std::string> latin1Text(const Reply<xcb_get_property_reply_t>& reply)
-{
-    const std::string raw = bytes(reply);
-    std::string out;
-    for (unsigned char c : raw) {
-        if (c == 0) break;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    if (out.empty()) return std::nullopt;
-    return out;
+    return X11TextProperty::toUtf8(bytes(reply), X11TextProperty::Encoding::utf8);
 }
 
 } // namespace
@@ -123,6 +103,10 @@ std::unique_ptr<X11Desktop> X11Desktop::connect(const char* display)
     }
     desktop->atoms_ = std::make_unique<Atoms>(Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7],
                                                     atoms[8], atoms[9], atoms[10], atoms[11], atoms[12], atoms[13]});
+    // Legacy titles (WM_NAME) written by Xlib outside Latin-1 have this type.
+    const auto compound = xcb_intern_atom(c, 0, 13, "COMPOUND_TEXT");
+    Reply<xcb_intern_atom_reply_t> compoundReply{xcb_intern_atom_reply(c, compound, nullptr)};
+    if (compoundReply) desktop->compoundText_ = compoundReply->atom;
     return desktop;
 }
 
@@ -181,7 +165,13 @@ std::vector<X11Desktop::WindowFacts> X11Desktop::facts(const std::vector<Window>
         f.window = windows[i];
         f.title = utf8Text(propertyReply(connection_, p.netName));
         const auto legacyName = propertyReply(connection_, p.name);
-        if (!f.title) f.title = legacyName && legacyName->type == XCB_ATOM_STRING ? latin1Text(legacyName) : utf8Text(legacyName);
+        if (!f.title && legacyName) {
+            using X11TextProperty::Encoding;
+            const Encoding encoding = legacyName->type == XCB_ATOM_STRING ? Encoding::latin1
+                                      : legacyName->type == compoundText_  ? Encoding::compoundText
+                                                                           : Encoding::utf8;
+            f.title = X11TextProperty::toUtf8(bytes(legacyName), encoding);
+        }
 
         const std::string wmClass = bytes(propertyReply(connection_, p.wmClass));
         if (!wmClass.empty()) {

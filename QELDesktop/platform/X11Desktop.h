@@ -66,4 +66,5 @@ private:
     xcb_connection_t* connection_;
     Window root_;
     std::unique_ptr<Atoms> atoms_;
+    std::uint32_t compoundText_ = 0; // XCB_ATOM_NONE until interned
 };
