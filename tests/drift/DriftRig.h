@@ -72,7 +72,10 @@ struct DriftRig {
             ++hides;
             cardShowing = false;
         };
-        monitor->showingDrift = [this] { return cardShowing; };
+        monitor->showingDrift = [this] {
+            ++passes;
+            return cardShowing;
+        };
         monitor->onStateChange = [this] { ++stateChanges; };
         monitor->onBackOnTask = [this] { ++backOnTask; };
     }
@@ -151,9 +154,10 @@ struct DriftRig {
                                              return std::optional<double>();
                                          }},
         inlineQueue);
-    std::shared_ptr<PageJudge> pageJudge = std::make_shared<PageJudge>(queue, [] { return false; }, [] { return true; }, [](const std::string&) {});
     FakeUserDefaults defaults;
     FeatureFlags flags{defaults};
+    std::shared_ptr<PageJudge> pageJudge = std::make_shared<PageJudge>(queue, [this] { return flags.pageJudgeLive(); },
+        [this] { return flags.pageJudgeRescueLive(); }, [](const std::string&) {});
     WorkspaceTrace trace{queue.clock(), rig.folder.path() / "trace.log"};
     std::shared_ptr<DriftMonitor> monitor;
 
@@ -175,4 +179,5 @@ struct DriftRig {
     int hides = 0;
     int stateChanges = 0;
     int backOnTask = 0;
+    int passes = 0; // guard checks that got past the session test
 };
