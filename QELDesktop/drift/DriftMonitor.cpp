@@ -81,6 +81,7 @@ void DriftMonitor::changeGuardState(GuardState state)
 void DriftMonitor::start()
 {
     stop();
+    started_ = true;
     refreshSession();
     refreshSessionContext();
     refreshTimer_ = s_.queue.every(kRefreshEvery, [this] { refreshSession(); });
@@ -90,6 +91,7 @@ void DriftMonitor::start()
 
 void DriftMonitor::stop()
 {
+    started_ = false;
     refreshTimer_.cancel();
     checkTimer_.cancel();
     fastTick_ = false;
@@ -102,6 +104,7 @@ void DriftMonitor::stop()
 
 void DriftMonitor::setTick(bool fast)
 {
+    if (!started_) return; // a late check after stop arms no timer
     if (fast == fastTick_ && checkTimer_.pending()) return;
     fastTick_ = fast;
     checkTimer_ = s_.queue.every(fast ? kFastTick : kSlowTick, [this] { check(); });

@@ -83,7 +83,8 @@ public:
         MainQueue& queue;
         const Clock& clock;
         SupabaseClient& supa;
-        ActivityTracker& tracker;
+        // The activity tracker, which its owner makes on first use.
+        std::function<ActivityTracker&()> tracker;
         SessionStore& store;
         BlockOverlay& block;
         Notifier& notifier;
@@ -97,6 +98,9 @@ public:
         const FeatureFlags& flags;
         FocusContext* focus = nullptr;
         WindowText* windowText = nullptr;
+        // The focused page's text read now, within a bound, for the page
+        // judge's question; none without it.
+        std::function<std::optional<std::string>(std::int32_t pid, const std::string& bundle)> pageExcerptNow;
         // Desktop entry categories of an application (terminals, games).
         std::function<std::vector<std::string>(const std::string& bundle)> categoriesOf;
         // Where the shadow score runs, what scores, and where it is logged.
@@ -202,7 +206,7 @@ public:
     // ---- Lifecycle
     void start();
     void stop();
-    bool running() const { return checkTimer_.pending(); }
+    bool running() const { return started_; }
 
     // ---- The live session
     // Reads the live session from the server and applies it.
@@ -347,6 +351,7 @@ private:
     };
 
     WallTime now() const;
+    ActivityTracker& tracker() const { return s_.tracker(); }
     std::function<void()> recheck();
     void changeGuardState(GuardState state);
     void setTick(bool fast);
@@ -357,7 +362,8 @@ private:
     bool hasWorkContext() const;
     void noteQuietStretch(WallTime now);
     void warnFiveLeft(WallTime now);
-    void returnToWork(const std::optional<Foreground>& fg, WallTime now);
+    enum class QuietStretch { note, skip };
+    void returnToWork(const std::optional<Foreground>& fg, WallTime now, QuietStretch quiet = QuietStretch::note);
     void cleanBookkeeping(const Foreground& fg, WallTime now);
     void timeStretch(const Foreground& fg, WallTime now, std::optional<Seconds> gap);
     void bringCardBack(const Foreground& fg);
@@ -415,6 +421,7 @@ private:
     SessionTimeline<JudgedTimeline> judged_;
     SessionTimeline<NotADestination::Timeline> between_;
     bool fastTick_ = false;
+    bool started_ = false;
 
     // Members: destroying the monitor cancels them, so their work may
     // capture `this`.

@@ -26,6 +26,8 @@ bool within(WallTime now, std::optional<WallTime> since, Seconds span)
 
 void DriftMonitor::check()
 {
+    // A verdict or a session read that lands after stop guards nothing.
+    if (!started_) return;
     // 1. Only a guardable session is guarded.
     if (!isGuardable(facts_.session)) {
         endEpisode("block_ended", std::nullopt);
@@ -65,7 +67,7 @@ void DriftMonitor::check()
     // 7. While the block stands the ladder's clock neither runs nor climbs.
     if (s_.block.isVisible()) {
         if (!fg || !fg->reason || isAllowed(fg, at)) {
-            returnToWork(fg, at);
+            returnToWork(fg, at, QuietStretch::skip);
             return;
         }
         syncTick();
@@ -130,7 +132,7 @@ void DriftMonitor::cleanBookkeeping(const Foreground& fg, WallTime at)
     }
 }
 
-void DriftMonitor::returnToWork(const std::optional<Foreground>& fg, WallTime at)
+void DriftMonitor::returnToWork(const std::optional<Foreground>& fg, WallTime at, QuietStretch quiet)
 {
     std::string outcome = "returned";
     std::optional<Distractor::Rescue> rescue;
@@ -150,7 +152,7 @@ void DriftMonitor::returnToWork(const std::optional<Foreground>& fg, WallTime at
         if (onBackOnTask) onBackOnTask();
         if (onDid) onDid(ZelkorDid::Kind::catchBack, catchName);
     }
-    if (!s_.block.isVisible()) noteQuietStretch(at);
+    if (quiet == QuietStretch::note) noteQuietStretch(at);
     syncTick();
 }
 
@@ -241,7 +243,7 @@ void DriftMonitor::timeStretch(const Foreground& fg, WallTime at, std::optional<
 
 void DriftMonitor::noteQuietStretch(WallTime at)
 {
-    const auto& cadence = s_.tracker.cadence();
+    const auto& cadence = tracker().cadence();
     const double typingMs = cadence.lifetimeTypingMs();
     const double chars = static_cast<double>(cadence.lifetimeChars());
     if (!counters_.quietSince || !counters_.quietEffortBase) {

@@ -44,17 +44,17 @@ std::vector<std::string> DriftMonitor::restrictedList(const std::string& commitm
 std::optional<DriftMonitor::Foreground> DriftMonitor::readForeground()
 {
     // 1. The tracker's current segment.
-    const auto& segment = s_.tracker.current();
+    const auto& segment = tracker().current();
     if (!segment || !segment->bundle) return std::nullopt;
     const std::string bundle = *segment->bundle;
     const std::int32_t pid = segment->pid;
     const auto& name = segment->name;
 
     // 2, 3. The tab and the window title.
-    const auto tab = s_.tracker.currentBrowserTab();
+    const auto tab = tracker().currentBrowserTab();
     const auto host = tab ? tab->host() : std::nullopt;
-    s_.tracker.noteBrowserHost(host, bundle);
-    const auto windowTitle = s_.tracker.windowTitle(pid);
+    tracker().noteBrowserHost(host, bundle);
+    const auto windowTitle = tracker().windowTitle(pid);
 
     // 4 to 8. The judge over the session's lists, then the page judge.
     const std::string cid = commitmentId();
@@ -80,7 +80,7 @@ std::optional<DriftMonitor::Foreground> DriftMonitor::readForeground()
     // 10 to 13. Subject, standing and the between-destinations mark.
     const std::string subject = Distractor::subjectKey(s_.browsers, bundle, tab);
     const WallTime at = now();
-    const auto standing = s_.tracker.currentStanding(at);
+    const auto standing = tracker().currentStanding(at);
     const auto notADestination = standing ? standing->kind : std::nullopt;
     const bool own = bundle == s_.ownBundleId;
     const bool systemSurface = own || isSystemSurface(bundle);
@@ -163,7 +163,7 @@ Distractor::Judgement DriftMonitor::judgePage(Distractor::Judgement judgement, c
     }
 
     // 5. Ask, with the page's text only when nothing else says what it is.
-    const std::int32_t pid = s_.tracker.current() ? s_.tracker.current()->pid : 0;
+    const std::int32_t pid = tracker().current() ? tracker().current()->pid : 0;
     s_.pageJudge.consider(cid, *pageKey, dual->page, [&] {
         PageJudge::Request request;
         request.host = tab->host().value_or(dual->site);
@@ -171,8 +171,8 @@ Distractor::Judgement DriftMonitor::judgePage(Distractor::Judgement judgement, c
         request.page = dual->page;
         request.query = dual->query;
         request.searchedFor = searchedFor;
-        if (!dual->query && !searchedFor && PageJudge::titleSaysLittle(tab->title) && s_.focus) {
-            request.excerpt = s_.focus->pageExcerpt(pid, bundle);
+        if (!dual->query && !searchedFor && PageJudge::titleSaysLittle(tab->title) && s_.pageExcerptNow) {
+            request.excerpt = s_.pageExcerptNow(pid, bundle);
         }
         return request;
     });

@@ -226,6 +226,14 @@ TEST_F(DriftMonitorRules, StartingTwiceLeavesOneTimerOfEachKind)
     EXPECT_EQ(queue.pendingCount(), once);
     monitor.stop();
     EXPECT_FALSE(monitor.running());
+
+    // A page verdict that lands after the stop guards nothing and arms no timer.
+    const auto stopped = queue.pendingCount();
+    const int passes = rig.passes;
+    rig.pageJudge->onVerdict();
+    queue.runUntilIdle();
+    EXPECT_EQ(queue.pendingCount(), stopped);
+    EXPECT_EQ(rig.passes, passes);
 }
 
 TEST_F(DriftMonitorRules, ACheckOffTheTickKeepsTheSlowTimer)

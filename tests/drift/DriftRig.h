@@ -33,7 +33,9 @@ struct DriftRig {
     static inline const AppInstance kChrome{103, "com.google.Chrome", "Google Chrome"};
     static inline const AppInstance kGame{104, "org.example.Puzzle", "Puzzle"};
 
-    explicit DriftRig(TestMainQueue& q) : queue(q)
+    // Over `desktop` when given (a real window manager), else over the
+    // rig's own scripted applications.
+    explicit DriftRig(TestMainQueue& q, RunningApps* desktop = nullptr) : queue(q), running(desktop ? *desktop : apps)
     {
         session = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", "active"}, {"mode", "guard"}};
         context = {{"session_id", "s1"}, {"restrict_list", nlohmann::json::array()}, {"allow_list", nlohmann::json::array()},
@@ -45,13 +47,13 @@ struct DriftRig {
             .queue = queue,
             .clock = queue.clock(),
             .supa = *supa,
-            .tracker = rig.tracker,
+            .tracker = [this]() -> ActivityTracker& { return rig.tracker; },
             .store = rig.store,
             .block = block,
             .notifier = *notifier,
             .classifier = *classifier,
             .pageJudge = *pageJudge,
-            .apps = apps,
+            .apps = running,
             .trust = rig.trust,
             .browsers = rig.browsers,
             .input = rig.clocks,
@@ -140,7 +142,8 @@ struct DriftRig {
 
     TestMainQueue& queue;
     FakeRunningApps apps;
-    TrackerRig rig{queue, apps, "mac-TEST"};
+    RunningApps& running;
+    TrackerRig rig{queue, running, "mac-TEST"};
     FakeHttpTransport http{queue};
     std::shared_ptr<SupabaseClient> supa = std::make_shared<SupabaseClient>(BackendConfig{"http://127.0.0.1:9", "pk"}, http, queue, queue.clock());
     FakeScreenInfo screens;
