@@ -25,6 +25,7 @@
 #include "interventions/LiveOverlayPanelFactory.h"
 #include "judgement/ForegroundClassifier.h"
 #include "judgement/PageJudge.h"
+#include "judgement/RelevanceShadow.h"
 #include "judgement/RemoteJudgement.h"
 #include "judgement/WordEmbedding.h"
 #include "platform/AccessibilityReader.h"
@@ -175,15 +176,9 @@ AppDelegate::AppDelegate(AppSeams seams)
               .playTap = [] {},
           })),
       assistant_(std::make_unique<AssistantModel>(seams_.queue, seams_.clock, seams_.display, AssistantActions{})),
-      // Services not built yet
-      driftMonitor_(*sessionReader_),
       // Relevance judgement
       trace_(std::make_unique<WorkspaceTrace>(seams_.clock, traceFile(seams_.storeFolder))),
       mainThreadReads_(std::make_unique<MainThreadReads>(seams_.queue)),
-      judging_(std::make_shared<RemoteJudgement>(*gate_, *calls_, *supa_, seams_.apps, seams_.queue,
-          // Categories come with the desktop entries' reader; until then a
-          // subject is judged by its name and bundle alone.
-          [](const std::string&) { return std::optional<std::string>(); }, driftMonitor_)),
       classifier_(std::make_shared<ForegroundClassifier>(seams_.queue, seams_.clock,
           ForegroundClassifier::LocalScore::of(seams_.words ? *seams_.words : WordEmbedding::unavailableEmbedding()),
           seams_.accessibility ? seams_.accessibility->queue() : *mainThreadReads_)),
@@ -215,14 +210,62 @@ AppDelegate::AppDelegate(AppSeams seams)
         windowText_ = std::make_unique<WindowText>(*seams_.accessibility, seams_.clock, self, seams_.categoriesOf);
     }
     if (seams_.modifiers) hotkey_ = std::make_unique<SummonHotkey>(*seams_.modifiers, seams_.queue);
-    hub_ = std::make_unique<SessionChangeHub>(*sessionReader_,
-        SessionChangeHub::Parts{*this, panelModel_, flipTimer_, driftMonitor_, workspaces_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
     // The block puts nothing up until the drift monitor shows it.
     overlayPlates_ = std::make_unique<LiveOverlayPanelFactory>(seams_.queue, seams_.clock, textScale_, appearance_);
     blockOverlay_ = std::make_unique<BlockOverlay>(seams_.screens, *overlayPlates_);
+    makeDriftMonitor();
+    judging_ = std::make_shared<RemoteJudgement>(*gate_, *calls_, *supa_, seams_.apps, seams_.queue,
+        // Categories come with the desktop entries' reader; until then a
+        // subject is judged by its name and bundle alone.
+        [](const std::string&) { return std::optional<std::string>(); }, *driftMonitor_);
+    hub_ = std::make_unique<SessionChangeHub>(*sessionReader_,
+        SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, workspaces_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
 }
 
 AppDelegate::~AppDelegate() = default;
+
+// The monitor and everything it reads through; the tracker is made when the
+// monitor first reads it, and dies after it.
+void AppDelegate::makeDriftMonitor()
+{
+    shadowScoring_ = std::make_unique<LiveSerialQueue>("com.halvek.qel.desktop.shadow-score");
+    shadowWriter_ = std::make_unique<LiveSerialQueue>(RelevanceShadow::queueLabel());
+    if (!seams_.productFolder.empty()) shadow_ = std::make_unique<RelevanceShadow>(*shadowWriter_, seams_.productFolder);
+    const auto& words = seams_.words ? *seams_.words : WordEmbedding::unavailableEmbedding();
+    driftMonitor_ = std::make_shared<DriftMonitor>(DriftMonitor::Services{
+        .queue = seams_.queue,
+        .clock = seams_.clock,
+        .supa = *supa_,
+        .tracker = [this]() -> ActivityTracker& { return tracker(); },
+        .store = *store_,
+        .block = *blockOverlay_,
+        .notifier = *notifier_,
+        .classifier = *classifier_,
+        .pageJudge = *pageJudge_,
+        .apps = seams_.apps,
+        .trust = seams_.trust,
+        .browsers = *browsers_,
+        .input = *inputClocks_,
+        .trace = *trace_,
+        .flags = flags_,
+        .focus = focusContext_.get(),
+        .windowText = windowText_.get(),
+        .pageExcerptNow = [this](std::int32_t pid, const std::string& bundle) -> std::optional<std::string> {
+            if (!seams_.accessibility || !focusContext_) return std::nullopt;
+            auto text = std::make_shared<std::optional<std::string>>();
+            // The read runs on the reader's queue; an answer later than the bound is dropped.
+            seams_.accessibility->runAndWait([focus = focusContext_.get(), text, pid, bundle] { *text = focus->pageExcerpt(pid, bundle); },
+                FocusContext::kWaitBound);
+            return *text;
+        },
+        .categoriesOf = seams_.categoriesOf,
+        .background = *shadowScoring_,
+        .shadowScore = ForegroundClassifier::LocalScore::of(words).score,
+        .shadowLog = shadow_.get(),
+        .ownBundleId = seams_.ownBundleId,
+    });
+    driftMonitor_->init();
+}
 
 void AppDelegate::step(const char* name)
 {
@@ -301,7 +344,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("prefsApplied");
     notifier_->setEnabled(store_->notificationsEnabled());
     sounds_.enabled = store_->soundEnabled();
-    driftMonitor_.enforcementEnabled = store_->blockEnabled();
+    driftMonitor_->enforcementEnabled = store_->blockEnabled();
 
     step("driftCounts");
     if (auto stats = store_->readDriftStats()) {
@@ -310,12 +353,14 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     step("driftHooks");
-    driftMonitor_.onStateChange = weakly([](AppDelegate& self) { self.refreshStatusIcon(); });
+    driftMonitor_->tokenProvider = tokenProvider();
+    driftMonitor_->userIdProvider = weakly([](AppDelegate& self) { return self.gate_->userId(); });
+    driftMonitor_->onStateChange = weakly([](AppDelegate& self) { self.refreshStatusIcon(); });
     wireJudgement();
     step("panelWorkspaceHooks");
     step("hiddenAppLedger");
     step("driftRemainingHooks");
-    driftMonitor_.onIntentChange = weakly([](AppDelegate& self) {
+    driftMonitor_->onIntentChange = weakly([](AppDelegate& self) {
         self.sessionReader_->refresh();
         self.growthReader_.refresh();
         self.applyTrackingScope();
@@ -417,7 +462,7 @@ void AppDelegate::applicationDidFinishLaunching()
     refreshCalendarEdge();
     onboarding_.refreshCalibration(false);
     account_->primeAccountPrefs();
-    driftMonitor_.refreshAlways();
+    driftMonitor_->refreshAlways();
     onboarding_.migrateOnboardProfile();
 
     step("reveals");
@@ -461,7 +506,7 @@ void AppDelegate::wireAccount()
     h.setPanelPrefs = [](const AccountPrefs&) {};
     h.setAmbientEnabled = weakly([](AppDelegate& self, bool on) { self.panelModel_.setAmbientEnabled(on); });
     h.growthSeedFrom = weakly([](AppDelegate& self, const std::optional<std::string>& userId) { return self.growthReader_.seedFrom(userId); });
-    h.refreshAlways = weakly([](AppDelegate& self) { self.driftMonitor_.refreshAlways(); });
+    h.refreshAlways = weakly([](AppDelegate& self) { self.driftMonitor_->refreshAlways(); });
     h.resetDriftsToday = weakly([](AppDelegate& self, const std::string& dayKey) {
         self.driftsToday_ = 0;
         self.driftsDayKey_ = dayKey;
@@ -481,7 +526,7 @@ void AppDelegate::wireAccount()
     };
 
     auto& p = presence_->hooks;
-    p.activeBlockLabel = weakly([](AppDelegate& self) { return self.driftMonitor_.activeBlockLabel(); });
+    p.activeBlockLabel = weakly([](AppDelegate& self) { return self.driftMonitor_->activeBlockLabel(); });
     p.secondsSinceAnyInput = weakly([](AppDelegate& self) { return self.inputClocks_->secondsSinceAnyInput().count(); });
     p.phoneEverSeen = weakly([](AppDelegate& self) { return self.panelModel_.phoneEverSeen(); });
     p.reloadPresence = weakly([](AppDelegate& self) { self.panelModel_.refreshPresence(); });
@@ -490,7 +535,7 @@ void AppDelegate::wireAccount()
     });
 
     auto& f = dayFeed_->hooks;
-    f.refreshDriftSession = weakly([](AppDelegate& self) { self.driftMonitor_.refreshSession(); });
+    f.refreshDriftSession = weakly([](AppDelegate& self) { self.driftMonitor_->refreshSession(); });
     f.refreshSessionReader = weakly([](AppDelegate& self) { self.sessionReader_->refresh(); });
     f.reloadDayData = weakly([](AppDelegate& self) { self.dailyLoop_.loop->dayFeedChanged(); });
     f.refreshPickups = weakly([](AppDelegate& self) { self.dailyLoop_.refreshPickups(); });
@@ -506,7 +551,7 @@ void AppDelegate::wireSensing()
     auto& t = tracker();
     t.didFinalize = weakly([](AppDelegate& self, const QueuedActivity& row) { self.pending_->enqueue(row); });
     t.userId = weakly([](AppDelegate& self) { return self.gate_->userId(); });
-    t.liveSessionId = weakly([](AppDelegate& self) { return self.driftMonitor_.liveSessionId(); });
+    t.liveSessionId = weakly([](AppDelegate& self) { return self.driftMonitor_->liveSessionId(); });
 }
 
 void AppDelegate::wireSessions()
@@ -525,7 +570,7 @@ void AppDelegate::wireSessions()
     sessionController_->onAuthored = weakly([](AppDelegate& self, const std::string& sessionId, const std::string& state) {
         self.sessionReader_->applyOptimistic(sessionId, state);
         self.sessionReader_->refreshSoon();
-        self.driftMonitor_.refreshSession();
+        self.driftMonitor_->refreshSession();
         self.panelModel_.refresh();
     });
     sessionController_->onError = weakly([](AppDelegate& self, const std::string& sentence) { self.controlRoad_->presentControlError(sentence); });
@@ -540,9 +585,9 @@ void AppDelegate::wireSessions()
 void AppDelegate::wireJudgement()
 {
     judging_->hooks.liveCommitmentId = weakly([](AppDelegate& self) -> std::optional<std::string> {
-        const auto live = self.driftMonitor_.liveSession();
-        if (!live || live->commitmentId.empty()) return std::nullopt;
-        return live->commitmentId;
+        const auto& live = self.driftMonitor_->liveSession();
+        if (!live || !live->commitment_id || live->commitment_id->empty()) return std::nullopt;
+        return live->commitment_id;
     });
     // The workspace engine publishes no live workspace yet: no names.
     classifier_->ask = [weak = weak_from_this()](const std::optional<std::string>& appName, const std::optional<std::string>& host,

@@ -5,7 +5,7 @@
 #include "store/FeatureFlags.h"
 #include "app/StandInCoach.h"
 #include "app/DailyLoopServices.h"
-#include "app/StandInDriftMonitor.h"
+#include "drift/DriftMonitor.h"
 #include "app/StandInFlipTimer.h"
 #include "app/StandInGrowthReader.h"
 #include "app/StandInOnboarding.h"
@@ -53,6 +53,7 @@ class ControlRoad;
 class FocusContext;
 class ForegroundClassifier;
 class PageJudge;
+class RelevanceShadow;
 class RemoteJudgement;
 class SerialQueue;
 class WorkspaceTrace;
@@ -168,7 +169,7 @@ public:
     TokenGate& tokenGate() { return *gate_; }
     AccountService& account() { return *account_; }
     SessionReader& sessionReader() { return *sessionReader_; }
-    StandInDriftMonitor& driftMonitor() { return driftMonitor_; }
+    DriftMonitor& driftMonitor() { return *driftMonitor_; }
     // The block over every screen, for the drift monitor.
     BlockOverlay& blockOverlay() { return *blockOverlay_; }
     ActivityTracker& tracker();
@@ -220,6 +221,7 @@ private:
     void wireSessionRoads();
     std::optional<SessionView::Active> liveSession() const;
     void wireJudgement();
+    void makeDriftMonitor();
     void fillPanelActions();
     // The removal slot that the panel and the coach share.
     std::function<void(const std::string&, std::function<void(bool)>)> alwaysRemoveSlot();
@@ -321,7 +323,6 @@ private:
     std::unique_ptr<AssistantModel> assistant_;
 
     // ---- Services not built yet
-    StandInDriftMonitor driftMonitor_;
     StandInFlipTimer flipTimer_;
     StandInWorkspaces workspaces_;
     StandInSounds sounds_;
@@ -335,6 +336,10 @@ private:
     std::shared_ptr<RemoteJudgement> judging_;
     std::shared_ptr<ForegroundClassifier> classifier_;
     std::shared_ptr<PageJudge> pageJudge_;
+    // The shadow score runs on its own queue and logs on another.
+    std::unique_ptr<SerialQueue> shadowScoring_;
+    std::unique_ptr<SerialQueue> shadowWriter_;
+    std::unique_ptr<RelevanceShadow> shadow_;
 
     // ---- Design kit
     TextScale textScale_;
@@ -343,6 +348,9 @@ private:
     // ---- Interventions: the plates go before the factory that made them
     std::unique_ptr<LiveOverlayPanelFactory> overlayPlates_;
     std::unique_ptr<BlockOverlay> blockOverlay_;
+
+    // ---- Drift monitor: after what it is built on, so it goes first
+    std::shared_ptr<DriftMonitor> driftMonitor_;
 
     // ---- Main window
     PanelModel panelModel_;

@@ -12,7 +12,7 @@ void AppDelegate::wireCommitments()
 {
     auto& h = commitments_->hooks;
     h.panelRefresh = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
-    h.driftRefreshSession = weakly([](AppDelegate& self) { self.driftMonitor_.refreshSession(); });
+    h.driftRefreshSession = weakly([](AppDelegate& self) { self.driftMonitor_->refreshSession(); });
 
     const CommitmentSlots slots = CommitmentSlots::make(commitments_);
     // The tables' reorder slots speak of a direction as a step: up is

@@ -27,7 +27,7 @@ void AppDelegate::updateTracking()
     if (in && !userPaused()) {
         notifier_->requestAuthorization();
         applyTrackingScope();
-        driftMonitor_.start();
+        driftMonitor_->start();
         sessionReader_->start();
         growthReader_.start();
         // The first beat at once, the presence list while no phone was seen,
@@ -35,7 +35,7 @@ void AppDelegate::updateTracking()
         presence_->start();
     } else {
         tracker().stop();
-        driftMonitor_.stop();
+        driftMonitor_->stop();
         sessionReader_->stop();
         growthReader_.stop();
         presence_->stop();
@@ -47,7 +47,7 @@ std::optional<bool> AppDelegate::trackOnlyInSessionsPref() const { return store_
 
 void AppDelegate::applyTrackingScope()
 {
-    const auto decision = TrackingScope::decide(signedIn(), userPaused(), trackOnlyInSessionsPref(), driftMonitor_.liveSession().has_value());
+    const auto decision = TrackingScope::decide(signedIn(), userPaused(), trackOnlyInSessionsPref(), driftMonitor_->liveSession().has_value());
     if (decision == TrackingScope::Decision::start) {
         tracker().start();
     } else {

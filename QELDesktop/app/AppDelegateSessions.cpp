@@ -50,7 +50,7 @@ void AppDelegate::wireSessionRoads()
     s.claimMilestone = weakly([](AppDelegate& self, const std::string& userId, const std::string& name) { return self.store_->claimMilestone(userId, name); });
     s.reportMilestone = weakly([](AppDelegate& self, const std::string& name) { self.flush_->reportMilestone(name); });
     s.refreshReaderSoon = weakly([](AppDelegate& self) { self.sessionReader_->refreshSoon(); });
-    s.refreshDriftSession = weakly([](AppDelegate& self) { self.driftMonitor_.refreshSession(); });
+    s.refreshDriftSession = weakly([](AppDelegate& self) { self.driftMonitor_->refreshSession(); });
     s.showToday = weakly([](AppDelegate& self) {
         self.panelModel_.setSection(PanelModel::Section::today);
         self.panelModel_.refresh();

@@ -13,7 +13,7 @@
 void AppDelegate::setBlocking(bool on)
 {
     store_->setBlockEnabled(on);
-    driftMonitor_.enforcementEnabled = on;
+    driftMonitor_->enforcementEnabled = on;
     panelModel_.refresh();
 }
 

@@ -34,20 +34,20 @@ MacStatus AppDelegate::makeStatus()
     status.email = session ? session->email : std::string();
     status.paused = userPaused();
     status.axTrusted = axTrusted;
-    status.guardState = driftMonitor_.guardState();
-    status.blockLabel = driftMonitor_.activeBlockLabel();
-    status.blockEndsAt = status.blockLabel ? driftMonitor_.sessionEndsAt() : std::nullopt;
-    status.stallOffer = driftMonitor_.stallOffer();
+    status.guardState = driftMonitor_->guardState();
+    status.blockLabel = driftMonitor_->activeBlockLabel();
+    status.blockEndsAt = status.blockLabel ? driftMonitor_->sessionEndsAt() : std::nullopt;
+    status.stallOffer = driftMonitor_->stallOffer();
     if (view.active) {
         const auto remaining = SessionClock::remainingMs(*view.active, now);
         status.overtime = remaining && *remaining < 0;
     } else {
-        status.overtime = driftMonitor_.overtime();
+        status.overtime = driftMonitor_->overtime();
     }
     status.driftsToday = driftsDayKey_ == todayKey() ? driftsToday_ : 0;
-    status.driftsThisSession = driftMonitor_.episodesThisSession() + (driftMonitor_.openDrift() ? 1 : 0);
-    status.mutes = driftMonitor_.mutes(now);
-    status.correctable = driftMonitor_.correctable();
+    status.driftsThisSession = driftMonitor_->episodesThisSession() + (driftMonitor_->openDrift().has_value() ? 1 : 0);
+    status.mutes = driftMonitor_->mutes(now);
+    status.correctable = driftMonitor_->correctable();
     if (auto cached = store_->pendingCountCache()) {
         status.pending = *cached;
     } else {
@@ -83,14 +83,14 @@ DMark::State AppDelegate::iconState()
         .signedIn = signedIn(),
         .axTrusted = seams_.trust.isTrusted(),
         .userPaused = userPaused(),
-        .guard = driftMonitor_.guardState(),
+        .guard = driftMonitor_->guardState(),
         .liveSession = sessionReader_->view().active.has_value(),
     });
 }
 
 std::string AppDelegate::statusAccessibilityLabel(DMark::State state)
 {
-    return StatusIcon::accessibilityLabel(state, sessionReader_->view().active, driftMonitor_.overtime(), seams_.clock.now());
+    return StatusIcon::accessibilityLabel(state, sessionReader_->view().active, driftMonitor_->overtime(), seams_.clock.now());
 }
 
 void AppDelegate::wireStatusItem()

@@ -1,5 +1,5 @@
 #pragma once
 
-// The drift monitor's state. The monitor itself is not built yet; when it
-// is, it takes this type over as DriftMonitor::GuardState.
+// What the status shows of the drift monitor; DriftMonitor::GuardState.
+// Kept in its own header so the status records need not see the monitor.
 enum class GuardState { idle, guarding, drifting };

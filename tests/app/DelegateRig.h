@@ -74,6 +74,7 @@ protected:
     int quitRequests = 0;
     std::vector<std::string> steps;
     std::shared_ptr<AppDelegate> delegate;
+    std::string monitorSessions = "[]"; // what the drift monitor's read of the live session finds
 
     DelegateRig()
     {
@@ -82,9 +83,12 @@ protected:
             backend.answer(call, 200, "[]");
         backend.answer(Call::insertEvent, 201, "");
         // The planning function answers an object to every other action.
-        http.responder = [serve = http.responder](const HttpRequest& request) -> std::optional<HttpResult> {
+        http.responder = [this, serve = http.responder](const HttpRequest& request) -> std::optional<HttpResult> {
             if (FakeSessionBackend::classify(request) == Call::other && request.url.find("/functions/v1/brain") != std::string::npos)
                 return FakeHttpTransport::response(200, R"({"ok":true})");
+            // The drift monitor reads the live session on its own.
+            if (request.url.find("/rest/v1/sessions?") != std::string::npos && request.url.find("owner_device") != std::string::npos)
+                return FakeHttpTransport::response(200, monitorSessions);
             return serve(request);
         };
     }
@@ -168,6 +172,7 @@ protected:
         nlohmann::json row = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", state}, {"mode", "guard"}, {"planned_start", "2026-01-01T09:00:00.000Z"},
             {"planned_end", plannedEnd}, {"actual_start_ms", "1767258000000"}};
         backend.answer(Call::currentSession, 200, nlohmann::json::array({row}).dump());
+        monitorSessions = nlohmann::json::array({row}).dump();
         backend.answer(Call::commitmentDetail, 200, R"([{"outcome":"Ship it"}])");
     }
 

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 // The running applications of the virtual display for the X11 tests, with
-// two desktop entries their windows are named by: WM_CLASS "Slack" (the
-// catalogues' com.tinyspeck.slackmacgap) and "ExampleNotes"
-// (org.example.Notes). Needs qel_live.
+// the desktop entries their windows are named by: WM_CLASS "Slack" (the
+// catalogues' com.tinyspeck.slackmacgap), "ExampleNotes"
+// (org.example.Notes) and "Spotify" (com.spotify.client). Needs qel_live.
 class TestDesktopApps {
 public:
     explicit TestDesktopApps(TestMainQueue& queue) : queue_(queue)
@@ -22,6 +22,7 @@ public:
         AtomicFile::write(applications_ / "slack.desktop", "[Desktop Entry]\nType=Application\nName=Slack\nStartupWMClass=Slack\nExec=slack\n");
         AtomicFile::write(applications_ / "org.example.Notes.desktop",
                           "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=ExampleNotes\nExec=notes\n");
+        AtomicFile::write(applications_ / "spotify.desktop", "[Desktop Entry]\nType=Application\nName=Spotify\nStartupWMClass=Spotify\nExec=spotify\n");
         identity_ = std::make_unique<LiveAppIdentity>(DesktopEntries::load({applications_.path()}), getpid());
         apps_ = std::make_unique<LiveRunningApps>(queue, *identity_, getpid());
     }
