@@ -258,6 +258,18 @@ TEST(WorkspaceResolverTest, ReadinessFollowsItsOrder)
     EXPECT_EQ(offered, (std::vector<std::string>{"pix.one", "pix.two", "pix.three", "pix.four", "pix.five", "pix.six"}));
 }
 
+TEST(WorkspaceResolverTest, CandidatesNeverOfferThisProgramOrASurface)
+{
+    const R::Catalog apps{{"com.apple.finder", "Finder", false}, {"a.fine", "Fine Tune", false},
+        {"com.halvek.qel.desktop", "Finance Zelkor", false}, {"a.finch", "Finch", false}};
+    std::vector<std::string> offered;
+    for (const auto& app : R::candidates("fin", apps)) offered.push_back(app.bundleId);
+    EXPECT_EQ(offered, (std::vector<std::string>{"a.fine", "a.finch"}));
+    EXPECT_TRUE(R::candidates("Finder app", {apps[0]}).empty());
+    // A word with a qualifier looks again without it.
+    EXPECT_EQ(R::candidates("fin desktop", apps).size(), 2u);
+}
+
 TEST(WorkspaceResolverTest, DerivedValuesOfAState)
 {
     WorkspaceResourceState bound{member(Kind::app, "slack", "Slack", "com.tinyspeck.slackmacgap"), WorkspaceReadiness::ready};

@@ -82,7 +82,7 @@ WorkspaceResourceState readiness(const WorkspaceLaunchResource& resource, const 
 
 // Up to 6 installed apps a word may mean: exact, forward alias, prefix (a
 // key of three characters or more), else those of the word without its
-// qualifier. This program and the surfaces are not left out here.
+// qualifier; never this program or a system surface.
 std::vector<CatalogApp> candidates(std::string_view entry, const Catalog& catalog);
 
 // The states without a later row of the same app (bundle ids compared

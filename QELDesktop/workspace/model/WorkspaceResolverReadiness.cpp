@@ -106,7 +106,8 @@ std::vector<CatalogApp> candidates(std::string_view entry, const Catalog& catalo
     std::vector<CatalogApp> out;
     const auto collect = [&](auto&& holds) {
         for (std::size_t i = 0; i < catalog.size(); ++i) {
-            if (!holds(names[i])) continue;
+            // Nothing offers this program or a system surface as a member's app.
+            if (!holds(names[i]) || !mayBind(catalog[i])) continue;
             const bool seen = std::any_of(out.begin(), out.end(), [&](const CatalogApp& app) { return app.bundleId == catalog[i].bundleId; });
             if (!seen) out.push_back(catalog[i]);
         }
