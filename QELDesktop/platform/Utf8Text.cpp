@@ -296,6 +296,29 @@ bool isLetterOrNumber(char32_t c)
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
+bool isLetterMarkOrNumber(char32_t c)
+{
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+std::string keptCodePoints(std::string_view text, bool (*test)(char32_t))
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto size = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < size;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, size, c);
+        const char32_t point = c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+        if (!test(point)) continue;
+        if (c < 0) out += "\xEF\xBF\xBD";
+        else out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    }
+    return out;
+}
+
 bool isNumeric(char32_t c)
 {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;

@@ -62,6 +62,12 @@ bool anyCodePoint(std::string_view text, bool (*test)(char32_t));
 
 // Whether a code point has Unicode's letter (L*) or number (N*) property.
 bool isLetterOrNumber(char32_t c);
+// Whether a code point has Unicode's letter (L*), mark (M*) or number (N*)
+// property.
+bool isLetterMarkOrNumber(char32_t c);
+// The code points of the text for which `test` holds, in order; invalid
+// bytes are tested (and kept) as U+FFFD.
+std::string keptCodePoints(std::string_view text, bool (*test)(char32_t));
 // Whether a code point has a Unicode numeric value (decimal digits, and
 // also fractions, Roman numerals, superscripts and the like).
 bool isNumeric(char32_t c);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/launch/WorkspaceMode.h"
+#include "workspace/model/WorkspaceReadinessCensus.h"
 
 #include <optional>
 #include <string>
@@ -13,16 +14,7 @@
 // rest of that preflight for its own steps.
 struct StartPreflight {
     // Resources per readiness.
-    struct Census {
-        int ready = 0;
-        int browser = 0;
-        int needsChoice = 0;
-        int unavailable = 0;
-        int removed = 0;
-        int needsDestination = 0;
-
-        bool operator==(const Census&) const = default;
-    };
+    using Census = WorkspaceReadinessCensus;
 
     std::string commitmentId;
     std::optional<WorkspaceMode> preferredMode;

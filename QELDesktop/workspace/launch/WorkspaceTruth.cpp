@@ -60,4 +60,35 @@ bool appNameMatchesAnyOf(std::string_view appName, const std::vector<std::string
     return false;
 }
 
+std::pair<std::vector<std::string>, std::vector<std::string>> withoutRemoved(const std::vector<std::string>& apps,
+    const std::vector<std::string>& sites, const std::vector<WorkspaceSubject>& removed)
+{
+    if (removed.empty()) return {apps, sites};
+    const std::unordered_set<WorkspaceSubject, WorkspaceSubject::Hash> gone(removed.begin(), removed.end());
+    const auto isGone = [&](const std::optional<WorkspaceSubject>& subject) { return subject && gone.contains(*subject); };
+    std::pair<std::vector<std::string>, std::vector<std::string>> kept;
+    for (const auto& text : apps)
+        if (!isGone(WorkspaceSubject::ofEntry(text))) kept.first.push_back(text);
+    for (const auto& text : sites) {
+        std::optional<WorkspaceSubject> subject;
+        if (const auto host = WorkspaceSubject::normalizedHost(text)) subject = WorkspaceSubject{WorkspaceSubject::Kind::website, *host};
+        else subject = WorkspaceSubject::ofEntry(text);
+        if (!isGone(subject)) kept.second.push_back(text);
+    }
+    return kept;
+}
+
+std::vector<WorkspaceSubject> removedFromWork(const std::vector<WorkspaceResourceState>& states,
+    const std::unordered_set<WorkspaceSubject, WorkspaceSubject::Hash>& own)
+{
+    std::vector<WorkspaceSubject> out;
+    std::unordered_set<WorkspaceSubject, WorkspaceSubject::Hash> taken;
+    for (const auto& state : states) {
+        const auto& subject = state.resource.subject;
+        if (state.readiness != WorkspaceReadiness::removed || !own.contains(subject)) continue;
+        if (taken.insert(subject).second) out.push_back(subject);
+    }
+    return out;
+}
+
 } // namespace WorkspaceTruth

@@ -2,12 +2,15 @@
 
 #include "workspace/launch/ActiveWorkspaceSession.h"
 #include "workspace/launch/WorkspaceSubject.h"
+#include "workspace/model/WorkspaceResourceState.h"
 
 #include <cstddef>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 // What the workspace knows that relevance judgement asks about: whose live
@@ -40,5 +43,17 @@ nlohmann::json classifyBody(const std::optional<std::string>& appName, const std
 // characters or more) contains it. Names are compared as given; names of
 // fewer than three characters are skipped.
 bool appNameMatchesAnyOf(std::string_view appName, const std::vector<std::string>& names);
+
+// A commitment's app and site texts without those whose subject the user
+// removed from this work; kept texts are unchanged and in order. An app
+// text is read as a typed word; a site text by its host key, else as a
+// typed word.
+std::pair<std::vector<std::string>, std::vector<std::string>> withoutRemoved(const std::vector<std::string>& apps,
+    const std::vector<std::string>& sites, const std::vector<WorkspaceSubject>& removed);
+
+// The subjects of the rows marked removed that are among the commitment's
+// own, once each, in order.
+std::vector<WorkspaceSubject> removedFromWork(const std::vector<WorkspaceResourceState>& states,
+    const std::unordered_set<WorkspaceSubject, WorkspaceSubject::Hash>& own);
 
 } // namespace WorkspaceTruth
