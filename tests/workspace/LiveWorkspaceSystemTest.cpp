@@ -177,4 +177,26 @@ TEST_F(LiveWorkspaceSystemTest, FullScreenGoesOnAndOff)
     EXPECT_FALSE(system->leaveFullScreen("com.halvek.qel.desktop"));
 }
 
+TEST_F(LiveWorkspaceSystemTest, WindowControlListsFramesAndCloses)
+{
+    ASSERT_TRUE(windows.available());
+    TestWindow notes("notes", "ExampleNotes", "Notes");
+    ASSERT_TRUE(notes.ok());
+    ASSERT_TRUE(waitFor([&] { return windows.ownerPid(notes.window()) == notes.pid(); }));
+    const auto listed = windows.stacking();
+    const auto found = std::find_if(listed.begin(), listed.end(), [&](const auto& w) { return w.window == notes.window(); });
+    ASSERT_NE(found, listed.end());
+    EXPECT_TRUE(found->normal);
+    EXPECT_GE(found->frame.width, 320); // the window, with the manager's frame around it
+    EXPECT_GE(found->frame.height, 200);
+
+    EXPECT_TRUE(windows.iconify(notes.window()));
+    EXPECT_TRUE(waitFor([&] { return windows.isHidden(notes.window()); }));
+    EXPECT_TRUE(windows.close(notes.window()));
+    EXPECT_TRUE(waitFor([&] {
+        const auto all = windows.stacking();
+        return std::none_of(all.begin(), all.end(), [&](const auto& w) { return w.window == notes.window(); });
+    }));
+}
+
 } // namespace
