@@ -2,6 +2,7 @@
 
 #include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
+#include "platform/DesktopExec.h"
 
 #include <algorithm>
 #include <cctype>
@@ -57,46 +58,39 @@ std::vector<std::string> splitList(const std::string& value)
     return out;
 }
 
-// The words of an Exec line up to the point we need: double quotes group,
-// and inside them a backslash escapes the next character.
-std::vector<std::string> execWords(std::string_view exec, std::size_t maxWords)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false, inWord = false;
-    for (std::size_t i = 0; i < exec.size() && words.size() < maxWords; ++i) {
-        const char c = exec[i];
-        if (quoted) {
-            if (c == '\\' && i + 1 < exec.size()) word += exec[++i];
-            else if (c == '"') quoted = false;
-            else word += c;
-        } else if (c == '"') {
-            quoted = true;
-            inWord = true;
-        } else if (c == ' ' || c == '\t') {
-            if (inWord) words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord && words.size() < maxWords) words.push_back(std::move(word));
-    return words;
-}
-
 } // namespace
 
 std::string DesktopEntry::program() const
 {
-    const auto words = execWords(exec, 16);
+    const auto words = DesktopExec::words(exec).value_or(std::vector<std::string>{});
     std::size_t i = 0;
     if (i < words.size() && (words[i] == "env" || words[i] == "/usr/bin/env")) {
         ++i;
         while (i < words.size() && words[i].find('=') != std::string::npos) ++i;
     }
     return i < words.size() ? words[i] : std::string();
+}
+
+std::string DesktopEntry::displayName(std::string_view locale) const
+{
+    // "de_AT.UTF-8@euro": lang_COUNTRY, then lang, then the plain name.
+    std::string tag(locale.substr(0, locale.find_first_of(".@")));
+    for (int pass = 0; pass < 2 && !tag.empty(); ++pass) {
+        if (const auto found = localizedNames.find(tag); found != localizedNames.end() && !found->second.empty()) return found->second;
+        tag = tag.substr(0, tag.find('_'));
+    }
+    return name;
+}
+
+bool DesktopEntry::shownIn(const std::vector<std::string>& desktops) const
+{
+    const auto listed = [&](const std::vector<std::string>& list) {
+        return std::any_of(desktops.begin(), desktops.end(), [&](const std::string& d) {
+            return std::any_of(list.begin(), list.end(), [&](const std::string& item) { return equalsIgnoringCase(item, d); });
+        });
+    };
+    if (!onlyShowIn.empty() && !listed(onlyShowIn)) return false;
+    return !listed(notShowIn);
 }
 
 std::optional<DesktopEntry> DesktopEntries::parse(std::string id, std::string_view text)
@@ -129,6 +123,10 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string id, std::string_vi
         else if (key == "Categories") entry.categories = splitList(value);
         else if (key == "NoDisplay") entry.noDisplay = value == "true";
         else if (key == "Hidden") entry.hidden = value == "true";
+        else if (key == "Icon") entry.icon = value;
+        else if (key == "OnlyShowIn") entry.onlyShowIn = splitList(value);
+        else if (key == "NotShowIn") entry.notShowIn = splitList(value);
+        else if (key.starts_with("Name[") && key.ends_with("]")) entry.localizedNames[std::string(key.substr(5, key.size() - 6))] = value;
     }
     if (!sawMain || type != "Application") return std::nullopt;
     return entry;

@@ -3,6 +3,7 @@
 #include "platform/AppFolders.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,17 @@ struct DesktopEntry {
     std::vector<std::string> categories;
     bool noDisplay = false;
     bool hidden = false;
+    std::string icon;
+    std::vector<std::string> onlyShowIn;
+    std::vector<std::string> notShowIn;
+    std::map<std::string, std::string, std::less<>> localizedNames; // Name[<locale>]
+
+    // Name[lang_COUNTRY], then Name[lang], then Name, for a locale such as
+    // "de_AT.UTF-8".
+    std::string displayName(std::string_view locale) const;
+    // OnlyShowIn and NotShowIn against the current desktops (compared
+    // ignoring case).
+    bool shownIn(const std::vector<std::string>& desktops) const;
 
     // The program Exec starts (its first word, quotes removed; a leading
     // "env VAR=value" is skipped), empty when there is none.

@@ -14,6 +14,7 @@ struct X11Desktop::Atoms {
     xcb_atom_t wmPid, wmName, utf8String, gtkApplicationId, kdeDesktopFile;
     xcb_atom_t wmWindowType, typeNormal, typeDesktop;
     xcb_atom_t wmState, stateSkipTaskbar;
+    xcb_atom_t stateHidden, stateFullscreen;
 };
 
 namespace {
@@ -89,7 +90,7 @@ std::unique_ptr<X11Desktop> X11Desktop::connect(const char* display)
     const char* names[] = {"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK",
                            "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE",
                            "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DESKTOP",
-                           "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"};
+                           "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN"};
     constexpr std::size_t count = sizeof(names) / sizeof(names[0]);
     xcb_intern_atom_cookie_t cookies[count];
     for (std::size_t i = 0; i < count; ++i) cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
@@ -102,7 +103,8 @@ std::unique_ptr<X11Desktop> X11Desktop::connect(const char* display)
         atoms[i] = reply->atom;
     }
     desktop->atoms_ = std::make_unique<Atoms>(Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7],
-                                                    atoms[8], atoms[9], atoms[10], atoms[11], atoms[12], atoms[13]});
+                                                    atoms[8], atoms[9], atoms[10], atoms[11], atoms[12], atoms[13],
+                                                    atoms[14], atoms[15]});
     // Legacy titles (WM_NAME) written by Xlib outside Latin-1 have this type.
     const auto compound = xcb_intern_atom(c, 0, 13, "COMPOUND_TEXT");
     Reply<xcb_intern_atom_reply_t> compoundReply{xcb_intern_atom_reply(c, compound, nullptr)};
@@ -204,8 +206,13 @@ std::vector<X11Desktop::WindowFacts> X11Desktop::facts(const std::vector<Window>
         const bool desktop = !types.empty() && types.front() == atoms_->typeDesktop;
         const bool normal = types.empty() || types.front() == atoms_->typeNormal;
         bool skipTaskbar = false;
-        for (auto s : states) skipTaskbar = skipTaskbar || s == atoms_->stateSkipTaskbar;
+        for (auto s : states) {
+            skipTaskbar = skipTaskbar || s == atoms_->stateSkipTaskbar;
+            f.iconified = f.iconified || s == atoms_->stateHidden;
+            f.fullScreen = f.fullScreen || s == atoms_->stateFullscreen;
+        }
         f.anyWindow = !desktop;
+        f.normalType = normal;
         f.taskbarWindow = normal && !skipTaskbar;
         out.push_back(std::move(f));
     }

@@ -27,6 +27,9 @@ public:
         WindowClues clues;
         bool taskbarWindow = false; // a NORMAL (or untyped) window not asking to be left off the taskbar
         bool anyWindow = false;     // a window at all (not a desktop background)
+        bool normalType = false;    // NORMAL or untyped: not a dock, panel, dialog or notification
+        bool iconified = false;     // _NET_WM_STATE_HIDDEN
+        bool fullScreen = false;    // _NET_WM_STATE_FULLSCREEN
     };
 
     // Nothing when no X display can be reached.

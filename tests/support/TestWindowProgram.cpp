@@ -1,7 +1,9 @@
 // A window of another process for the X11 tests: maps one top-level
 // window with the given WM_CLASS and title, prints its id, then follows
 // commands on standard input ("title TEXT") until standard input closes.
-//   zelkor-test-window INSTANCE CLASS TITLE [skip-taskbar]
+// With ZELKOR_TEST_WINDOW_ARGV set, it first appends "pid N" and then each
+// argument on a line of its own, and an empty line, to that file.
+//   zelkor-test-window INSTANCE CLASS TITLE [skip-taskbar | more arguments]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,16 @@ void setTitle(xcb_connection_t* c, xcb_window_t w, const std::string& title)
 
 int main(int argc, char** argv)
 {
+    const char* record = std::getenv("ZELKOR_TEST_WINDOW_ARGV");
+    const bool launchedFromEntry = record != nullptr;
+    if (record) {
+        if (FILE* file = std::fopen(record, "a")) {
+            std::fprintf(file, "pid %d\n", static_cast<int>(getpid()));
+            for (int i = 0; i < argc; ++i) std::fprintf(file, "%s\n", argv[i]);
+            std::fprintf(file, "\n");
+            std::fclose(file);
+        }
+    }
     if (argc < 4) return 2;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) return 1;
@@ -61,6 +73,12 @@ int main(int argc, char** argv)
         if (fds[0].revents & (POLLIN | POLLHUP)) {
             char buffer[512];
             const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            // Started from a desktop entry, it has no one to talk to: it
+            // stays until it is killed.
+            if (n <= 0 && launchedFromEntry) {
+                fds[0].fd = -1;
+                continue;
+            }
             if (n <= 0) break;
             pending.append(buffer, static_cast<size_t>(n));
             for (auto nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {

@@ -163,3 +163,19 @@ TEST(WorkspaceExclusionsTest, MayHide)
         EXPECT_TRUE(WorkspaceExclusions::mayHide(may)) << may;
     EXPECT_TRUE(WorkspaceExclusions::neverHide().contains("com.apple.Spotlight"));
 }
+
+TEST(WorkspaceURLHandOffTest, AnAddressLeavesAsOneHarmlessArgument)
+{
+    struct Case {
+        const char* name;
+        const char* input;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"plain", "https://docs.example/a?b=1&c=2", "https://docs.example/a?b=1&c=2"},
+        {"shell words encoded", "https://example.test/?q=$(touch x);'", "https://example.test/?q=%24%28touch%20x%29;%27"},
+        {"quotes and backslashes encoded", "https://example.test/\"a\\b`", "https://example.test/%22a%5Cb%60"},
+        {"a valid escape kept, a lone percent encoded", "https://example.test/%41%zz", "https://example.test/%41%25zz"},
+        {"not a web address", "javascript:alert(1)", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WorkspaceURL::forHandOff(c.input), c.expected) << c.name;
+}

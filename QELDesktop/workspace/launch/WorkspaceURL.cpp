@@ -5,6 +5,7 @@
 #include "platform/Utf8Text.h"
 
 #include <array>
+#include <cctype>
 
 namespace WorkspaceURL {
 
@@ -71,6 +72,36 @@ std::optional<std::string> sanitize(std::string_view input)
         url->query = kept.empty() ? std::nullopt : std::optional(kept);
     }
     return url->serialized();
+}
+
+std::optional<std::string> forHandOff(std::string_view text)
+{
+    // Blanks inside an address typed by a person are part of it.
+    std::string spaced;
+    for (const char c : Utf8Text::trimmed(text)) spaced += c == ' ' ? std::string("%20") : std::string(1, c);
+    const auto cleaned = sanitize(spaced);
+    if (!cleaned) return std::nullopt;
+    constexpr std::string_view kKept = "-._~:/?#[]@&=+,;";
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    const std::string& in = *cleaned;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        const bool escape = c == '%' && i + 2 < in.size() && isHex(in[i + 1]) && isHex(in[i + 2]);
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum || kKept.find(static_cast<char>(c)) != std::string_view::npos || escape) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += '%';
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0xF];
+    }
+    for (const char c : out) {
+        if (c == '"' || c == '\'' || c == '\\' || c == '`' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+    }
+    return out;
 }
 
 } // namespace WorkspaceURL

@@ -22,4 +22,11 @@ const std::set<std::string, std::less<>>& sensitiveKeys();
 // or password, no host, or text that does not parse.
 std::optional<std::string> sanitize(std::string_view text);
 
+// A cleaned address as it is handed to another program as one argument:
+// every byte other than the unreserved ones and the URL's own delimiters
+// (: / ? # [ ] @ & = + , ; and the % of a valid escape) percent-encoded.
+// Nothing when the address does not clean, or when a quote, a backslash or
+// a control character would remain.
+std::optional<std::string> forHandOff(std::string_view text);
+
 } // namespace WorkspaceURL
