@@ -386,4 +386,57 @@ TEST_F(AssistantModelActsTest, ProposalsOnTheCard)
     EXPECT_EQ(dismissed, 1);
 }
 
+TEST_F(AssistantModelActsTest, RecordedDictationJoinsTheTypedWords)
+{
+    std::function<void(bool, std::optional<std::string>)> started;
+    std::function<void(std::optional<std::string>, std::optional<std::string>)> finished;
+    AssistantActions a = table();
+    a.startDictation = [&](std::function<void(bool, std::optional<std::string>)> done) { started = std::move(done); };
+    a.finishDictation = [&](std::function<void(std::optional<std::string>, std::optional<std::string>)> done) { finished = std::move(done); };
+    model.setActions(a);
+    model.begin();
+    model.setInput("Call Ana");
+    model.toggleMic();
+    EXPECT_EQ(model.phase(), Phase::listening);
+    EXPECT_TRUE(model.usingFallback());
+    ASSERT_TRUE(started);
+    started(true, std::nullopt);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"mic-open"}));
+    model.send();
+    EXPECT_EQ(model.phase(), Phase::transcribing);
+    ASSERT_TRUE(finished);
+    finished(std::string("about the draft"), std::nullopt);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].back()["text"], "Call Ana about the draft");
+    EXPECT_FALSE(model.usingFallback());
+
+    // A send while transcribing does not wait for the recording's text.
+    reply(AssistantTurnResult{});
+    model.setInput("Plan");
+    model.toggleMic();
+    started(true, std::nullopt);
+    model.send();
+    model.send();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].back()["text"], "Plan");
+    finished(std::string("the week"), std::nullopt);
+    EXPECT_EQ(sent.size(), 2u) << "a turn is in flight";
+    EXPECT_EQ(model.state().input, "the week");
+
+    // Recorder failures keep the card listening with the line; nothing is sent.
+    reply(AssistantTurnResult{});
+    model.setInput("");
+    model.toggleMic();
+    started(false, std::string("Zelkor needs the microphone for this. Turn it on in System Settings, Privacy, Microphone."));
+    EXPECT_EQ(model.hint(), "Zelkor needs the microphone for this. Turn it on in System Settings, Privacy, Microphone.");
+    model.send();
+    finished(std::nullopt, std::string("Couldn\u2019t catch that. Try again, or type it."));
+    EXPECT_EQ(model.phase(), Phase::listening);
+    EXPECT_EQ(model.hint(), "Couldn\u2019t catch that. Try again, or type it.");
+    EXPECT_EQ(sent.size(), 2u);
+    model.toggleMic();
+    EXPECT_EQ(model.phase(), Phase::speaking);
+    EXPECT_EQ(sounds.back(), "record-stop");
+}
+
 } // namespace
