@@ -9,6 +9,7 @@
 #include "account/UploadFlush.h"
 #include "app/AppUpdater.h"
 #include "app/PanelWindow.h"
+#include "app/StandInAssistantPanel.h"
 #include "app/ZelkorToolbar.h"
 #include "app/StatusItemHost.h"
 #include "app/SummonHotkey.h"
@@ -170,12 +171,13 @@ AppDelegate::AppDelegate(AppSeams seams)
                   give(token.ok() ? std::optional(token.value()) : std::nullopt);
               });
           },
-          BrainStream::LatencySample{},
+          streamLatency(),
           AssistantTurnRequest::Hooks{
               .context = [this] { return assistantTurnContext(); }, // the request dies with the delegate
               .playTap = [] {},
           })),
-      assistant_(std::make_unique<AssistantModel>(seams_.queue, seams_.clock, seams_.display, AssistantActions{})),
+      assistant_(std::make_unique<AssistantModel>(seams_.queue, seams_.clock, seams_.display, AssistantActions{},
+          AssistantModel::Hooks{.clockLabel = [&locale = locale_](std::string_view time) { return Scheduler::clockLabel(time, locale); }})),
       // Relevance judgement
       trace_(std::make_unique<WorkspaceTrace>(seams_.clock, traceFile(seams_.storeFolder))),
       mainThreadReads_(std::make_unique<MainThreadReads>(seams_.queue)),
@@ -376,7 +378,8 @@ void AppDelegate::applicationDidFinishLaunching()
     wireUpdates();
 
     step("panelStatusHooks");
-    panelModel_.isCatchUp = [] { return false; };
+    // The main window shows the catch-up while the open card talks a drift through.
+    panelModel_.isCatchUp = weakly([](AppDelegate& self) { return self.coachPanel_ && self.coachPanel_->isOpen() && self.assistant_->drift().has_value(); });
     panelModel_.snapshot = [weak = weak_from_this()] {
         auto self = weak.lock();
         return self ? self->makeStatus() : MacStatus{};
@@ -395,11 +398,14 @@ void AppDelegate::applicationDidFinishLaunching()
     fillSettingsActions();
     step("windowController");
     step("coachHooks");
+    coachPanel_ = std::make_unique<StandInAssistantPanel>(*assistant_);
     step("assistantActions");
     fillAssistantActions();
     wireCommitments();
     wireDailyLoop();
     assistant_->setActions(assistantActions_);
+    assistant_->onExtend = weakly([](AppDelegate& self, int minutes) { self.overtime_->extendSession(minutes); });
+    assistant_->onLandIt = weakly([](AppDelegate& self) { self.finishRoad_->finishSession(); });
 
     step("summonGesture");
     hotkeyEnabled_ = store_->hotkeyEnabled();

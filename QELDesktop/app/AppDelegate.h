@@ -3,7 +3,6 @@
 #include "app/AppSeams.h"
 #include "app/StatusMenu.h"
 #include "store/FeatureFlags.h"
-#include "app/StandInCoach.h"
 #include "app/DailyLoopServices.h"
 #include "drift/DriftMonitor.h"
 #include "app/StandInFlipTimer.h"
@@ -13,6 +12,7 @@
 #include "app/StandInWorkspaces.h"
 #include "backend/TokenProvider.h"
 #include "coach/AssistantActions.h"
+#include "coach/BrainStream.h"
 #include "commitments/NotificationRouter.h"
 #include "commitments/Notifier.h"
 #include "judgement/Distractor.h"
@@ -44,6 +44,7 @@ class ActivityHealth;
 class ActivityTracker;
 class ActivityUploadQueue;
 class AssistantModel;
+class AssistantPanel;
 class AssistantTurnRequest;
 struct AssistantTurnContext;
 class BrowserTab;
@@ -230,6 +231,13 @@ private:
     void fillAssistantActions();
     // What a coach turn tells the server beside the transcript, read now.
     AssistantTurnContext assistantTurnContext();
+    // One "stream" sample per streamed coach reply, with its first byte.
+    BrainStream::LatencySample streamLatency() const;
+    std::optional<CoachFacts> coachFacts(const std::string& commitmentId) const;
+    void reportCoachResults(const std::string& turnId, const nlohmann::json& results);
+    // The summon of the panel and the status menu: to the open card, or a
+    // fresh conversation in a newly shown one.
+    void summonCoach();
     void wireCommitments();
     void wireDailyLoop();
     void installPowerObservers();
@@ -328,7 +336,8 @@ private:
     StandInSounds sounds_;
     StandInGrowthReader growthReader_;
     StandInOnboarding onboarding_;
-    StandInCoach coach_;
+    // The coach's card window; a stand-in without a window for now.
+    std::unique_ptr<AssistantPanel> coachPanel_;
 
     // ---- Relevance judgement (the drift monitor will own the two judges)
     std::unique_ptr<WorkspaceTrace> trace_;

@@ -61,10 +61,7 @@ void AppDelegate::fillPanelActions()
     a.setSound = weakly([](AppDelegate& self, bool on) { self.setSound(on); });
     a.setHotkey = weakly([](AppDelegate& self, bool on) { self.setHotkey(on); });
     a.setSummonGesture = weakly([](AppDelegate& self, SummonGesture gesture) { self.setSummonGesture(gesture); });
-    a.summonCoach = weakly([](AppDelegate& self) {
-        self.assistant_->begin();
-        self.coach_.summon();
-    });
+    a.summonCoach = weakly([](AppDelegate& self) { self.summonCoach(); });
     a.trySummon = a.summonCoach;
     a.isFirstWorkspace = [] { return false; };
     a.claimHint = weakly([](AppDelegate& self, FirstSession::Hint hint) {
@@ -185,6 +182,13 @@ void AppDelegate::fillAssistantActions()
         self->judging_->writeAlways(subject, bundle, allowed, std::move(completion));
     };
     a.alwaysRemove = alwaysRemoveSlot();
+    a.commitmentFacts = [weak = weak_from_this()](const std::string& id) -> std::optional<CoachFacts> {
+        auto self = weak.lock();
+        return self ? self->coachFacts(id) : std::nullopt;
+    };
+    a.reportResults = weakly([](AppDelegate& self, const std::string& turnId, const nlohmann::json& results) {
+        self.reportCoachResults(turnId, results);
+    });
 }
 
 // The user's own setup record says finished at once; it is confirmed only

@@ -1,5 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "account/GatedCalls.h"
+#include "coach/AssistantModel.h"
+#include "coach/AssistantPanel.h"
 #include "coach/AssistantTurnBody.h"
 #include "coach/AssistantTurnRequest.h"
 #include "coach_panel/AssistantWorkspaces.h"
@@ -8,6 +11,7 @@
 #include "sensing/CalendarReader.h"
 #include "session/SessionClock.h"
 #include "session/SessionReader.h"
+#include "store/Latency.h"
 #include "store/ZelkorDidLog.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 
@@ -80,4 +84,31 @@ AssistantTurnContext AppDelegate::assistantTurnContext()
         c.workspaces = AssistantWorkspaces::payload(WorkspaceRecipeStore(seams_.storeFolder, seams_.clock).namedWorkspaces(), kTurnWorkspaces);
     }
     return c;
+}
+
+BrainStream::LatencySample AppDelegate::streamLatency() const
+{
+    return [weak = std::weak_ptr<Latency>(latency_)](MonoTime startedAt, bool ok, std::optional<MonoTime> firstByteAt) {
+        if (auto latency = weak.lock()) latency->record("stream", startedAt, ok, firstByteAt);
+    };
+}
+
+// The panel keeps no commitment rows yet, so the facts come from the
+// session view alone.
+std::optional<CoachFacts> AppDelegate::coachFacts(const std::string& commitmentId) const
+{
+    return CoachFacts::of(commitmentId, sessionReader_->view(), {});
+}
+
+// Fire and forget: the server's answer changes nothing here.
+void AppDelegate::reportCoachResults(const std::string& turnId, const nlohmann::json& results)
+{
+    calls_->callBrainJSON("coach_results", nlohmann::json{{"turnId", turnId}, {"results", results}}, [](std::optional<nlohmann::json>) {});
+}
+
+void AppDelegate::summonCoach()
+{
+    if (coachPanel_->isOpen()) return assistant_->summonAgain();
+    coachPanel_->show();
+    assistant_->begin();
 }

@@ -50,6 +50,12 @@ void AppDelegate::wireCommitments()
     a.commitmentTitles = slots.commitmentTitles;
     a.titleForCommitment = slots.titleForCommitment;
     a.reschedule = slots.reschedule;
+    a.coachWrite = slots.coachWrite;
+    a.add = [add = slots.add](std::vector<ShapedProposal> proposals, std::vector<std::string> itemIds, AssistantActions::AddCompletion done) {
+        std::vector<CommitmentService::Proposal> made;
+        for (const auto& proposal : proposals) made.push_back({proposal.raw, nlohmann::json::object()});
+        add(made, itemIds, std::move(done));
+    };
     a.reorderCommitment = [reorder = slots.reorderCommitment, position](const std::string& id, std::optional<int> index,
                               const std::optional<std::string>& direction, AssistantActions::ReorderCompletion done) {
         reorder(id, position(index), direction, std::move(done));

@@ -5,6 +5,7 @@
 #include "account/TokenGate.h"
 #include "account/GatedCalls.h"
 #include "app/PanelWindow.h"
+#include "coach/BrainCoachStream.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "sensing/ActivityHealth.h"
@@ -79,6 +80,7 @@ void AppDelegate::wireSessionRoads()
     m.aiEnabled = weakly([](AppDelegate& self) { return self.account_->aiEnabled(); });
     m.liveFocus = weakly([](AppDelegate& self) { return self.tracker().liveFocus(); });
     m.refreshReaderSoon = s.refreshReaderSoon;
+    m.openStream = BrainCoachStream::opener(seams_.streams, seams_.queue, seams_.clock, streamLatency());
 
     controlRoad_->hooks = {
         .live = live,
@@ -138,6 +140,13 @@ void AppDelegate::wireSessionRoads()
         self.showWindow();
         self.startRoad_->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
     });
+    // Gone, the start is reported as not made.
+    c.start = [weak = weak_from_this()](const std::string& commitmentId, const std::optional<std::string>& workspaceId,
+                  std::optional<CoachLaunchChoice> choice, std::function<void(StartOutcome)> report) {
+        auto self = weak.lock();
+        if (!self) return report(StartOutcome{StartOutcome::Failed{StartRoad::kFailed}});
+        self->startRoad_->startSessionFromMac(commitmentId, workspaceId, choice, std::move(report));
+    };
     c.pauseWith = weakly([](AppDelegate& self, const std::string& reason) { self.overtime_->pauseWithReason(reason); });
     c.resumeAway = weakly([](AppDelegate& self) {
         self.away_->awayCardClosed();

@@ -3,8 +3,12 @@
 #include "coach/AssistantStreamSink.h"
 #include "coach/AssistantTurnResult.h"
 #include "coach/AssistantWorkingFacts.h"
+#include "coach/CoachFacts.h"
 #include "coach/CoachFinishOutcome.h"
+#include "coach/CoachLaunchChoice.h"
 #include "coach/CoachWrite.h"
+#include "coach/StartOutcome.h"
+#include "interventions/DriftOffer.h"
 #include "judgement/AlwaysAllow.h"
 #include "session/SessionControl.h"
 #include "shaping/DayDumpTurn.h"
@@ -47,6 +51,12 @@ struct AssistantActions {
     std::function<void(std::vector<ShapedProposal>, std::vector<std::string> itemIds, AddCompletion)> add =
         [](std::vector<ShapedProposal>, std::vector<std::string>, AddCompletion done) { done(kCannotHere, {}); };
     std::function<void(const DayDumpTurn&, bool edited)> publishDump = [](const DayDumpTurn&, bool) {};
+    // Never reports a start it did not make.
+    std::function<void(const std::string& commitmentId, const std::optional<std::string>& workspaceId, std::optional<CoachLaunchChoice>,
+        std::function<void(StartOutcome)>)>
+        start = [](const std::string&, const std::optional<std::string>&, std::optional<CoachLaunchChoice>, std::function<void(StartOutcome)> done) {
+            done(StartOutcome{StartOutcome::Failed{kCannotHere}});
+        };
     std::function<void(const std::string& commitmentId)> openPrepare = [](const std::string&) {};
     std::function<void(const std::string& entry)> addToWorkspace = [](const std::string&) {};
     std::function<void(const std::string& entry)> removeFromWorkspace = [](const std::string&) {};
@@ -77,11 +87,15 @@ struct AssistantActions {
     std::function<std::optional<std::string>(const std::string& commitmentId)> titleForCommitment = [](const std::string&) {
         return std::nullopt;
     };
+    std::function<void(DriftChoice::Kind)> driftChoice = [](DriftChoice::Kind) {};
     std::function<void()> driftTalkBegan = [] {};
     std::function<void()> driftActivity = [] {};
     std::function<void(const std::string& reason)> driftReason = [](const std::string&) {};
     std::function<void(const std::string& reason)> driftAllow = [](const std::string&) {};
     std::function<void(const std::string& reason)> driftRestrict = [](const std::string&) {};
+    std::function<std::optional<AlwaysAllow::Offer>(DriftChoice::Kind)> alwaysOffer = [](DriftChoice::Kind) {
+        return std::optional<AlwaysAllow::Offer>();
+    };
     // The second argument is the caught application's bundle id, when known.
     std::function<void(const std::string& subject, const std::optional<std::string>& bundleId, bool always,
         std::function<void(AlwaysAllow::WriteResult)>)>
@@ -99,6 +113,9 @@ struct AssistantActions {
     std::function<bool()> fullControl = [] { return false; };
     std::function<void(const std::string& commitmentId, const CoachWrite&, std::function<void(CoachWriteResult)>)> coachWrite =
         [](const std::string&, const CoachWrite&, std::function<void(CoachWriteResult)> done) { done(CoachWriteResult::failed(kCannotHere)); };
+    std::function<std::optional<CoachFacts>(const std::string& commitmentId)> commitmentFacts = [](const std::string&) {
+        return std::optional<CoachFacts>();
+    };
     std::function<void(CoachFinishOutcome, ErrorCompletion)> finishWith = [](CoachFinishOutcome, ErrorCompletion done) { done(kNothingToEnd); };
     std::function<void(const std::string& reason)> pauseWith = [](const std::string&) {};
     std::function<std::optional<std::string>(const std::string& workspaceId)> workspaceName = [](const std::string&) { return std::nullopt; };

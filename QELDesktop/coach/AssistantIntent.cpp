@@ -231,6 +231,19 @@ std::string_view AssistantIntent::typeName() const
     return kTypeNames[value.index()];
 }
 
+std::optional<std::string> AssistantIntent::commitmentId() const
+{
+    return std::visit(
+        [](const auto& act) -> std::optional<std::string> {
+            if constexpr (requires { act.commitmentId; }) {
+                return act.commitmentId;
+            } else {
+                return std::nullopt;
+            }
+        },
+        value);
+}
+
 std::vector<AssistantIntent> AssistantIntent::parse(const json* value)
 {
     std::vector<AssistantIntent> out;

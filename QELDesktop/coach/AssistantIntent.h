@@ -101,6 +101,9 @@ struct AssistantIntent {
 
     // The wire name of the case ("start_session").
     std::string_view typeName() const;
+    // The commitment the act names; none for acts on no commitment, and for
+    // an added one, which does not exist yet.
+    std::optional<std::string> commitmentId() const;
     template <typename Case>
     const Case* as() const { return std::get_if<Case>(&value); }
 

@@ -5,6 +5,8 @@
 #include "platform/LocalTime.h"
 #include "platform/Utf8Text.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::vector<std::string> kThinkingPhrases = {
@@ -39,10 +41,11 @@ std::string AssistantModel::PendingAct::question() const
     return "Mark this step finished? It does not end the session.";
 }
 
-AssistantModel::AssistantModel(MainQueue& queue, const Clock& clock, const DisplayOptions& display, AssistantActions actions)
+AssistantModel::AssistantModel(MainQueue& queue, const Clock& clock, const DisplayOptions& display, AssistantActions actions, Hooks hooks)
     : queue_(queue)
     , clock_(clock)
     , actions_(std::move(actions))
+    , hooks_(std::move(hooks))
     , writer_(queue, display, Typewriter::kCoachStepsPerSecond)
 {
     state_.thinkingPhrases = kThinkingPhrases;
@@ -60,24 +63,21 @@ bool AssistantModel::hasInput() const
     return !Utf8Text::trimmed(state_.input).empty();
 }
 
+bool AssistantModel::hasFailedResult() const
+{
+    return std::any_of(state_.results.begin(), state_.results.end(), [](const auto& line) { return line.kind == CoachResultLine::Kind::failed; });
+}
+
 bool AssistantModel::mayLeaveAfterBeat() const
 {
     const auto& s = state_;
-    return !s.away && !s.workspaceAsk && !isWorking() && !s.error && !s.hasFailedResult && s.proposals.empty() && !coachAsk_
+    return !s.prepare && !s.away && !s.workspaceAsk && !isWorking() && !s.error && !hasFailedResult() && s.proposals.empty() && !coachAsk_
         && !s.coachWaiting && !s.pendingAct && !hasInput() && !s.hovering;
 }
 
 bool AssistantModel::mayRest() const
 {
-    // The drift and scheduled-start cards also hold a resting card; neither
-    // lives in this model yet.
-    return mayLeaveAfterBeat();
-}
-
-bool AssistantModel::isUninvitedAsk() const
-{
-    const auto& s = state_;
-    return s.workspaceAsk || s.overAsk || s.stillThere || s.ack || s.guidedNote;
+    return !state_.drift && !state_.scheduled && mayLeaveAfterBeat();
 }
 
 // ---------------------------------------------------------------- open, close
@@ -86,6 +86,7 @@ void AssistantModel::begin()
 {
     cancelClock();
     state_.ack.reset();
+    state_.prepare.reset();
     park();
     auto parked = std::move(parked_);
     parked_.reset();
@@ -106,17 +107,14 @@ void AssistantModel::begin()
     dropped_.clear();
     state_.error.reset();
     state_.sent.clear();
-    setInput({});
-    typedBefore_.clear();
-    coachSay_.clear();
-    coachAsk_.reset();
-    state_.coachOptions.clear();
-    state_.coachWaiting = false;
+    clearExchange();
     state_.busy = false;
     state_.pendingAct.reset();
     clearCoachState();
     state_.level = 0;
+    state_.scheduled.reset();
     state_.away.reset();
+    state_.drift.reset();
     state_.overAsk.reset();
     state_.guidedNote.reset();
     state_.workspaceAsk.reset();
@@ -152,6 +150,7 @@ void AssistantModel::dismiss()
     }
     cancelClock();
     state_.ack.reset();
+    state_.prepare.reset();
     if (state_.workspaceAsk) {
         clearQuestionGroup();
         actions_.answerWorkspaceAsk(WorkspaceCandidateDecision::dismissed);
@@ -169,6 +168,7 @@ void AssistantModel::teardown()
 {
     cancelClock();
     state_.ack.reset();
+    state_.prepare.reset();
     pendingClock_.reset();
     state_.pendingAct.reset();
     clearCoachState();
@@ -178,8 +178,10 @@ void AssistantModel::teardown()
     writer_.clear();
     writer_.onFinished = nullptr;
     state_.level = 0;
+    state_.scheduled.reset();
     state_.away.reset();
     state_.usingFallback = false;
+    state_.drift.reset();
     if (state_.guidedNote) {
         state_.guidedNote.reset();
         if (onGuidedNoteClosed) onGuidedNoteClosed(false);
@@ -187,10 +189,21 @@ void AssistantModel::teardown()
     changed();
 }
 
+void AssistantModel::clearExchange()
+{
+    setInput({});
+    typedBefore_.clear();
+    coachSay_.clear();
+    coachAsk_.reset();
+    state_.coachOptions.clear();
+    state_.coachWaiting = false;
+}
+
 void AssistantModel::clearCoachState()
 {
     pendingIntents_.clear();
-    state_.hasFailedResult = false;
+    state_.results.clear();
+    state_.undoOffer.reset();
     awaitingResultType_.reset();
     turnId_.reset();
 }
@@ -218,6 +231,7 @@ void AssistantModel::scheduleDismiss(Seconds delay)
 {
     cancelClock();
     state_.ack.reset();
+    state_.prepare.reset();
     arm(delay, ClockKind::beat);
 }
 
@@ -255,6 +269,8 @@ void AssistantModel::setInput(std::string text)
 {
     if (text == state_.input) return;
     state_.input = std::move(text);
+    // The drift monitor holds the catch while the user is still explaining.
+    if (state_.drift && state_.drift->talking) actions_.driftActivity();
     changed();
 }
 
@@ -264,6 +280,7 @@ void AssistantModel::open(Opening opening, const std::string& line)
 {
     cancelClock();
     state_.ack.reset();
+    state_.prepare.reset();
     state_.error.reset();
     setInput({});
     typedBefore_.clear();
@@ -277,13 +294,16 @@ void AssistantModel::open(Opening opening, const std::string& line)
         proposalItemIds_.clear();
         state_.observedTools.clear();
     }
-    if (opening == Opening::guidedNote || opening == Opening::workspaceAsk) turns_.clear();
-    if (opening != Opening::away) state_.away.reset();
+    if (opening == Opening::guidedNote || opening == Opening::scheduled || opening == Opening::workspaceAsk) turns_.clear();
+    if (opening != Opening::scheduled) state_.scheduled.reset();
+    if (opening != Opening::away && opening != Opening::scheduled) state_.away.reset();
+    if (opening != Opening::away && opening != Opening::scheduled) state_.drift.reset();
     if (opening != Opening::over && opening != Opening::workspaceAsk) state_.overAsk.reset();
     if (opening != Opening::stillThere && opening != Opening::workspaceAsk) state_.stillThere = false;
     state_.workspaceAsk.reset();
     workspaceAskAt_.reset();
     if (opening != Opening::guidedNote) state_.guidedNote.reset();
+    if (opening == Opening::scheduled) state_.awayOver.reset();
 
     type(line);
     state_.hint.clear();
@@ -439,6 +459,18 @@ void AssistantModel::clearWorkspaceAsk()
     if (onDismiss) onDismiss();
 }
 
+void AssistantModel::setStillThere(bool on)
+{
+    if (state_.stillThere == on) return;
+    state_.stillThere = on;
+    changed();
+}
+
+void AssistantModel::stillThereConfirmed()
+{
+    if (onStillThereConfirmed) onStillThereConfirmed();
+}
+
 void AssistantModel::confirm(const std::string& line)
 {
     state_.phase = Phase::settled;
@@ -506,8 +538,10 @@ void AssistantModel::proposalAnswered()
     changed();
 }
 
-void AssistantModel::noteZelkorSaid(const std::string& line)
+void AssistantModel::noteZelkorSaid(const std::string& said)
 {
+    const auto line = Utf8Text::trimmed(said);
+    if (line.empty()) return;
     const auto now = clock_.now();
     if (now - lastTurnAt_ > kTranscriptLife) turns_.clear();
     turns_.push_back({{"role", "coach"}, {"text", line}});

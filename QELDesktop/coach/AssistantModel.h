@@ -2,12 +2,20 @@
 
 #include "coach/AssistantActions.h"
 #include "coach/AssistantWorkingFacts.h"
+#include "coach/CoachPrepare.h"
+#include "coach/CoachResultLine.h"
+#include "coach/CoachStepResult.h"
+#include "coach/CoachUndo.h"
+#include "coach/InterventionCardModel.h"
 #include "coach/Typewriter.h"
+#include "commitments/Scheduler.h"
+#include "interventions/DriftBeat.h"
 #include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Signal.h"
 #include "platform/TimerHandle.h"
+#include "platform/WeakGuard.h"
 #include "session/Away.h"
 #include "shaping/ShapedProposal.h"
 #include "workspace/launch/WorkspaceCandidate.h"
@@ -17,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -31,31 +40,10 @@ class DisplayOptions;
 // Main thread. `onChanged` fires after each operation that changed what the
 // card shows. The clock, its held watch and the typewriter are members, so
 // destroying the model cancels them.
-class AssistantModel {
+class AssistantModel final : public InterventionCardModel {
 public:
-    enum class Phase { listening, transcribing, thinking, speaking, proposing, settled };
     enum class ClockKind { rest, beat };
 
-    struct AckBeat {
-        std::string line;
-        bool operator==(const AckBeat&) const = default;
-    };
-    struct GuidedNote {
-        FirstSession::Hint hint = FirstSession::Hint::tidyUp;
-        std::string title;
-        std::string body;
-        bool operator==(const GuidedNote&) const = default;
-    };
-    struct OverBeat {
-        std::string over;
-        std::string work;
-        bool operator==(const OverBeat&) const = default;
-    };
-    struct WorkspaceAskBeat {
-        std::string label;
-        std::string work;
-        bool operator==(const WorkspaceAskBeat&) const = default;
-    };
     // An act waiting for the user's confirmation.
     struct PendingAct {
         struct Delete {
@@ -130,8 +118,19 @@ public:
         bool coachWaiting = false;
         bool workingExpanded = false;
         bool usingFallback = false;
-        // The failed kind of result line shows; the card stays.
-        bool hasFailedResult = false;
+        std::vector<CoachResultLine> results;
+        std::optional<CoachUndo> undoOffer;
+        std::optional<CoachPrepare> prepare;
+        std::optional<Scheduler::Due> scheduled;
+        std::optional<DriftBeat> drift;
+    };
+
+    // What the model needs of its surroundings besides the table: the
+    // clock text of a planned time, and the sound cues (silent until the
+    // sounds exist).
+    struct Hooks {
+        std::function<std::optional<std::string>(std::string_view time)> clockLabel;
+        std::function<void(const std::string& cue)> playSound;
     };
 
     static constexpr Seconds kTranscriptLife{300.0};
@@ -144,8 +143,15 @@ public:
     static constexpr const char* kComposerHint = "Type it, or press the mic to talk.";
     static constexpr const char* kSignedOut = "Sign in on the main window and I\u2019ll be right here.";
     static constexpr const char* kProposalSay = "Here\u2019s what that comes to.";
+    static constexpr const char* kDriftTalkHint = "Say what this is. The session is waiting.";
+    static constexpr const char* kSayAgainHint = "Say it again, or type it.";
+    static constexpr const char* kCouldNotShape = "Couldn\u2019t shape that. Try saying it another way.";
+    static constexpr Seconds kActBeat{2.2};
+    static constexpr Seconds kAddedBeat{2.6};
+    static constexpr Seconds kUndoBeat{10.0};
+    static constexpr Seconds kWorkingRest{30.0};
 
-    AssistantModel(MainQueue& queue, const Clock& clock, const DisplayOptions& display, AssistantActions actions);
+    AssistantModel(MainQueue& queue, const Clock& clock, const DisplayOptions& display, AssistantActions actions, Hooks hooks = {});
     AssistantModel(const AssistantModel&) = delete;
     AssistantModel& operator=(const AssistantModel&) = delete;
 
@@ -158,7 +164,6 @@ public:
     const std::vector<std::map<std::string, std::string>>& turns() const { return turns_; }
     const std::optional<ParkedProposal>& parked() const { return parked_; }
     std::optional<std::pair<Seconds, ClockKind>> pendingClock() const { return pendingClock_; }
-    [[nodiscard]] Subscription onChanged(std::function<void()> handler) { return changed_.subscribe(std::move(handler)); }
 
     // Installed by the coach panel.
     std::function<void()> onDismiss;
@@ -173,8 +178,33 @@ public:
     bool isWorking() const;
     bool mayRest() const;
     bool mayLeaveAfterBeat() const;
-    bool isUninvitedAsk() const;
     bool hasInput() const;
+    bool hasFailedResult() const;
+    bool exceedsDayCapacity() const;
+    std::optional<std::string> capacityLine() const;
+    bool canRequestChange() const;
+    std::set<std::string> changedFields(const ShapedProposal& proposal) const;
+    std::string sourceText() const;
+
+    // ---- What the intervention card reads and asks
+    Phase phase() const override { return state_.phase; }
+    bool busy() const override { return state_.busy; }
+    std::optional<DriftBeat> drift() const override { return state_.drift; }
+    std::optional<WorkspaceAskBeat> workspaceAsk() const override { return state_.workspaceAsk; }
+    std::optional<OverBeat> overAsk() const override { return state_.overAsk; }
+    bool stillThere() const override { return state_.stillThere; }
+    std::optional<GuidedNote> guidedNote() const override { return state_.guidedNote; }
+    std::optional<AckBeat> ack() const override { return state_.ack; }
+    std::optional<std::string> error() const override { return state_.error; }
+    std::string hint() const override { return state_.hint; }
+    std::string catchHint() const override { return state_.catchHint; }
+    double level() const override { return state_.level; }
+    bool usingFallback() const override { return state_.usingFallback; }
+    std::string reasoning() const override { return state_.reasoning; }
+    std::vector<std::string> thinkingPhrases() const override { return state_.thinkingPhrases; }
+    std::string typedLine() const override { return writer_.target(); }
+    void setStillThere(bool on) override;
+    void stillThereConfirmed() override;
 
     // ---- Opening and closing the card
     void begin();
@@ -197,19 +227,31 @@ public:
     void announceStillThere();
     void announceAway(Away::Return ret, double ranSeconds, std::optional<std::string> over);
     void announceWorkspaceAsk(std::string label, std::string work);
-    void gotItGuidedNote();
+    void gotItGuidedNote() override;
     void withdrawGuidedNote();
-    void answerOver(int extendByMinutes);
-    void answerOverKeepGoing();
-    void answerOverLand();
+    void answerOver(int extendByMinutes) override;
+    void answerOverKeepGoing() override;
+    void answerOverLand() override;
     void answerStillThere();
     void resumeAway(std::optional<int> extendByMinutes);
     void stopAway();
-    void answerWorkspaceAsk(WorkspaceCandidateDecision decision);
-    void stopAskingWorkspace();
+    void answerWorkspaceAsk(WorkspaceCandidateDecision decision) override;
+    void stopAskingWorkspace() override;
     void clearWorkspaceAsk();
     // A one-line acknowledgement that closes the card 5 s later.
-    void confirm(const std::string& line);
+    void confirm(const std::string& line) override;
+    // A scheduled item fell due; the card goes 18 s later unless held.
+    void announce(Scheduler::Due due);
+    void startScheduled();
+    // How a start went, as the card shows it.
+    void report(const StartOutcome& outcome, bool sayOnSuccess, Seconds dismissAfter);
+
+    // ---- The drift card
+    void announceDrift(DriftOffer offer, std::string label, const std::string& carrying);
+    void driftChoose(DriftChoice::Kind kind) override;
+    void answerAlways(bool always) override;
+    // A talked-through drift the coach's reply closes; true when it did.
+    bool landDriftTurn(const AssistantTurnResult& result);
 
     // ---- Proposals
     // Offered by a turn reply.
@@ -217,22 +259,76 @@ public:
         std::optional<int> slotsLeft, std::string say);
     void park();
     void proposalAnswered();
+    void setMinutes(const std::string& id, std::optional<int> minutes);
+    void setField(const std::string& id, const std::string& key, const std::string& text);
+    void setWorkspace(const std::string& id, const std::vector<std::string>& apps, const std::vector<std::string>& sites);
+    void dropProposal(const std::string& id);
+    void reshape();
+    void addProposals(bool startFirst);
+    void choosePrepare(CoachLaunchChoice choice);
+    void handOffCut();
+
+    // ---- A turn
+    void dispatchTurn();
+    // An answer chip sent as the user's next words.
+    void choose(const std::string& option);
+    void startElapsed();
+    // A remark to the coach, written as the user's, ahead of the next turn.
+    void noteForCoach(const std::string& text);
+
+    // ---- Acts
+    void run(const std::vector<AssistantIntent>& intents);
+    void execute(std::vector<AssistantIntent> intents, bool offerUndo);
+    void confirmAct();
+    void cancelAct();
+    void undo();
+
+    // ---- The composer and dictation (recorded; live words come with a recogniser)
+    void toggleMic();
+    void send();
+    void stopAndSend() override;
+    void summonAgain();
+    void heard(const std::string& text);
     // The coach's words join the transcript (expired first, the last 12 kept).
     void noteZelkorSaid(const std::string& line);
 
 private:
-    enum class Opening { guidedNote, over, stillThere, away, workspaceAsk };
+    enum class Opening { guidedNote, scheduled, over, stillThere, away, workspaceAsk };
     void open(Opening opening, const std::string& line);
     void restore(ParkedProposal parked);
     void clearQuestionGroup();
     bool mayFire(ClockKind kind);
     void watchHeld(ClockKind kind, Seconds delay);
     void type(const std::string& line);
-    void changed() { changed_.notify(); }
+    void changed() { announceChange(); }
+    void closeActState(Seconds delay);
+    // Empties the composer and the coach's pending words, options and wait.
+    void clearExchange();
+    void settleDriftComposer();
+    void holdWhileWorking();
+    void replied(std::optional<AssistantTurnResult> result, std::optional<std::string> sentence);
+    void showProposals(const AssistantTurnResult& result);
+    void plainReply(const AssistantTurnResult& result);
+    void perform(const AssistantIntent& intent, std::function<void(CoachStepResult)> then);
+    void performWrite(const AssistantIntent& intent, const std::string& commitmentId, CoachWrite write,
+        std::function<std::string(std::string)> finishLine, std::function<void(CoachStepResult)> then);
+    void performCreateWorkspace(const AssistantIntent::CreateWorkspace& act, std::string type, std::function<void(CoachStepResult)> then);
+    void runOne(const AssistantIntent& intent);
+    void executeFrom(std::vector<AssistantIntent> intents, std::vector<CoachStepResult> results, bool offerUndo);
+    void finishExecution(std::vector<CoachStepResult> results, bool offerUndo);
+    void confirmedSingle(const std::optional<std::string>& error, const char* sentence);
+    void answerAwaited(const std::optional<std::string>& error);
+    void undoStep(const CoachUndoStep& step, std::function<void(bool ok)> done);
+    void undoFrom(std::vector<CoachUndoStep> steps, std::size_t next, std::vector<std::string> failed);
+    static std::string undoLabel(const CoachUndoStep& step);
+    void afterDictation(std::optional<std::string> text, std::optional<std::string> error);
+    void fallbackListen();
+    void appendTurn(std::string role, std::string text);
 
     MainQueue& queue_;
     const Clock& clock_;
     AssistantActions actions_;
+    Hooks hooks_;
     State state_;
     Typewriter writer_;
 
@@ -254,10 +350,11 @@ private:
     WallTime lastTurnAt_{};
     std::optional<std::string> turnsAccount_; // whose conversation the transcript is
     std::optional<std::pair<Seconds, ClockKind>> pendingClock_;
-
-    Signal<> changed_;
+    std::string driftSubjectLabel_;
     // Members, so their work may capture `this`.
     TimerHandle dismissWork_;
     TimerHandle heldWatch_;
     TimerHandle elapsedTimer_;
+    // Last: completions of slots check it, so they do nothing once the model is gone.
+    LifetimeToken lifetime_;
 };

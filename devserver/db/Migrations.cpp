@@ -310,6 +310,18 @@ CREATE TABLE always_allows (
   PRIMARY KEY (user_id, subject)
 );
 )sql",
+        // What each act of a coach turn came to, once per user, turn and type.
+        R"sql(
+CREATE TABLE coach_results (
+  user_id TEXT NOT NULL,
+  turn_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  ok INTEGER NOT NULL,
+  error TEXT,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, turn_id, type)
+);
+)sql",
     };
     return all;
 }

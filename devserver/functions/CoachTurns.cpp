@@ -32,29 +32,100 @@ bool declared(const Json& body, const std::string& verb)
     return std::find(verbs.begin(), verbs.end(), verb) != verbs.end();
 }
 
-// A leading command word and the intent it stands for.
-std::optional<Json> command(const std::vector<std::string>& words, const std::string& text)
+// One command of a turn: the intent a leading command word stands for, or
+// why it cannot be carried out before it is even declared.
+struct Command {
+    Json intent;
+    std::optional<std::string> refusal;
+};
+
+// What follows the first `count` words of `text`, trimmed.
+std::string restAfter(const std::string& text, const std::vector<std::string>& words, std::size_t count)
 {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count && i < words.size(); ++i) at = text.find(words[i], at) + words[i].size();
+    return Utf8Text::trimmed(text.substr(std::min(text.size(), at)));
+}
+
+std::optional<std::int64_t> number(const std::vector<std::string>& words, std::size_t index)
+{
+    if (index >= words.size()) return std::nullopt;
+    return JsonRead::asInteger(Json::parse(words[index], nullptr, false));
+}
+
+// The session verbs, and the verbs that name a commitment by its place on
+// today's plan, counted from 1 ("aside 2", "length 1 45", "delete 3").
+std::optional<Command> command(const std::string& text, const std::vector<CommitmentStore::Row>& today)
+{
+    const auto words = Utf8Text::words(text);
     if (words.empty()) return std::nullopt;
     const auto first = Utf8Text::lowercased(words[0]);
     if (first == "pause") {
         Json intent{{"type", "pause"}};
-        const auto rest = Utf8Text::trimmed(text.substr(std::min(text.size(), text.find(words[0]) + words[0].size())));
-        if (!rest.empty()) intent["reason"] = rest;
-        return intent;
+        if (const auto reason = restAfter(text, words, 1); !reason.empty()) intent["reason"] = reason;
+        return Command{intent};
     }
-    if (first == "resume") return Json{{"type", "resume"}};
-    if (first == "finish" || first == "done") return Json{{"type", "finish"}, {"outcome", "done"}};
-    if (first == "stuck") return Json{{"type", "stuck"}};
-    if (first == "next") return Json{{"type", "next_move"}};
+    if (first == "resume") return Command{Json{{"type", "resume"}}};
+    if (first == "finish" || first == "done") return Command{Json{{"type", "finish"}, {"outcome", "done"}}};
+    if (first == "stuck") return Command{Json{{"type", "stuck"}}};
+    if (first == "next") return Command{Json{{"type", "next_move"}}};
     if (first == "extend") {
         Json intent{{"type", "extend"}};
-        if (words.size() > 1) {
-            if (const auto minutes = JsonRead::asInteger(Json::parse(words[1], nullptr, false))) intent["minutes"] = *minutes;
-        }
-        return intent;
+        if (const auto minutes = number(words, 1)) intent["minutes"] = *minutes;
+        return Command{intent};
     }
-    return std::nullopt;
+
+    static const std::vector<std::pair<std::string, std::string>> kPlaced = {{"start", "start_session"}, {"aside", "set_aside"},
+        {"back", "put_back"}, {"mark", "mark_done"}, {"reopen", "reopen"}, {"delete", "delete_commitment"}, {"repeat", "repeat_commitment"},
+        {"length", "set_length"}, {"move", "reorder_commitment"}, {"at", "reschedule"}, {"edit", "edit_commitment"}};
+    const auto verb = std::find_if(kPlaced.begin(), kPlaced.end(), [&](const auto& entry) { return entry.first == first; });
+    if (verb == kPlaced.end()) return std::nullopt;
+    const auto place = number(words, 1);
+    if (!place) return std::nullopt; // words, not a command
+    Command out{Json{{"type", verb->second}}};
+    if (*place < 1 || std::size_t(*place) > today.size()) {
+        out.refusal = "not_found";
+        return out;
+    }
+    out.intent["commitmentId"] = today[std::size_t(*place - 1)].id;
+    if (first == "length") {
+        if (const auto minutes = number(words, 2)) out.intent["minutes"] = *minutes;
+        else out.refusal = "bad_value";
+    } else if (first == "move") {
+        if (const auto to = number(words, 2); to && *to >= 1) out.intent["position"] = *to - 1;
+        else out.refusal = "bad_value";
+    } else if (first == "at") {
+        if (words.size() > 2) out.intent["plannedAt"] = words[2];
+        else out.refusal = "bad_value";
+    } else if (first == "edit") {
+        if (words.size() > 2) {
+            out.intent["field"] = words[2];
+            out.intent["value"] = restAfter(text, words, 3);
+        } else {
+            out.refusal = "bad_value";
+        }
+    }
+    return out;
+}
+
+// A turn's commands, joined by " then ".
+std::vector<std::string> commandTexts(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    static const std::string kThen = " then ";
+    const auto lower = Utf8Text::lowercased(text);
+    for (auto at = lower.find(kThen); at != std::string::npos; at = lower.find(kThen, from)) {
+        out.push_back(Utf8Text::trimmed(text.substr(from, at - from)));
+        from = at + kThen.size();
+    }
+    out.push_back(Utf8Text::trimmed(text.substr(from)));
+    return out;
+}
+
+bool needsOpenSession(const std::string& verb)
+{
+    return verb == "pause" || verb == "resume" || verb == "finish" || verb == "stuck" || verb == "next_move" || verb == "extend";
 }
 
 Json proposalFrom(const std::string& text)
@@ -86,6 +157,7 @@ std::vector<Json> framesFor(const std::string& say)
 void CoachTurns::registerWith(Brain& brain)
 {
     brain.add("assistant_turn", [this](const BrainCall& call) { return turn(call); });
+    brain.add("coach_results", [this](const BrainCall& call) { return results(call); });
 }
 
 std::int64_t CoachTurns::nextTurnId(const std::string& userId)
@@ -95,6 +167,43 @@ std::int64_t CoachTurns::nextTurnId(const std::string& userId)
     std::int64_t last = 0;
     if (statement.step()) last = statement.optInteger(0).value_or(0);
     return last + 1;
+}
+
+bool CoachTurns::issued(const std::string& userId, const std::string& turnId)
+{
+    auto statement = db_.prepare("SELECT 1 FROM messages WHERE user_id = ? AND turn_id = ? LIMIT 1");
+    statement.bind(1, userId);
+    statement.bind(2, turnId);
+    return statement.step();
+}
+
+BrainReply CoachTurns::results(const BrainCall& call)
+{
+    BrainReply reply;
+    const auto& userId = call.caller.userId;
+    std::optional<std::string> turnId = JsonRead::string(call.body, "turnId");
+    if (!turnId) {
+        if (const auto number = JsonRead::integer(call.body, "turnId")) turnId = std::to_string(*number);
+    }
+    const auto it = call.body.find("results");
+    std::int64_t kept = 0;
+    if (turnId && !turnId->empty() && it != call.body.end() && it->is_array() && issued(userId, *turnId)) {
+        for (const auto& result : *it) {
+            if (kept == kMaxResults) break;
+            if (!result.is_object()) continue;
+            const auto type = JsonRead::string(result, "type");
+            const auto ok = JsonRead::boolean(result, "ok");
+            if (!type || type->empty() || Utf8Text::length(*type) > kTypeLength || !ok) continue;
+            auto error = JsonRead::string(result, "error");
+            if (error) *error = Utf8Text::prefix(*error, kErrorLength);
+            db_.prepare("INSERT OR IGNORE INTO coach_results (user_id, turn_id, type, ok, error, created_at) VALUES (?, ?, ?, ?, ?, ?)")
+                .bindAll({userId, *turnId, *type, std::int64_t(*ok ? 1 : 0), error ? DbValue(*error) : DbValue(std::monostate{}), call.nowMs})
+                .run();
+            ++kept;
+        }
+    }
+    reply.body = Json{{"ok", true}};
+    return reply;
 }
 
 void CoachTurns::keep(const std::string& userId, const std::string& role, const std::string& text, std::int64_t turnId, std::int64_t nowMs)
@@ -119,21 +228,43 @@ BrainReply CoachTurns::turn(const BrainCall& call)
     Json& body = reply.body;
     std::string say;
 
-    if (auto intent = command(words, text)) {
-        const std::string verb = (*intent)["type"];
-        std::optional<std::string> refusal;
-        if (!declared(call.body, verb)) refusal = "not_declared";
-        else if (!sessions_.latestOpen(userId)) refusal = "not_open";
-        else if (verb == "extend" && (!intent->contains("minutes") || (*intent)["minutes"] < 1 || (*intent)["minutes"] > 120)) refusal = "bad_value";
-        if (refusal) {
-            body["dropped"] = Json::array({{{"type", verb}, {"reason", *refusal}}});
-            say = "Command rule: \"" + verb + "\" was not carried out (" + *refusal + ").";
-        } else {
-            body["intents"] = Json::array({*intent});
-            say = "Command rule: \"" + verb + "\".";
+    const auto today = plan_.rows(userId, call.today);
+    std::vector<Command> commands;
+    for (const auto& part : commandTexts(text)) {
+        auto parsed = command(part, today);
+        if (!parsed) {
+            commands.clear();
+            break;
         }
+        commands.push_back(std::move(*parsed));
+    }
+    if (!commands.empty()) {
+        Json intents = Json::array();
+        Json dropped = Json::array();
+        std::string done;
+        std::string refused;
+        const bool open = sessions_.latestOpen(userId).has_value();
+        for (auto& c : commands) {
+            const std::string verb = c.intent["type"];
+            auto refusal = c.refusal;
+            if (!refusal && !declared(call.body, verb)) refusal = "not_declared";
+            if (!refusal && needsOpenSession(verb) && !open) refusal = "not_open";
+            if (!refusal && verb == "extend" && (!c.intent.contains("minutes") || c.intent["minutes"] < 1 || c.intent["minutes"] > 120)) refusal = "bad_value";
+            if (refusal) {
+                dropped.push_back({{"type", verb}, {"reason", *refusal}});
+                refused += (refused.empty() ? "" : ", ") + ("\"" + verb + "\" (" + *refusal + ")");
+            } else {
+                intents.push_back(std::move(c.intent));
+                done += (done.empty() ? "" : ", ") + ("\"" + verb + "\"");
+            }
+        }
+        if (!intents.empty()) body["intents"] = intents;
+        if (!dropped.empty()) body["dropped"] = dropped;
+        say = "Command rule:";
+        if (!done.empty()) say += " " + done + ".";
+        if (!refused.empty()) say += " Not carried out: " + refused + ".";
     } else if (words.size() >= kProposalWords) {
-        const auto slots = DayPlan::slotsLeft(plan_.rows(userId, call.today).size());
+        const auto slots = DayPlan::slotsLeft(today.size());
         body["slotsLeft"] = slots;
         if (slots == 0) {
             body["dropped"] = Json::array({{{"type", "add_commitment"}, {"reason", "cap"}}});

@@ -2,6 +2,7 @@
 #include "TimeZoneGuard.h"
 
 #include "account/PresenceBeat.h"
+#include "coach/AssistantModel.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/QueuedActivity.h"
 #include "sensing/WindowText.h"
@@ -322,6 +323,48 @@ TEST_F(AppDelegateTest, ACoachTurnStreamsWhatTheCoachNeedsToKnow)
         answered = !r && !sentence;
     });
     EXPECT_TRUE(answered) << "a gone delegate answers at once with nothing";
+}
+
+TEST_F(AppDelegateTest, TheCoachReportsResultsAndStartsThroughTheStartRoad)
+{
+    savedSession();
+    launch();
+    auto assistant = delegate->assistantActions();
+    assistant.reportResults("7", nlohmann::json::array({{{"type", "pause"}, {"ok", true}}}));
+    queue.runUntilIdle();
+    ASSERT_FALSE(http.requests().empty());
+    const auto body = nlohmann::json::parse(http.requests().back().body);
+    EXPECT_EQ(body["action"], "coach_results");
+    EXPECT_EQ(body["turnId"], "7");
+    EXPECT_EQ(body["results"][0]["type"], "pause");
+    EXPECT_FALSE(assistant.commitmentFacts("nobody")) << "no session view knows it";
+
+    delegate.reset();
+    std::optional<StartOutcome> outcome;
+    assistant.start("c1", std::nullopt, std::nullopt, [&](StartOutcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(std::holds_alternative<StartOutcome::Failed>(outcome->value)) << "a gone delegate never claims a start";
+}
+
+TEST_F(AppDelegateTest, ASummonOpensTheCoachAndASecondOneClosesAQuietCard)
+{
+    savedSession();
+    launch();
+    auto& coach = delegate->assistant();
+    delegate->panelModel().actions.summonCoach();
+    EXPECT_EQ(coach.phase(), AssistantModel::Phase::speaking);
+    EXPECT_EQ(coach.writer().target(), AssistantModel::kAsk);
+    EXPECT_FALSE(delegate->panelModel().isCatchUp());
+
+    DriftOffer::Facts facts;
+    facts.label = "Slack";
+    coach.announceDrift(DriftOffer::make(facts), "Slack", "");
+    EXPECT_TRUE(delegate->panelModel().isCatchUp()) << "the open card talks a drift through";
+    delegate->panelModel().actions.summonCoach(); // nothing typed: the card closes
+    EXPECT_FALSE(coach.drift());
+    EXPECT_FALSE(delegate->panelModel().isCatchUp());
+    delegate->panelModel().actions.summonCoach();
+    EXPECT_EQ(coach.writer().target(), AssistantModel::kAsk) << "a fresh conversation";
 }
 
 TEST_F(AppDelegateTest, CompletingOnboardingIsConfirmedOnlyOnceTheBackendTookIt)

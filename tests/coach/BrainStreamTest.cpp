@@ -1,5 +1,6 @@
 #include "coach/BrainStream.h"
 
+#include "coach/BrainCoachStream.h"
 #include "FakeHttpStream.h"
 #include "InlineSerialQueue.h"
 #include "TempFolder.h"
@@ -201,3 +202,17 @@ TEST_F(BrainStreamTest, TransportErrorIsItsDescription)
 }
 
 } // namespace
+
+TEST_F(BrainStreamTest, TheSessionsCoachStreamReadsThroughIt)
+{
+    std::vector<std::pair<CoachStream::Event::Kind, std::string>> seen;
+    auto open = BrainCoachStream::opener(http, queue, queue.clock(), {});
+    auto coach = open(HttpRequest{}, [&](const CoachStream::Event& event) { seen.emplace_back(event.kind, event.text); });
+    http.respond(http.last(), 200);
+    http.feed(http.last(), "data: {\"t\":\"thinking\",\"v\":\"hm\"}\n\ndata: {\"t\":\"say\",\"v\":\"Go\"}\n\n");
+    queue.runUntilIdle();
+    coach->cancel();
+    queue.runUntilIdle();
+    using K = CoachStream::Event::Kind;
+    EXPECT_EQ(seen, (std::vector<std::pair<K, std::string>>{{K::other, "hm"}, {K::say, "Go"}, {K::unavailable, "cancelled"}}));
+}

@@ -1,5 +1,6 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
+#include "StoredRows.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,51 @@ TEST_F(CoachTurnsTest, StreamedTurnGrowsItsWordsBeforeDone)
     EXPECT_EQ(frames.back()["t"], "done");
     EXPECT_EQ(frames.back()["ask"], "What result do you want from this?");
     EXPECT_EQ(frames[frames.size() - 2]["v"], frames.back()["say"]);
+}
+
+TEST_F(CoachTurnsTest, ResultsAreKeptOncePerTurnAndTypeForTheTurnsOwner)
+{
+    const auto turnId = turn(user, turnOf("one two"))["turnId"];
+    const auto report = [&](const DevServerClient::User& who, const Json& id, Json results) {
+        return client.brain(who, "coach_results", Json{{"turnId", id}, {"results", std::move(results)}}).status;
+    };
+    EXPECT_EQ(report(user, turnId, Json::array({{{"type", "set_length"}, {"ok", true}}, {{"type", "set_aside"}, {"ok", false}, {"error", "Locked."}},
+                                        {{"type", "pause"}}, "junk"})),
+        200);
+    // A second report of the same type does not replace the first.
+    EXPECT_EQ(report(user, turnId, Json::array({{{"type", "set_length"}, {"ok", false}, {"error", "late"}}})), 200);
+    const auto other = client.signIn("other-results@example.com");
+    EXPECT_EQ(report(other, turnId, Json::array({{{"type", "mark_done"}, {"ok", true}}})), 200); // not their turn
+    EXPECT_EQ(report(user, 999, Json::array({{{"type", "mark_done"}, {"ok", true}}})), 200);     // never issued
+
+    EXPECT_EQ(storedRows(server.dataDir() / "zelkor-devserver.sqlite3",
+                  "SELECT turn_id || ' ' || type || ' ' || ok || ' ' || coalesce(error, '-') FROM coach_results ORDER BY type"),
+        (std::vector<std::string>{turnId.dump() + " set_aside 0 Locked.", turnId.dump() + " set_length 1 -"}));
+}
+
+TEST_F(CoachTurnsTest, CommandsJoinedByThenNameCommitmentsByTheirPlaceToday)
+{
+    const auto proposal = [](const std::string& title) {
+        return Json{{"title", title}, {"outcomeStatement", title}, {"definitionOfDone", "Done"}, {"minimumProgress", "Some"}};
+    };
+    const auto made = client.brain(user, "create_commitment", Json{{"plan", {proposal("One"), proposal("Two")}}});
+    ASSERT_EQ(made.status, 200) << made.body;
+    const auto ids = DevServerClient::json(made)["ids"];
+    ASSERT_EQ(ids.size(), 2u);
+
+    Json body = turnOf("aside 2 then length 1 45 then pause then delete 9");
+    body["coachVerbs"] = Json::array({"set_aside", "set_length", "pause", "delete_commitment"});
+    const auto reply = turn(user, body);
+    EXPECT_EQ(reply["intents"], (Json::array({{{"type", "set_aside"}, {"commitmentId", ids[1]}},
+                                    {{"type", "set_length"}, {"commitmentId", ids[0]}, {"minutes", 45}}})));
+    EXPECT_EQ(reply["dropped"], (Json::array({{{"type", "pause"}, {"reason", "not_open"}}, {{"type", "delete_commitment"}, {"reason", "not_found"}}})));
+
+    // Words that only begin like a command are words; another user has no places.
+    EXPECT_TRUE(turn(user, turnOf("start the quarterly report")).contains("proposal"));
+    const auto other = client.signIn("other-places@example.com");
+    Json theirs = turnOf("aside 1");
+    theirs["coachVerbs"] = Json::array({"set_aside"});
+    EXPECT_EQ(turn(other, theirs)["dropped"], (Json::array({{{"type", "set_aside"}, {"reason", "not_found"}}})));
 }
 
 } // namespace

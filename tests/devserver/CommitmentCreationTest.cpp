@@ -1,9 +1,9 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
 #include "RealtimeTestClient.h"
+#include "StoredRows.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -11,18 +11,8 @@ namespace {
 // server's file (the table is not reachable over the wire).
 std::vector<std::string> storedShapingRecords(const std::filesystem::path& file)
 {
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        const char* sql = "SELECT user_id || ' ' || day_key || ' ' || json_extract(payload, '$.outcome') FROM shaping_records ORDER BY created_at";
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return out;
+    return storedRows(file,
+        "SELECT user_id || ' ' || day_key || ' ' || json_extract(payload, '$.outcome') FROM shaping_records ORDER BY created_at");
 }
 
 class CommitmentCreationTest : public ::testing::Test {

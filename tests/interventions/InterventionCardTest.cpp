@@ -1,10 +1,12 @@
 #include "interventions/InterventionCard.h"
 
+#include "coach/AssistantModel.h"
 #include "kit/KitLabel.h"
 #include "kit/PillButton.h"
 
 #include "FakeInterventionCardModel.h"
 #include "KitTestRoot.h"
+#include "TestMainQueue.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QTest>
@@ -113,4 +115,35 @@ TEST_F(InterventionCardTest, ReportsItsSizeAndFades)
     window.desktop.setReduceMotion(true);
     card->setShown(false);
     EXPECT_EQ(static_cast<QGraphicsOpacityEffect*>(card->graphicsEffect())->opacity(), 0.0);
+}
+
+TEST(InterventionCardOverTheCoachTest, ACaughtDriftIsAnsweredAndTheCardGoes)
+{
+    TestMainQueue queue;
+    KitTestRoot window;
+    window.desktop.setReduceMotion(true);
+    std::vector<DriftChoice::Kind> answers;
+    AssistantActions actions;
+    actions.driftChoice = [&](DriftChoice::Kind kind) { answers.push_back(kind); };
+    AssistantModel coach{queue, queue.clock(), window.desktop, actions};
+    int closed = 0;
+    coach.onDismiss = [&] { ++closed; };
+    auto* card = new InterventionCard(coach, 360, [](QSize) {});
+    window.add(card, 480);
+
+    DriftOffer::Facts facts;
+    facts.label = "Slack";
+    facts.intent = "Pricing";
+    coach.announceDrift(DriftOffer::make(facts), "Slack", "");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(texts(card).contains("Is Slack part of this?"));
+    ASSERT_TRUE(button(card, "Back to work"));
+    QTest::mouseClick(button(card, "Back to work"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(answers, (std::vector<DriftChoice::Kind>{DriftChoice::Kind::back}));
+    EXPECT_TRUE(texts(card).contains("Back to it."));
+    queue.advanceBy(std::chrono::milliseconds(4900));
+    EXPECT_EQ(closed, 0);
+    queue.advanceBy(std::chrono::milliseconds(200));
+    EXPECT_EQ(closed, 1);
 }
