@@ -5,11 +5,16 @@
 // 0 unrelated); blank lines and lines starting with '#' are skipped. Each
 // pair is scored as the classifier does, with the work text as the session's
 // label and the title as the foreground's title. A pair without a score
-// counts as not reaching either cut and ranks below every score. --check
-// fails unless the AUC is at least 0.90 and at least 80% of the related
-// pairs reach 0.55. (The share of unrelated pairs below 0.55 is printed but
-// not held: with the best of several work words taken for each page word,
-// unrelated pages still land just above the cut.)
+// counts as not reaching either cut and ranks below every score. Before the
+// summary line it names the range of cuts at which the set would meet both
+// shares held for the fixed cut (related at or above it 80%, unrelated below
+// it 85%), to show how far the scale sits from the cut. --check fails unless
+// the AUC is at least 0.90 and at least 80% of the related pairs reach 0.55.
+// (The share of unrelated pairs below 0.55 is printed but not held: each page
+// word takes its best of several work words, and with vectors of 100
+// dimensions the cosine of two unrelated words spreads by about 0.1 however
+// the vectors are post-processed, so an unrelated page's words average some
+// 0.56 against a work text of five or six words.)
 #include "judgement/LiveWordEmbedding.h"
 #include "judgement/WorkRelevance.h"
 
@@ -18,6 +23,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +68,34 @@ double areaUnderCurve(const std::vector<Pair>& pairs)
 double percent(int part, int whole)
 {
     return whole > 0 ? 100.0 * part / whole : 0;
+}
+
+constexpr double kRelatedTarget = 80; // percent of related pairs at or above the cut
+constexpr double kUnrelatedTarget = 85; // percent of unrelated pairs below it
+
+// The lowest and highest cut, in steps of 0.005, at which both targets hold;
+// none when no cut does.
+std::optional<std::pair<double, double>> cutsMeetingTargets(const std::vector<Pair>& pairs)
+{
+    std::optional<std::pair<double, double>> range;
+    for (int step = 0; step <= 200; ++step) {
+        const double cut = step * 0.005;
+        int related = 0, above = 0, unrelated = 0, below = 0;
+        for (const auto& p : pairs) {
+            const bool reaches = p.score && *p.score >= cut;
+            if (p.related) {
+                ++related;
+                above += reaches ? 1 : 0;
+            } else {
+                ++unrelated;
+                below += reaches ? 0 : 1;
+            }
+        }
+        if (percent(above, related) < kRelatedTarget || percent(below, unrelated) < kUnrelatedTarget) continue;
+        if (!range) range.emplace(cut, cut);
+        range->second = cut;
+    }
+    return range;
 }
 
 } // namespace
@@ -123,8 +157,12 @@ int main(int argc, char** argv)
     }
     const double r = percent(relatedAbove, related), u = percent(unrelatedBelow, unrelated);
     const double v = percent(unrelatedFarBelow, unrelated), auc = areaUnderCurve(pairs);
+    if (const auto cuts = cutsMeetingTargets(pairs))
+        std::printf("cuts meeting both targets: %.3f to %.3f\n", cuts->first, cuts->second);
+    else
+        std::printf("cuts meeting both targets: none\n");
     std::printf("pairs %zu; related at or above 0.55: %.0f%%; unrelated below 0.55: %.0f%%; unrelated below 0.40: %.0f%%; AUC %.2f\n",
         pairs.size(), r, u, v, auc);
-    if (check && (auc < 0.90 || r < 80)) return 1;
+    if (check && (auc < 0.90 || r < kRelatedTarget)) return 1;
     return 0;
 }
