@@ -206,11 +206,14 @@ TEST_F(UpdateCheckerTest, ANewerManifestIsOfferedOnceAndKept)
 TEST_F(UpdateCheckerTest, AnAnswerAfterTheCheckerIsGoneIsDropped)
 {
     auto checker = std::make_unique<UpdateChecker>(http, queue.clock(), "http://b", "0.1");
+    int changes = 0;
+    checker->onChange = [&] { ++changes; };
     checker->check();
     checker.reset();
+    // Under the address sanitizer an answer that reached the freed checker fails here.
     http.completeNext(200, R"({"version":"9.0"})");
     queue.runUntilIdle();
-    SUCCEED();
+    EXPECT_EQ(changes, 0) << "the answer reached the checker after it was gone";
 }
 
 // ---------------------------------------------------------------- Summon gesture

@@ -301,10 +301,13 @@ TEST_F(ForegroundClassifierTest, AReplyAfterTheClassifierIsGoneDoesNothing)
 {
     consider("a", "A");
     queue.advanceBy(0.35s);
+    const auto changed = changes.size();
     classifier.reset();
-    asks[0].reply("relevant", 1);
+    // Under the address sanitizer a reply that reached the freed classifier fails here.
+    asks[0].reply("distracting", 0.95);
     queue.advanceBy(80s);
-    SUCCEED();
+    EXPECT_EQ(changes.size(), changed) << "a verdict reached a classifier that is gone";
+    EXPECT_EQ(flags, 0);
 }
 
 } // namespace
