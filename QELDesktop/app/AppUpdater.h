@@ -2,7 +2,7 @@
 
 #include "app/UpdateDownloadLog.h"
 #include "app/UpdateFramework.h"
-#include "app/UpdatePhase.h"
+#include "panel/UpdatePhase.h"
 #include "platform/TimerHandle.h"
 #include "platform/WeakGuard.h"
 

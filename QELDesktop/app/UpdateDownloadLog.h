@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UpdatePhase.h"
+#include "panel/UpdatePhase.h"
 #include "platform/Clock.h"
 
 #include <cstdint>

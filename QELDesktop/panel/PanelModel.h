@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UpdatePhase.h"
+#include "panel/UpdatePhase.h"
 #include "kit/TextSizePref.h"
 #include "kit/ThemePref.h"
 #include "onboarding/flow/OnboardingActions.h"
