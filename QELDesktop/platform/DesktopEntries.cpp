@@ -3,6 +3,7 @@
 #include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopExec.h"
+#include "platform/KeyFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,13 +13,6 @@
 namespace {
 
 using AsciiText::equalsIgnoringCase;
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 // The string escapes of desktop entries: \s \n \t \r \\.
 std::string unescape(std::string_view value)
@@ -97,23 +91,9 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string id, std::string_vi
 {
     DesktopEntry entry;
     entry.id = std::move(id);
-    bool inMain = false, sawMain = false;
     std::string type;
-    std::istringstream lines{std::string(text)};
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto view = trim(line);
-        if (view.empty() || view.front() == '#') continue;
-        if (view.front() == '[') {
-            inMain = view == "[Desktop Entry]";
-            sawMain = sawMain || inMain;
-            continue;
-        }
-        if (!inMain) continue;
-        const auto eq = view.find('=');
-        if (eq == std::string_view::npos) continue;
-        const auto key = trim(view.substr(0, eq));
-        const auto value = unescape(trim(view.substr(eq + 1)));
+    const bool sawMain = KeyFile::forEachKey(text, "Desktop Entry", [&](std::string_view key, std::string_view raw) {
+        const auto value = unescape(raw);
         if (key == "Type") type = value;
         else if (key == "Name") entry.name = value;
         else if (key == "StartupWMClass") entry.startupWMClass = value;
@@ -127,7 +107,7 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string id, std::string_vi
         else if (key == "OnlyShowIn") entry.onlyShowIn = splitList(value);
         else if (key == "NotShowIn") entry.notShowIn = splitList(value);
         else if (key.starts_with("Name[") && key.ends_with("]")) entry.localizedNames[std::string(key.substr(5, key.size() - 6))] = value;
-    }
+    });
     if (!sawMain || type != "Application") return std::nullopt;
     return entry;
 }

@@ -1,7 +1,7 @@
 #include "platform/MimeApps.h"
 
-#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
+#include "platform/KeyFile.h"
 #include "platform/Utf8Text.h"
 
 #include <sstream>
@@ -17,12 +17,6 @@ std::vector<std::string> splitAt(const std::string& text, char separator)
         if (!item.empty()) out.push_back(item);
     }
     return out;
-}
-
-std::string_view trim(std::string_view s)
-{
-    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-    return AsciiText::trimmedSpacesAndTabs(s);
 }
 
 } // namespace
@@ -55,23 +49,13 @@ std::vector<std::filesystem::path> files(const AppFolders::Environment& env)
 std::vector<std::string> defaultsIn(std::string_view text, std::string_view mimeType)
 {
     std::vector<std::string> out;
-    bool inDefaults = false;
-    std::istringstream lines{std::string(text)};
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto view = trim(line);
-        if (view.empty() || view.front() == '#') continue;
-        if (view.front() == '[') {
-            inDefaults = view == "[Default Applications]";
-            continue;
-        }
-        const auto eq = view.find('=');
-        if (!inDefaults || eq == std::string_view::npos || trim(view.substr(0, eq)) != mimeType) continue;
-        for (auto& id : splitAt(std::string(trim(view.substr(eq + 1))), ';')) {
+    KeyFile::forEachKey(text, "Default Applications", [&](std::string_view key, std::string_view value) {
+        if (key != mimeType) return;
+        for (auto& id : splitAt(std::string(value), ';')) {
             if (id.ends_with(".desktop")) id.resize(id.size() - 8);
             out.push_back(std::move(id));
         }
-    }
+    });
     return out;
 }
 
