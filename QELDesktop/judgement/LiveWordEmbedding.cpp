@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <cmath>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -31,6 +32,12 @@ std::optional<std::uint32_t> LiveWordEmbedding::frequencyRank(std::string_view w
 {
     const auto* loaded = table();
     return loaded ? loaded->rank(word) : std::nullopt;
+}
+
+double LiveWordEmbedding::distance(std::span<const float> a, std::span<const float> b) const
+{
+    const double cosine = 1 - cosineDistance(a, b); // NaN stays NaN
+    return 1 - cosine * std::abs(cosine);
 }
 
 const WordVectorTable* LiveWordEmbedding::table() const

@@ -23,6 +23,16 @@ public:
     std::span<const float> vector(std::string_view word) const override;
     std::optional<std::uint32_t> frequencyRank(std::string_view word) const override;
 
+    // Cosine distance on the cosine squared, sign kept: 1 - c|c|. In a
+    // hundred dimensions two unrelated words still have cosines spread about
+    // 0.1 either side of zero, so the nearest of a handful of work words sits
+    // just past the middle of the scale whatever the page is about. Squaring
+    // keeps every word's order of neighbours and both ends of the scale, and
+    // pulls chance likeness back to the middle, where relevance expects
+    // unrelated words (measured with zelkor-relevance-eval on
+    // bench/data/relevance-pairs.tsv).
+    double distance(std::span<const float> a, std::span<const float> b) const override;
+
     // The table's file name, and where the program looks for it: beside its
     // executable (a build tree), then in the installed data folder.
     static constexpr const char* kTableName = "zelkor-word-vectors.bin";

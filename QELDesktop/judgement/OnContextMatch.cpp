@@ -1,5 +1,6 @@
 #include "judgement/OnContext.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Utf8Text.h"
 
 #include <algorithm>
@@ -12,11 +13,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 std::string lowerTrimmed(std::string_view text) { return Utf8Text::trimmed(Utf8Text::lowercased(text)); }
 
-std::string withoutWww(std::string text)
-{
-    if (text.starts_with("www.")) text.erase(0, 4);
-    return text;
-}
+std::string withoutWww(std::string_view text) { return std::string(AsciiText::withoutWww(text)); }
 
 bool contains(const std::vector<std::string>& list, const std::string& item) { return std::find(list.begin(), list.end(), item) != list.end(); }
 

@@ -30,6 +30,14 @@ public:
     // sizes differ.
     static double cosineDistance(std::span<const float> a, std::span<const float> b);
 
+    // The embedding's own cosine-type distance between two of its vectors,
+    // from 0 (same direction) to 2 (opposite); NaN as for cosineDistance.
+    // Plain cosine distance unless the vectors call for a sharper scale.
+    virtual double distance(std::span<const float> a, std::span<const float> b) const
+    {
+        return cosineDistance(a, b);
+    }
+
     // An embedding with no vectors, for where none could be had.
     static const WordEmbedding& unavailableEmbedding();
 };

@@ -109,7 +109,7 @@ std::optional<double> score(const WordEmbedding& embedding, const Work& work, co
         double best = 0;
         for (const auto& wv : workVectors) {
             if (wv.empty()) continue;
-            const double d = WordEmbedding::cosineDistance(fv, wv);
+            const double d = embedding.distance(fv, wv);
             if (!(d > 0 && d < 2)) continue; // NaN and the two ends do not count
             best = std::max(best, 1 - d / 2);
         }

@@ -146,6 +146,23 @@ TEST(WordVectorTableTest, LiveEmbeddingMapsTheTableOnceFromAnyThread)
     EXPECT_TRUE(embedding.vector("bird").empty());
 }
 
+TEST(WordVectorTableTest, LiveDistanceSquaresTheCosineKeepingItsSign)
+{
+    TempFolder temp;
+    const auto path = temp / "vectors.bin";
+    // Unit vectors at cosines 1, 0.6, 0, -0.6 and -1 from "work".
+    ASSERT_TRUE(AtomicFile::write(path, WordVectorTable::build({"work", "same", "near", "apart", "away", "opposite"},
+                                                               {1, 0, 1, 0, 0.6f, 0.8f, 0, 1, -0.6f, 0.8f, -1, 0}, 2)));
+    const LiveWordEmbedding embedding(path);
+    const auto work = embedding.vector("work");
+    const struct { const char* word; double distance; } cases[] = {
+        {"same", 0}, {"near", 1 - 0.36}, {"apart", 1}, {"away", 1 + 0.36}, {"opposite", 2}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(embedding.distance(work, embedding.vector(c.word)), c.distance, 1e-6) << c.word;
+    EXPECT_TRUE(std::isnan(embedding.distance(work, embedding.vector("bird"))));
+    EXPECT_TRUE(embedding.vector("bird").empty());
+}
+
 TEST(WordVectorTableTest, MissingOrDamagedTableStaysUnavailable)
 {
     TempFolder temp;
