@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "functions/Brain.h"
+#include "functions/FunctionBody.h"
 #include "http/ApiError.h"
 #include "session/CommitmentStore.h"
 #include "session/DayPlan.h"
@@ -10,13 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string requireString(const Json& body, const std::string& key)
-{
-    auto value = JsonRead::string(body, key);
-    if (!value || value->empty()) throw ApiError::badField(key);
-    return *value;
-}
 
 ApiError notFound() { return ApiError::function(404, "not_found", "No such commitment."); }
 
@@ -80,14 +74,14 @@ std::vector<CommitmentStore::Row> PlanActions::planWith(const BrainCall& call, c
 
 BrainReply PlanActions::repeat(const BrainCall& call)
 {
-    auto plan = planWith(call, requireString(call.body, "commitmentId"));
+    auto plan = planWith(call, FunctionBody::requireId(call.body, "commitmentId"));
     plan_.renumber(plan, call.nowMs);
     return {Json{{"ok", true}, {"plan", DayPlan::ids(plan)}}, {}};
 }
 
 BrainReply PlanActions::reorder(const BrainCall& call)
 {
-    const std::string id = requireString(call.body, "commitmentId");
+    const std::string id = FunctionBody::requireId(call.body, "commitmentId");
     auto plan = planWith(call, id);
     const auto at = findIn(plan, id);
     const size_t index = static_cast<size_t>(at - plan.begin());
@@ -113,7 +107,7 @@ BrainReply PlanActions::reorder(const BrainCall& call)
 
 BrainReply PlanActions::reschedule(const BrainCall& call)
 {
-    const std::string id = requireString(call.body, "commitmentId");
+    const std::string id = FunctionBody::requireId(call.body, "commitmentId");
     if (!call.body.contains("plannedAt")) throw ApiError::badField("plannedAt");
     const Json& sent = call.body["plannedAt"];
     std::optional<std::string> kept;

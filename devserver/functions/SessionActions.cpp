@@ -5,6 +5,7 @@
 #include "WireTime.h"
 #include "db/Database.h"
 #include "functions/Brain.h"
+#include "functions/FunctionBody.h"
 #include "functions/WorkTypes.h"
 #include "http/ApiError.h"
 #include "session/CommitmentStore.h"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr size_t kMaxEventsPerBatch = 500;
 constexpr std::int64_t kMaxPlannedMinutes = 24 * 60;
-
-std::string requireString(const Json& body, const std::string& key)
-{
-    auto value = JsonRead::string(body, key);
-    if (!value || value->empty() || value->size() > 200) throw ApiError::badField(key);
-    return *value;
-}
 
 ApiError sessionNotFound() { return ApiError::function(404, "not_found", "No such session."); }
 
@@ -62,7 +56,7 @@ void SessionActions::registerWith(Brain& brain)
 
 BrainReply SessionActions::start(const BrainCall& call)
 {
-    const std::string commitmentId = requireString(call.body, "commitmentId");
+    const std::string commitmentId = FunctionBody::requireId(call.body, "commitmentId");
     std::string device = "mac";
     if (call.body.contains("device")) {
         device = JsonRead::string(call.body, "device").value_or("");
@@ -104,7 +98,7 @@ BrainReply SessionActions::start(const BrainCall& call)
 
 BrainReply SessionActions::applyEvents(const BrainCall& call)
 {
-    const std::string sessionId = requireString(call.body, "sessionId");
+    const std::string sessionId = FunctionBody::requireId(call.body, "sessionId");
     const Json* events = JsonRead::array(call.body, "events");
     if (!events || events->size() > kMaxEventsPerBatch) throw ApiError::badField("events");
     std::vector<SessionEventLog::EventRow> rows;
@@ -120,7 +114,7 @@ BrainReply SessionActions::applyEvents(const BrainCall& call)
 
 BrainReply SessionActions::extend(const BrainCall& call)
 {
-    const std::string sessionId = requireString(call.body, "sessionId");
+    const std::string sessionId = FunctionBody::requireId(call.body, "sessionId");
     const auto minutes = JsonRead::integer(call.body, "minutes");
     if (!minutes || *minutes < 1 || *minutes > kMaxExtendMinutes) throw ApiError::badField("minutes");
     auto session = sessions_.find(call.caller.userId, sessionId);
@@ -134,7 +128,7 @@ BrainReply SessionActions::extend(const BrainCall& call)
 
 BrainReply SessionActions::read(const BrainCall& call)
 {
-    const std::string sessionId = requireString(call.body, "sessionId");
+    const std::string sessionId = FunctionBody::requireId(call.body, "sessionId");
     const Json* input = JsonRead::object(call.body, "momentumInput");
     if (!input) throw ApiError::badField("momentumInput");
     if (call.body.contains("momentum") && !call.body["momentum"].is_null()) {
