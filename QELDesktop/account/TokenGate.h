@@ -5,6 +5,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Result.h"
 #include "platform/TimerHandle.h"
+#include "platform/WireDevice.h"
 #include "store/AuthSession.h"
 
 #include <cstdint>
@@ -43,7 +44,7 @@ public:
     static constexpr Seconds kRenewMargin{300.0}; // refresh ahead when this little is left
     static constexpr Seconds kSignOffTimeout{2.0};
     // The device this program is on the wire (the server's own word for it).
-    static constexpr const char* kDevice = "mac";
+    static constexpr const char* kDevice = WireDevice::kDesktop;
 
     TokenGate(SupabaseClient& supa, SessionStore& store, MainQueue& queue, const Clock& clock);
     ~TokenGate();

@@ -31,6 +31,7 @@
 #include "judgement/WordEmbedding.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/SerialQueue.h"
+#include "platform/WireDevice.h"
 #include "workspace/launch/WorkspaceTrace.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LiveSerialQueue.h"
@@ -66,7 +67,7 @@
 
 namespace {
 
-constexpr const char* kDevice = "mac";
+constexpr const char* kDevice = WireDevice::kDesktop;
 
 // Without an accessibility reader there is no window text to read; the
 // classifier's reads then run, in order, on the main queue.

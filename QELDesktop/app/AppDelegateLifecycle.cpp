@@ -7,6 +7,7 @@
 #include "account/UploadFlush.h"
 #include "backend/SupabaseClient.h"
 #include "platform/Log.h"
+#include "platform/WireDevice.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/TrackingScope.h"
 #include "session/AwayPauses.h"
@@ -15,7 +16,7 @@
 #include "store/SessionStore.h"
 
 namespace {
-constexpr const char* kDevice = "mac";
+constexpr const char* kDevice = WireDevice::kDesktop;
 }
 
 // Signed in connects the day feed; signed in and not paused runs the

@@ -7,6 +7,7 @@
 #include "platform/StrictJson.h"
 #include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
+#include "platform/WireDevice.h"
 #include "store/ISO.h"
 
 #include <nlohmann/json.hpp>
@@ -380,7 +381,7 @@ void Client::insertSessionEvent(const std::string& id, const std::string& sessio
         {"id", id},
         {"session_id", sessionId},
         {"seq", seq},
-        {"device", "mac"},
+        {"device", WireDevice::kDesktop},
         {"event", event},
         {"at", ISO::fmt(WallTime(milliseconds(atMs)))},
     };

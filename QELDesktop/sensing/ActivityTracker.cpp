@@ -2,6 +2,7 @@
 
 #include "judgement/Categorizer.h"
 #include "platform/Utf8Text.h"
+#include "platform/WireDevice.h"
 #include "sensing/ActivityTitlePolicy.h"
 #include "store/ISO.h"
 #include "store/SessionStore.h"
@@ -158,7 +159,7 @@ void ActivityTracker::finalizeCurrent(WallTime end, double idleRunupCorrection)
     row.userId = segment.userId;
     auto& e = row.event;
     e.ext_id = extId(deviceId_, segment.start);
-    e.device = "mac";
+    e.device = WireDevice::kDesktop;
     e.started_at = ISO::fmt(segment.start);
     e.ended_at = ISO::fmt(end);
     e.app_bundle = segment.bundle;
@@ -241,7 +242,7 @@ void ActivityTracker::recoverInFlight()
     row.userId = record->userId;
     auto& e = row.event;
     e.ext_id = extId(deviceId_, record->start);
-    e.device = "mac";
+    e.device = WireDevice::kDesktop;
     e.started_at = ISO::fmt(record->start);
     e.ended_at = ISO::fmt(record->lastSeen);
     e.app_bundle = record->bundle;

@@ -1,6 +1,7 @@
 #include "workspace/launch/SessionPreparationDraft.h"
 
 #include "platform/UnixTime.h"
+#include "platform/WireDevice.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,7 @@ nlohmann::json SessionPreparationDraft::payload(WallTime preparedAt) const
         {"minimumProgressAtStart", minimumProgress},
         {"semanticWorkspaceAtStart", {{"apps", apps}, {"sites", sites}}},
         {"preparedAt", UnixTime::milliseconds(preparedAt)},
-        {"preparedBy", "mac"},
+        {"preparedBy", WireDevice::kDesktop},
         {"source", "edited"},
         {"workspaceMode", mode ? WorkspaceModes::rawValue(*mode) : "as_is"},
     };
