@@ -2,6 +2,7 @@
 
 #include "judgement/Distractor.h"
 #include "platform/AppFolders.h"
+#include "platform/AsciiText.h"
 #include "platform/Log.h"
 #include "sensing/ActivityTitlePolicy.h"
 
@@ -309,8 +310,8 @@ bool WindowText::isPasswordManager(std::string_view bundle)
 
 bool WindowText::isCommunicationsHost(std::string_view host)
 {
-    std::string lower = Utf8Text::lowercased(host);
-    if (lower.starts_with("www.")) lower.erase(0, 4);
+    const std::string lowered = Utf8Text::lowercased(host);
+    const std::string_view lower = AsciiText::withoutWww(lowered);
     for (auto entry : kCommunicationsHosts) {
         if (lower == entry) return true;
         if (lower.size() > entry.size() && lower.ends_with(entry) && lower[lower.size() - entry.size() - 1] == '.') return true;

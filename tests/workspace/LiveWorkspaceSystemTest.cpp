@@ -183,9 +183,15 @@ TEST_F(LiveWorkspaceSystemTest, WindowControlListsFramesAndCloses)
     TestWindow notes("notes", "ExampleNotes", "Notes");
     ASSERT_TRUE(notes.ok());
     ASSERT_TRUE(waitFor([&] { return windows.ownerPid(notes.window()) == notes.pid(); }));
-    const auto listed = windows.stacking();
-    const auto found = std::find_if(listed.begin(), listed.end(), [&](const auto& w) { return w.window == notes.window(); });
-    ASSERT_NE(found, listed.end());
+    // The manager lists a window only once it has taken it in, a moment
+    // after the window is mapped.
+    std::vector<WindowControl::WindowInfo> listed;
+    const auto isNotes = [&](const auto& w) { return w.window == notes.window(); };
+    ASSERT_TRUE(waitFor([&] {
+        listed = windows.stacking();
+        return std::any_of(listed.begin(), listed.end(), isNotes);
+    }));
+    const auto found = std::find_if(listed.begin(), listed.end(), isNotes);
     EXPECT_TRUE(found->normal);
     EXPECT_GE(found->frame.width, 320); // the window, with the manager's frame around it
     EXPECT_GE(found->frame.height, 200);

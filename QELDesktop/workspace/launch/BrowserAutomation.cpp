@@ -1,5 +1,6 @@
 #include "workspace/launch/BrowserAutomation.h"
 
+#include "platform/AsciiText.h"
 #include "platform/UrlComponents.h"
 #include "platform/Utf8Text.h"
 #include "sensing/BrowserTab.h"
@@ -60,8 +61,7 @@ std::vector<std::string> BrowserAutomation::hostsOf(const std::vector<std::strin
         if (!parts || !parts->host || parts->host->empty()) continue;
         const auto scheme = Utf8Text::lowercased(parts->scheme);
         if (scheme != "http" && scheme != "https") continue;
-        std::string host = Utf8Text::lowercased(*parts->host);
-        if (host.starts_with("www.")) host.erase(0, 4);
+        std::string host(AsciiText::withoutWww(Utf8Text::lowercased(*parts->host)));
         hosts.push_back(std::move(host));
     }
     return hosts;

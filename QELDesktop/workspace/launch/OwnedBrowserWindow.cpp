@@ -1,5 +1,6 @@
 #include "workspace/launch/OwnedBrowserWindow.h"
 
+#include "platform/AsciiText.h"
 #include "platform/UrlComponents.h"
 #include "platform/Utf8Text.h"
 #include "workspace/launch/WorkspaceJson.h"
@@ -33,8 +34,7 @@ bool OwnedBrowserWindow::isUnchanged(const OwnedBrowserWindow& window,
         // Blank pages and the browser's own pages never count against it.
         if (!parts || (parts->scheme != "http" && parts->scheme != "https") || !parts->host || parts->host->empty())
             continue;
-        std::string host = Utf8Text::lowercased(*parts->host);
-        if (host.starts_with("www.")) host.erase(0, 4);
+        std::string host(AsciiText::withoutWww(Utf8Text::lowercased(*parts->host)));
         const bool matches = std::any_of(opened.begin(), opened.end(), [&](const std::string& openedHost) {
             return host == openedHost || isSubdomain(host, openedHost) || isSubdomain(openedHost, host);
         });

@@ -1,5 +1,6 @@
 #include "workspace/launch/WorkspaceSubject.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Utf8Text.h"
 #include "workspace/launch/WorkspaceJson.h"
 
@@ -77,7 +78,7 @@ std::optional<std::string> WorkspaceSubject::normalizedHost(std::string_view inp
         const std::string_view port = std::string_view(text).substr(colon + 1);
         if (!Utf8Text::anyCodePoint(port, isNotNumeric)) text.resize(colon);
     }
-    if (text.starts_with("www.")) text.erase(0, 4);
+    text = std::string(AsciiText::withoutWww(text));
 
     if (text.empty() || text.find(':') != std::string::npos || !hasLetterOrDigit(text)) return std::nullopt;
     if (text.find('.') == std::string::npos && text != "localhost") return std::nullopt;

@@ -1,5 +1,6 @@
 #include "workspace/model/WorkspaceNewDocument.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Utf8Text.h"
 
 #include <array>
@@ -21,8 +22,8 @@ std::span<const Row> table() { return kTable; }
 
 std::optional<std::string> url(std::string_view host)
 {
-    std::string key = Utf8Text::lowercased(Utf8Text::trimmed(host));
-    if (key.starts_with("www.")) key.erase(0, 4);
+    const std::string lowered = Utf8Text::lowercased(Utf8Text::trimmed(host));
+    const std::string_view key = AsciiText::withoutWww(lowered);
     for (const auto& row : kTable)
         if (row.home == key) return std::string(row.page);
     return std::nullopt;
