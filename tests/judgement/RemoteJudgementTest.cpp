@@ -1,14 +1,8 @@
-#include "FakeHttpTransport.h"
-#include "FakeKeychain.h"
 #include "FakeRunningApps.h"
-#include "TempFolder.h"
-#include "TestMainQueue.h"
+#include "GateFixture.h"
 #include "account/GatedCalls.h"
-#include "account/TokenGate.h"
-#include "backend/SupabaseClient.h"
 #include "judgement/AlwaysAllowListener.h"
 #include "judgement/RemoteJudgement.h"
-#include "store/SessionStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,17 +23,8 @@ public:
     void noteAlwaysRemoved(const std::string& subject) override { heard.push_back("removed " + subject); }
 };
 
-class RemoteJudgementTest : public ::testing::Test {
+class RemoteJudgementTest : public GateFixture {
 protected:
-    static constexpr const char* kBase = "https://backend.test";
-
-    TestMainQueue queue; // first: outlives everything that posts to it
-    FakeHttpTransport http{queue};
-    FakeKeychain keychain;
-    TempFolder folder;
-    SessionStore store{"auth-session", folder / "QELDesktop", keychain, queue.clock()};
-    std::shared_ptr<SupabaseClient> supa = std::make_shared<SupabaseClient>(BackendConfig{kBase, "pk_test"}, http, queue, queue.clock());
-    std::shared_ptr<TokenGate> gate = std::make_shared<TokenGate>(*supa, store, queue, queue.clock());
     std::shared_ptr<GatedCalls> calls = std::make_shared<GatedCalls>(*gate, *supa, queue, queue.clock());
     FakeRunningApps apps;
     RecordingListener listener;
@@ -53,8 +38,7 @@ protected:
 
     void signIn()
     {
-        const double now = std::chrono::duration<double>(queue.now().time_since_epoch()).count();
-        gate->install(AuthSession{"access-1", "refresh-1", now + 3600, "u1", "u1@example.com"});
+        gate->install(AuthSession{"access-1", "refresh-1", nowSeconds() + 3600, "u1", "u1@example.com"});
     }
     // The bodies sent to the planning function.
     std::vector<json> sent() const
