@@ -1,5 +1,6 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
+#include "ReaderControllerWiring.h"
 #include "SpinEventLoop.h"
 #include "backend/SupabaseClient.h"
 #include "kit/SessionUI.h"
@@ -66,15 +67,7 @@ protected:
         ASSERT_TRUE(signedIn);
         user = {signedIn->userId, signedIn->email, signedIn->accessToken, signedIn->refreshToken};
 
-        auto provider = [this](auto answer) { answer(user.accessToken); };
-        reader->tokenProvider = provider;
-        reader->onUpdate = [this] { ++updates; };
-        controller->tokenProvider = provider;
-        // The hooks as the application wires them.
-        controller->onWillAuthor = [this](const std::string& id, const std::string& state) { reader->applyOptimistic(id, state); };
-        controller->onAuthored = [this](const std::string& id, const std::string& state) { reader->applyOptimistic(id, state); };
-        controller->onFailed = [this](const std::string& id) { reader->revertOptimistic(id); };
-        controller->onError = [this](const std::string& message) { errors.push_back(message); };
+        wireReaderAndController(*reader, *controller, user.accessToken, updates, errors);
     }
 
     // One full read of the reader.

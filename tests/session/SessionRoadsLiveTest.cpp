@@ -1,5 +1,6 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
+#include "ReaderControllerWiring.h"
 #include "SpinEventLoop.h"
 #include "backend/SupabaseClient.h"
 #include "platform/LiveClock.h"
@@ -43,13 +44,7 @@ protected:
     {
         user = client.signIn("roads@example.com");
         auto provider = [this](auto answer) { answer(user.accessToken); };
-        reader->tokenProvider = provider;
-        reader->onUpdate = [this] { ++updates; };
-        controller->tokenProvider = provider;
-        controller->onWillAuthor = [this](const std::string& id, const std::string& state) { reader->applyOptimistic(id, state); };
-        controller->onAuthored = [this](const std::string& id, const std::string& state) { reader->applyOptimistic(id, state); };
-        controller->onFailed = [this](const std::string& id) { reader->revertOptimistic(id); };
-        controller->onError = [this](const std::string& message) { errors.push_back(message); };
+        wireReaderAndController(*reader, *controller, user.accessToken, updates, errors);
         auto live = [this] { return reader->view().active; };
         auto soon = [this] { ++refreshes; };
 
