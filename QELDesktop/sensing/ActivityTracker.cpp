@@ -1,6 +1,7 @@
 #include "sensing/ActivityTracker.h"
 
 #include "judgement/Categorizer.h"
+#include "platform/SerialQueue.h"
 #include "platform/Utf8Text.h"
 #include "sensing/ActivityTitlePolicy.h"
 #include "store/ISO.h"
@@ -54,7 +55,10 @@ void ActivityTracker::start()
 {
     if (running_) return;
     running_ = true;
-    recoverInFlight();
+    if (!recovered_) {
+        recovered_ = true;
+        recoverInFlight();
+    }
     activated_ = s_.apps.onActivated([this](const std::optional<AppInstance>& app) { activeAppChanged(app); });
     sleeping_ = s_.power.onWillSleep([this](const PowerEvents::SleepHold&) { willSleep(); });
     waking_ = s_.power.onDidWake([this] { didWake(); });
@@ -148,7 +152,7 @@ void ActivityTracker::finalizeCurrent(WallTime end, double idleRunupCorrection)
     if (!current_) return;
     const Segment segment = *current_;
     current_.reset();
-    s_.store.clearInFlight();
+    s_.files.async(s_.store.inFlightClear());
     const double accumulated = segIdle_;
     segIdle_ = 0;
     const double duration = secondsBetween(segment.start, end);
@@ -224,14 +228,14 @@ void ActivityTracker::checkpoint()
     record.typingMs = cadence_.typingMs();
     record.chars = cadence_.charsAdded();
     record.userId = current_->userId;
-    s_.store.writeInFlight(record);
+    s_.files.async(s_.store.inFlightWrite(record));
 }
 
 void ActivityTracker::recoverInFlight()
 {
     const auto record = s_.store.readInFlight();
     if (!record) return;
-    s_.store.clearInFlight();
+    s_.files.async(s_.store.inFlightClear());
     if (!record->recoverable()) return; // how long ago it was written plays no part
     const double d = secondsBetween(record->start, record->lastSeen);
     // A checkpoint that does not say whose it was cannot be uploaded for
