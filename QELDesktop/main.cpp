@@ -21,6 +21,7 @@
 #include "platform/LiveHttpTransport.h"
 #include "platform/LiveInputActivity.h"
 #include "platform/LiveMainQueue.h"
+#include "platform/LiveSerialQueue.h"
 #include "platform/LiveModifierEvents.h"
 #include "platform/LivePathMonitor.h"
 #include "platform/LivePowerEvents.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
 
     LiveClock clock;
     LiveMainQueue queue;
+    LiveSerialQueue files("com.halvek.qel.desktop.files");
     LiveUserDefaults defaults(folders ? folders->config() / "defaults.json" : std::filesystem::path());
     LiveHttpTransport http;
     LiveWebSocketTransport sockets;
@@ -116,7 +118,8 @@ int main(int argc, char** argv)
     LiveAccessibilityTrust trust;
     LiveAccessibilityReader accessibility;
     LiveWordEmbedding words(LiveWordEmbedding::findTable().value_or(std::filesystem::path()));
-    LiveBrowserTabReader tabReader(apps, defaults, &accessibility);
+    LiveSerialQueue tabRequests("com.halvek.qel.desktop.tabs"); // the debugging endpoint's requests
+    LiveBrowserTabReader tabReader(apps, defaults, queue, tabRequests, &accessibility);
     LiveCalendarSource calendar(defaults, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
     LiveDisplayOptions display;
     // Reminders wait in a file beside the store; none shows over our own window.
@@ -136,6 +139,7 @@ int main(int argc, char** argv)
     auto delegate = std::make_shared<AppDelegate>(AppSeams{
         .clock = clock,
         .queue = queue,
+        .files = files,
         .defaults = defaults,
         .http = http,
         .streams = http,

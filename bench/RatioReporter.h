@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -16,7 +17,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) perIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            perIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            // By function and arguments alone, one value per repetition.
+            const auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            for (const auto& [counter, value] : run.counters) counters_[name][counter].push_back(value.value);
         }
     }
 
@@ -32,6 +37,35 @@ public:
         std::printf("%s: %s %.3g / %s %.3g = %.3g\n", what.c_str(), measured.c_str(), m->second, reference.c_str(), r->second, m->second / r->second);
     }
 
+    // "<what>: <numerator> / <denominator> = <ratio> (min .. max)": the
+    // ratio of the medians of a user counter over repetitions, with the
+    // ratios of the numerator's extremes to the denominator's median.
+    void printCounterRatio(const std::string& what, const std::string& numerator, const std::string& denominator, const std::string& counter) const
+    {
+        const auto n = values(numerator, counter);
+        const auto d = values(denominator, counter);
+        if (n.empty() || d.empty() || median(d) <= 0) {
+            std::printf("%s: no ratio (%s or %s did not run)\n", what.c_str(), numerator.c_str(), denominator.c_str());
+            return;
+        }
+        const double base = median(d);
+        std::printf("%s: %s %.3g / %s %.3g = %.3g (min %.3g, max %.3g over %zu repetitions)\n", what.c_str(), numerator.c_str(), median(n),
+                    denominator.c_str(), base, median(n) / base, n.front() / base, n.back() / base, n.size());
+    }
+
 private:
+    std::vector<double> values(const std::string& name, const std::string& counter) const
+    {
+        const auto byName = counters_.find(name);
+        if (byName == counters_.end()) return {};
+        const auto it = byName->second.find(counter);
+        if (it == byName->second.end()) return {};
+        auto sorted = it->second;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+    static double median(const std::vector<double>& sorted) { return sorted[sorted.size() / 2]; }
+
     std::map<std::string, double> perIteration_;
+    std::map<std::string, std::map<std::string, std::vector<double>>> counters_;
 };

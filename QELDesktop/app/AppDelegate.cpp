@@ -129,7 +129,7 @@ AppDelegate::AppDelegate(AppSeams seams)
           seams_.backend.isLoopback() ? Reachability::Backend::loopback : Reachability::Backend::remote)),
       // Account and token management
       // The queue's hooks may use `this`: the queue dies with the delegate.
-      pending_(std::make_unique<ActivityUploadQueue>(*store_, seams_.clock,
+      pending_(std::make_unique<ActivityUploadQueue>(*store_, seams_.clock, seams_.queue, seams_.files,
           ActivityUploadQueue::Hooks{
               .flushPending = [this] { flush_->flushPending(); },
               .reportQueueLoss = [this](std::int64_t overflow, std::int64_t deadLettered) { flush_->reportQueueLoss(overflow, deadLettered); },
@@ -283,7 +283,7 @@ ActivityTracker& AppDelegate::tracker()
 {
     if (!tracker_) {
         tracker_ = std::make_unique<ActivityTracker>(
-            ActivityTracker::Services{seams_.clock, seams_.queue, seams_.apps, seams_.power, *inputClocks_, seams_.trust, *tabs_, *store_},
+            ActivityTracker::Services{seams_.clock, seams_.queue, seams_.apps, seams_.power, *inputClocks_, seams_.trust, *tabs_, *store_, seams_.files},
             store_->deviceId(), seams_.ownBundleId);
         // The focus samples read the focused document and field over the
         // accessibility bus; the tracker dies first, so its hook may use `this`.

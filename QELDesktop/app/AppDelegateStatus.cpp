@@ -9,9 +9,7 @@
 #include "flip_timer/FlipTimerPlacement.h"
 #include "kit/DisplayOptions.h"
 #include "platform/AccessibilityTrust.h"
-#include "platform/AtomicFile.h"
 #include "platform/Log.h"
-#include "sensing/ActivityQueue.h"
 #include "sensing/CalendarSource.h"
 #include "session/SessionClock.h"
 #include "session/SessionReader.h"
@@ -48,13 +46,7 @@ MacStatus AppDelegate::makeStatus()
     status.driftsThisSession = driftMonitor_->episodesThisSession() + (driftMonitor_->openDrift().has_value() ? 1 : 0);
     status.mutes = driftMonitor_->mutes(now);
     status.correctable = driftMonitor_->correctable();
-    if (auto cached = store_->pendingCountCache()) {
-        status.pending = *cached;
-    } else {
-        const auto text = AtomicFile::read(store_->dir() / "pending.json");
-        status.pending = text ? static_cast<std::int64_t>(ActivityQueue::decode(*text).rows.size()) : 0;
-        store_->setPendingCountCache(status.pending);
-    }
+    status.pending = store_->pendingCountCache().value_or(0); // counted by the queue once its file is read
     status.notificationsPreference = prefs.notificationsEnabled;
     status.notificationsAuthorized = notifier_->authorized();
     status.blockingEnabled = prefs.blockEnabled.value_or(true);

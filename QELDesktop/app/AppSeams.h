@@ -23,6 +23,7 @@ class IdentityTokenProvider;
 class InputActivity;
 class Keychain;
 class MainQueue;
+class SerialQueue;
 class NotificationCenter;
 class PathMonitor;
 class PowerEvents;
@@ -43,6 +44,10 @@ class WordEmbedding;
 struct AppSeams {
     const Clock& clock;
     MainQueue& queue;
+    // Where the activity queue and the in-flight checkpoint are written, one
+    // item at a time, off the main thread; it outlives the delegate, so what
+    // is queued at quit is still written.
+    SerialQueue& files;
     UserDefaults& defaults;
     HttpTransport& http;
     // Streamed replies (the coach's turns).

@@ -69,4 +69,13 @@ bool write(const fs::path& path, const std::string& contents)
     return true;
 }
 
+bool append(const fs::path& path, const std::string& contents)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, contents) && ::fdatasync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
 } // namespace AtomicFile

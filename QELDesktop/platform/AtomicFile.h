@@ -17,4 +17,9 @@ std::optional<std::string> read(const std::filesystem::path& path);
 // step fails; the target is then untouched.
 bool write(const std::filesystem::path& path, const std::string& contents);
 
+// Appends `contents` to the file (created with mode 0600 when missing) and
+// flushes it to disk. Not atomic: an interrupted append may leave part of
+// `contents` at the end, which a reader must be ready to find.
+bool append(const std::filesystem::path& path, const std::string& contents);
+
 } // namespace AtomicFile

@@ -3,7 +3,10 @@
 #include "platform/AppFolders.h"
 #include "platform/AppIdentityRules.h"
 
-#include <fstream>
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+#include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -14,13 +17,23 @@ std::filesystem::path procPath(std::int32_t pid, const char* leaf)
     return std::filesystem::path("/proc") / std::to_string(pid) / leaf;
 }
 
+// A small /proc file in one read, without stream machinery: these are read
+// on every activation.
 std::optional<std::string> readSmall(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > (1u << 20)) break; // nothing read here is anywhere near this long
+    }
+    ::close(fd);
+    return out;
 }
 
 std::optional<long long> bootTime()
@@ -37,7 +50,10 @@ std::optional<long long> bootTime()
 
 } // namespace
 
-LiveAppIdentity::LiveAppIdentity(DesktopEntries entries, std::int32_t ownPid) : entries_(std::move(entries)), ownPid_(ownPid) {}
+LiveAppIdentity::LiveAppIdentity(DesktopEntries entries, std::int32_t ownPid)
+    : entries_(std::move(entries)), ownPid_(ownPid), bootTime_(bootTime())
+{
+}
 
 std::optional<unsigned long long> LiveAppIdentity::startTicks(std::int32_t pid)
 {
@@ -48,18 +64,21 @@ std::optional<unsigned long long> LiveAppIdentity::startTicks(std::int32_t pid)
     // parentheses; the fields after the last ')' are plain numbers.
     const auto close = stat->rfind(')');
     if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(stat->substr(close + 2));
-    std::string field;
-    for (int index = 3; fields >> field; ++index) {
+    std::string_view rest(*stat);
+    rest.remove_prefix(close + 1);
+    for (int index = 3;; ++index) {
+        const auto start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(start);
+        const auto field = rest.substr(0, rest.find(' '));
         if (index == 22) {
-            try {
-                return std::stoull(field);
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
+            unsigned long long ticks = 0;
+            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ticks);
+            if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+            return ticks;
         }
+        rest.remove_prefix(field.size());
     }
-    return std::nullopt;
 }
 
 AppIdentity::Identity LiveAppIdentity::identify(std::int32_t pid, const WindowClues& clues) const
@@ -93,7 +112,7 @@ AppIdentity::Identity LiveAppIdentity::identify(std::int32_t pid, const WindowCl
 std::optional<WallTime> LiveAppIdentity::launchDate(std::int32_t pid) const
 {
     const auto ticks = startTicks(pid);
-    const auto boot = bootTime();
+    const auto& boot = bootTime_; // fixed while the machine runs
     const long perSecond = ::sysconf(_SC_CLK_TCK);
     if (!ticks || !boot || perSecond <= 0) return std::nullopt;
     const auto since = std::chrono::duration<double>(static_cast<double>(*ticks) / static_cast<double>(perSecond));

@@ -25,6 +25,7 @@ private:
 
     DesktopEntries entries_;
     std::int32_t ownPid_;
+    std::optional<long long> bootTime_; // seconds since the epoch, from /proc/stat
     mutable std::mutex mutex_;
     mutable std::map<std::pair<std::int32_t, unsigned long long>, Identity> cache_;
 };

@@ -219,6 +219,22 @@ std::vector<X11Desktop::WindowFacts> X11Desktop::facts(const std::vector<Window>
     return out;
 }
 
+X11Desktop::RootFacts X11Desktop::rootFacts(unsigned parts)
+{
+    // Every request goes out before the first reply is awaited.
+    const auto active = (parts & activePart) ? ask(connection_, root_, atoms_->activeWindow, XCB_ATOM_WINDOW) : xcb_get_property_cookie_t{};
+    const auto clients = (parts & clientsPart) ? ask(connection_, root_, atoms_->clientList, XCB_ATOM_WINDOW) : xcb_get_property_cookie_t{};
+    const auto stacking = (parts & stackingPart) ? ask(connection_, root_, atoms_->clientListStacking, XCB_ATOM_WINDOW) : xcb_get_property_cookie_t{};
+    RootFacts out;
+    if (parts & activePart) {
+        const auto window = firstCard32(propertyReply(connection_, active));
+        if (window && *window != 0 && *window != root_) out.active = *window;
+    }
+    if (parts & clientsPart) out.clients = card32s(propertyReply(connection_, clients));
+    if (parts & stackingPart) out.stacking = card32s(propertyReply(connection_, stacking));
+    return out;
+}
+
 std::optional<X11Desktop::WindowFacts> X11Desktop::foreground()
 {
     const auto active = activeWindow();
@@ -233,7 +249,25 @@ void X11Desktop::watchProperties(Window window, bool watch)
     xcb_flush(connection_);
 }
 
+void X11Desktop::watchProperties(const std::vector<Window>& windows)
+{
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    for (auto window : windows) xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+}
+
 bool X11Desktop::isActiveWindowAtom(std::uint32_t atom) const { return atom == atoms_->activeWindow; }
+
+bool X11Desktop::isClientListAtom(std::uint32_t atom) const { return atom == atoms_->clientList; }
+
+bool X11Desktop::isStackingAtom(std::uint32_t atom) const { return atom == atoms_->clientListStacking; }
+
+bool X11Desktop::isFactAtom(std::uint32_t atom) const
+{
+    const auto& a = *atoms_;
+    return isTitleAtom(atom) || atom == XCB_ATOM_WM_CLASS || atom == a.wmPid || atom == a.gtkApplicationId || atom == a.kdeDesktopFile
+        || atom == a.wmWindowType || atom == a.wmState;
+}
 
 bool X11Desktop::isTitleAtom(std::uint32_t atom) const { return atom == atoms_->wmName || atom == XCB_ATOM_WM_NAME; }
 

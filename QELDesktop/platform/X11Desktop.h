@@ -51,8 +51,19 @@ public:
     // The active window and its facts: what one foreground sample costs.
     std::optional<WindowFacts> foreground();
 
+    // The root window's lists, those asked for read in one round trip.
+    struct RootFacts {
+        std::optional<Window> active;
+        std::vector<Window> clients;  // _NET_CLIENT_LIST
+        std::vector<Window> stacking; // bottom to top
+    };
+    enum RootPart : unsigned { activePart = 1, clientsPart = 2, stackingPart = 4 };
+    RootFacts rootFacts(unsigned parts);
+
     // Asks for property changes of `window` (or stops asking).
     void watchProperties(Window window, bool watch);
+    // Asks for property changes of every window, flushing once.
+    void watchProperties(const std::vector<Window>& windows);
 
     // Asks XInput2 (2.0 or later) for the raw events of `mask` (its event
     // mask bits) of every master device, on the root; false without it.
@@ -60,6 +71,10 @@ public:
 
     bool isActiveWindowAtom(std::uint32_t atom) const;
     bool isTitleAtom(std::uint32_t atom) const;
+    bool isClientListAtom(std::uint32_t atom) const;
+    bool isStackingAtom(std::uint32_t atom) const;
+    // A property that WindowFacts are read from.
+    bool isFactAtom(std::uint32_t atom) const;
 
     struct Atoms;
 

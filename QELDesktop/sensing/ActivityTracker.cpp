@@ -1,6 +1,7 @@
 #include "sensing/ActivityTracker.h"
 
 #include "judgement/Categorizer.h"
+#include "platform/SerialQueue.h"
 #include "platform/Utf8Text.h"
 #include "platform/WireDevice.h"
 #include "sensing/ActivityTitlePolicy.h"
@@ -55,7 +56,10 @@ void ActivityTracker::start()
 {
     if (running_) return;
     running_ = true;
-    recoverInFlight();
+    if (!recovered_) {
+        recovered_ = true;
+        recoverInFlight();
+    }
     activated_ = s_.apps.onActivated([this](const std::optional<AppInstance>& app) { activeAppChanged(app); });
     sleeping_ = s_.power.onWillSleep([this](const PowerEvents::SleepHold&) { willSleep(); });
     waking_ = s_.power.onDidWake([this] { didWake(); });
@@ -149,7 +153,7 @@ void ActivityTracker::finalizeCurrent(WallTime end, double idleRunupCorrection)
     if (!current_) return;
     const Segment segment = *current_;
     current_.reset();
-    s_.store.clearInFlight();
+    s_.files.async(s_.store.inFlightClear());
     const double accumulated = segIdle_;
     segIdle_ = 0;
     const double duration = secondsBetween(segment.start, end);
@@ -225,14 +229,14 @@ void ActivityTracker::checkpoint()
     record.typingMs = cadence_.typingMs();
     record.chars = cadence_.charsAdded();
     record.userId = current_->userId;
-    s_.store.writeInFlight(record);
+    s_.files.async(s_.store.inFlightWrite(record));
 }
 
 void ActivityTracker::recoverInFlight()
 {
     const auto record = s_.store.readInFlight();
     if (!record) return;
-    s_.store.clearInFlight();
+    s_.files.async(s_.store.inFlightClear());
     if (!record->recoverable()) return; // how long ago it was written plays no part
     const double d = secondsBetween(record->start, record->lastSeen);
     // A checkpoint that does not say whose it was cannot be uploaded for

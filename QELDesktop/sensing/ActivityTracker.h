@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class SerialQueue;
 class SessionStore;
 
 // Turns the frontmost application into segments: one stretch of time in one
@@ -25,8 +26,8 @@ class SessionStore;
 // time, characters added and most-seen document. A finished segment of 20 s
 // or more becomes an activity row handed to `didFinalize`, with the account
 // that was signed in when the segment began. The open segment is
-// checkpointed to the store every 20 s and recovered at the next start
-// after a crash. Main thread; its timers and observers exist only while it
+// checkpointed to the store every 20 s (written on `files`) and recovered
+// at the first start after a crash. Main thread; its timers and observers exist only while it
 // runs, and stop() or destruction cancels them.
 class ActivityTracker {
 public:
@@ -69,6 +70,8 @@ public:
         const AccessibilityTrust& trust;
         ActiveTabReader& tabs;
         SessionStore& store;
+        // Where the checkpoint is written, off the main thread.
+        SerialQueue& files;
     };
 
     ActivityTracker(Services services, std::string deviceId, std::string ownBundleId);
@@ -129,6 +132,9 @@ private:
     const std::string deviceId_;
     const std::string ownBundleId_;
     bool running_ = false;
+    // Only the first start recovers: after it the checkpoint file holds this
+    // tracker's own checkpoints, whose clearing may still be on its way.
+    bool recovered_ = false;
     std::optional<Segment> current_;
     bool wentIdle_ = false;
     double segIdle_ = 0;

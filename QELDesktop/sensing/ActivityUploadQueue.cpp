@@ -1,76 +1,54 @@
 #include "sensing/ActivityUploadQueue.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Log.h"
-#include "store/RecordFile.h"
+#include "platform/MainQueue.h"
+#include "platform/SerialQueue.h"
+#include "sensing/ActivityJournal.h"
 #include "store/SessionStore.h"
 
-namespace {
-
-constexpr const char* kQueueFile = "pending.json";
-constexpr const char* kAttemptsFile = "attempts.json";
-constexpr const char* kOverflowFile = "pending-overflow.json"; // account -> rows dropped by the cap, not yet reported
-
-} // namespace
-
-std::vector<QueuedActivity> ActivityUploadQueue::read()
+ActivityUploadQueue::ActivityUploadQueue(SessionStore& store, const Clock& clock, MainQueue& queue, SerialQueue& files, Hooks hooks)
+    : store_(store), hooks_(std::move(hooks)), files_(files), journal_(std::make_shared<ActivityJournal>(store.dir()))
 {
-    if (inMemory_) {
-        store_.setPendingCountCache(static_cast<std::int64_t>(inMemory_->size()));
-        return *inMemory_;
-    }
-    const auto file = store_.dir() / kQueueFile;
-    const auto text = AtomicFile::read(file);
-    if (!text) {
-        store_.setPendingCountCache(0);
-        return {};
-    }
-    auto decoded = ActivityQueue::decode(*text);
-    if (decoded.damaged && !text->empty()) {
-        // Keep the file as it was for whoever can read more of it, and go on
-        // with the rows that could be read.
-        if (RecordFile::setAside(file, clock_.now())) {
-            Log::line("sensing", "the activity queue could not be read whole; kept " + std::to_string(decoded.rows.size()) + " rows");
-            AtomicFile::write(file, ActivityQueue::encode(decoded.rows));
-        } else {
-            Log::line("sensing", "the activity queue could not be read whole nor set aside; its rows stay in memory");
-            inMemory_ = decoded.rows;
-        }
-    }
-    store_.setPendingCountCache(static_cast<std::int64_t>(decoded.rows.size()));
-    return std::move(decoded.rows);
+    auto done = lifetime_.guard([this](ActivityQueue::State stored) { opened(std::move(stored)); });
+    files_.async([journal = journal_, now = clock.now(), &queue, done = std::move(done)]() mutable {
+        queue.post([done = std::move(done), stored = journal->open(now)]() mutable { done(std::move(stored)); });
+    });
 }
 
-void ActivityUploadQueue::write(const std::vector<QueuedActivity>& queue)
+ActivityUploadQueue::~ActivityUploadQueue() = default;
+
+void ActivityUploadQueue::opened(ActivityQueue::State stored)
 {
-    if (inMemory_) {
-        *inMemory_ = queue;
-        store_.setPendingCountCache(static_cast<std::int64_t>(queue.size()));
-        return;
-    }
-    AtomicFile::write(store_.dir() / kQueueFile, ActivityQueue::encode(queue)); // a failure leaves the old queue
-    store_.setPendingCountCache(static_cast<std::int64_t>(queue.size()));
+    // Rows queued while the file was read come after the ones it held, as
+    // they do in the journal.
+    auto early = std::move(state_.rows);
+    state_ = std::move(stored);
+    loaded_ = true;
+    for (auto& row : early) state_.rows.push_back(std::move(row));
+    if (const auto trim = ActivityQueue::trimChange(state_); trim.dropOldest > 0) change(trim);
+    store_.setPendingCountCache(static_cast<std::int64_t>(state_.rows.size()));
+    if (!state_.rows.empty() && hooks_.flushPending) hooks_.flushPending();
+}
+
+void ActivityUploadQueue::change(const ActivityQueue::Change& change)
+{
+    ActivityQueue::apply(state_, change);
+    files_.async([journal = journal_, change] { journal->record(change); });
 }
 
 void ActivityUploadQueue::enqueue(const QueuedActivity& row)
 {
-    auto queue = read();
-    const auto dropped = ActivityQueue::append(queue, row);
-    write(queue);
-    if (!dropped.empty()) {
-        const auto file = store_.dir() / kOverflowFile;
-        auto overflow = ActivityQueue::decodeAttempts(AtomicFile::read(file).value_or(""));
-        for (const auto& lost : dropped)
-            if (lost.userId) ++overflow[*lost.userId];
-        AtomicFile::write(file, ActivityQueue::encodeAttempts(overflow));
-    }
+    // Before the file is read the cap cannot be judged: it is applied once
+    // the stored rows are in.
+    change(loaded_ ? ActivityQueue::appendChange(state_, row) : ActivityQueue::Change{.add = row});
+    if (loaded_) store_.setPendingCountCache(static_cast<std::int64_t>(state_.rows.size()));
     if (hooks_.flushPending) hooks_.flushPending();
 }
 
 PendingUploads::Batch ActivityUploadQueue::takeBatch(const std::string& userId)
 {
     Batch batch;
-    batch.rows = ActivityQueue::batch(read(), userId);
+    if (!loaded_) return batch; // the stored rows come first; they are flushed once read
+    batch.rows = ActivityQueue::batch(state_.rows, userId);
     for (const auto& row : batch.rows) batch.attempted.insert(row.ext_id);
     return batch;
 }
@@ -78,27 +56,18 @@ PendingUploads::Batch ActivityUploadQueue::takeBatch(const std::string& userId)
 void ActivityUploadQueue::settle(const std::string& userId, const std::set<std::string>& attempted, const std::set<std::string>& sent,
                                  bool reachedBackend)
 {
-    // Read again: rows queued while the upload ran stay untouched.
-    const auto queue = read();
-    const auto attemptsFile = store_.dir() / kAttemptsFile;
-    const std::string attemptsText = AtomicFile::read(attemptsFile).value_or("");
-    const auto attempts = ActivityQueue::decodeAttempts(attemptsText);
-    const auto outcome = ActivityQueue::settle(queue, attempts, attempted, sent);
-    write(outcome.queue);
-    // Counts that no longer read are kept beside the new ones, never overwritten unseen.
-    const bool damaged = !attemptsText.empty() && !ActivityQueue::attemptsReadable(attemptsText);
-    if (!damaged || RecordFile::setAside(attemptsFile, clock_.now())) {
-        if (!AtomicFile::write(attemptsFile, ActivityQueue::encodeAttempts(outcome.attempts))) Log::line("sensing", "cannot write " + std::string(kAttemptsFile));
-    }
+    if (!loaded_) return; // nothing was taken yet
+    // Rows queued while the upload ran stay untouched.
+    auto settled = ActivityQueue::settleChange(state_, attempted, sent);
     std::int64_t overflow = 0;
     if (reachedBackend) {
-        const auto file = store_.dir() / kOverflowFile;
-        auto counts = ActivityQueue::decodeAttempts(AtomicFile::read(file).value_or(""));
-        if (auto it = counts.find(userId); it != counts.end()) {
+        if (const auto it = state_.overflow.find(userId); it != state_.overflow.end()) {
             overflow = it->second;
-            counts.erase(it);
-            AtomicFile::write(file, ActivityQueue::encodeAttempts(counts));
+            settled.change.reported = userId;
         }
     }
-    if ((overflow > 0 || outcome.deadLettered > 0) && hooks_.reportQueueLoss) hooks_.reportQueueLoss(overflow, outcome.deadLettered);
+    const auto& c = settled.change;
+    if (!c.remove.empty() || !c.attempts.empty() || c.reported) change(c);
+    store_.setPendingCountCache(static_cast<std::int64_t>(state_.rows.size()));
+    if ((overflow > 0 || settled.deadLettered > 0) && hooks_.reportQueueLoss) hooks_.reportQueueLoss(overflow, settled.deadLettered);
 }

@@ -2,26 +2,32 @@
 
 #include "account/PendingUploads.h"
 #include "platform/Clock.h"
+#include "platform/WeakGuard.h"
 #include "sensing/ActivityQueue.h"
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+class ActivityJournal;
+class MainQueue;
+class SerialQueue;
 class SessionStore;
 
-// The activity upload queue on disk (pending.json with attempts.json in the
-// store's folder): finished rows are appended, the oldest dropped beyond
-// 2000; an upload takes the signed-in account's oldest 200 and settles them
-// afterwards. Rows of another account wait for that account. A queue file
-// that cannot be read whole is set aside before it is rewritten, keeping
-// every row that could be read; when it cannot be set aside it is left as it
-// is and the queue lives in memory until the program quits. Rows lost to the
-// cap are counted for their account in pending-overflow.json (so a quit does
-// not lose them) and reported once, with that account's next upload that
-// reached the backend. Main thread.
+// The activity upload queue: finished rows are appended, the oldest dropped
+// beyond 2000; an upload takes the signed-in account's oldest 200 and
+// settles them afterwards. Rows of another account wait for that account.
+// Rows lost to the cap are counted for their account (kept on disk, so a
+// quit does not lose them) and reported once, with that account's next
+// upload that reached the backend.
+//
+// The queue is kept in memory on the main thread and on disk by an
+// ActivityJournal on `files`, which is read once when the queue is made:
+// until that read has come back, uploads take nothing, and rows queued
+// meanwhile join the ones read. Nothing here waits on the disk. Main thread;
+// work left on `files` holds only the journal, never the queue.
 class ActivityUploadQueue final : public PendingUploads {
 public:
     struct Hooks {
@@ -30,7 +36,8 @@ public:
         std::function<void(std::int64_t overflow, std::int64_t deadLettered)> reportQueueLoss;
     };
 
-    ActivityUploadQueue(SessionStore& store, const Clock& clock, Hooks hooks) : store_(store), clock_(clock), hooks_(std::move(hooks)) {}
+    ActivityUploadQueue(SessionStore& store, const Clock& clock, MainQueue& queue, SerialQueue& files, Hooks hooks);
+    ~ActivityUploadQueue() override;
 
     // A finished segment: queued, then an upload is tried.
     void enqueue(const QueuedActivity& row);
@@ -44,14 +51,17 @@ public:
     void settle(const std::string& userId, const std::set<std::string>& attempted, const std::set<std::string>& sent,
                 bool reachedBackend) override;
 
+    bool loaded() const { return loaded_; }
+
 private:
-    std::vector<QueuedActivity> read();
-    void write(const std::vector<QueuedActivity>& queue);
+    void opened(ActivityQueue::State stored);
+    void change(const ActivityQueue::Change& change);
 
     SessionStore& store_;
-    const Clock& clock_;
     Hooks hooks_;
-    // Set while a damaged queue file could not be set aside: the queue's
-    // rows, which must not be written over that file.
-    std::optional<std::vector<QueuedActivity>> inMemory_;
+    SerialQueue& files_;
+    std::shared_ptr<ActivityJournal> journal_;
+    ActivityQueue::State state_;
+    bool loaded_ = false;
+    LifetimeToken lifetime_; // last: the journal's answer is dropped once the queue is gone
 };

@@ -8,8 +8,8 @@
 
 // Reads and closes the active tab of a running browser, in whatever way the
 // browser allows here. A private window never gives a tab; a browser that
-// cannot be read gives none. Main thread; each call blocks for at most a
-// couple of seconds.
+// cannot be read gives none. Main thread; a call never waits on the
+// network, and on the accessibility bus at most a second.
 class BrowserTabReader {
 public:
     virtual ~BrowserTabReader() = default;

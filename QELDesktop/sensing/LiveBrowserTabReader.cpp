@@ -2,6 +2,8 @@
 
 #include "sensing/DevToolsTabs.h"
 #include "sensing/LoopbackHttp.h"
+#include "platform/MainQueue.h"
+#include "platform/SerialQueue.h"
 #include "sensing/WindowText.h"
 #include "platform/Utf8Text.h"
 
@@ -101,6 +103,31 @@ std::optional<std::int32_t> LiveBrowserTabReader::processOf(const std::string& b
     return std::nullopt;
 }
 
+LiveBrowserTabReader::Listing LiveBrowserTabReader::readListing(std::uint16_t port)
+{
+    Listing listing;
+    const auto version = LoopbackHttp::get(port, "/json/version", kTimeout);
+    if (!version || version->status != 200 || !DevToolsTabs::isUserBrowser(version->body)) return listing;
+    listing.userBrowser = true;
+    if (const auto list = LoopbackHttp::get(port, "/json/list", kTimeout); list && list->status == 200) listing.pages = DevToolsTabs::pages(list->body);
+    return listing;
+}
+
+void LiveBrowserTabReader::refresh(std::uint16_t port)
+{
+    auto& endpoint = endpoints_[port];
+    if (endpoint.reading) return; // the answer on its way is fresh enough
+    endpoint.reading = true;
+    auto done = lifetime_.guard([this, port](Listing listing) {
+        auto& endpoint = endpoints_[port];
+        endpoint.reading = false;
+        endpoint.listing = std::move(listing);
+    });
+    requests_.async([port, &queue = queue_, done = std::move(done)]() mutable {
+        queue.post([done = std::move(done), listing = readListing(port)]() mutable { done(std::move(listing)); });
+    });
+}
+
 std::optional<LiveBrowserTabReader::Found> LiveBrowserTabReader::find(std::int32_t pid)
 {
     const auto port = defaults_.integer(kPortKey);
@@ -110,11 +137,10 @@ std::optional<LiveBrowserTabReader::Found> LiveBrowserTabReader::find(std::int32
     const auto pageTitle = DevToolsTabs::pageTitleOf(*windowTitle);
     if (!pageTitle) return std::nullopt; // private, or privacy cannot be told
     const auto p = static_cast<std::uint16_t>(port);
-    const auto version = LoopbackHttp::get(p, "/json/version", kTimeout);
-    if (!version || version->status != 200 || !DevToolsTabs::isUserBrowser(version->body)) return std::nullopt;
-    const auto list = LoopbackHttp::get(p, "/json/list", kTimeout);
-    if (!list || list->status != 200) return std::nullopt;
-    auto page = DevToolsTabs::activePage(DevToolsTabs::pages(list->body), *pageTitle);
+    refresh(p);
+    const auto& listing = endpoints_[p].listing;
+    if (!listing || !listing->userBrowser) return std::nullopt;
+    auto page = DevToolsTabs::activePage(listing->pages, *pageTitle);
     if (!page || !plainId(page->id)) return std::nullopt;
     return Found{p, std::move(*page)};
 }
@@ -130,8 +156,10 @@ bool LiveBrowserTabReader::closeActiveTab(std::int32_t pid)
 {
     const auto found = find(pid);
     if (!found) return false;
-    const auto reply = LoopbackHttp::get(found->port, "/json/close/" + found->page.id, kTimeout);
-    return reply && reply->status == 200;
+    // The closed page leaves the list now, so no read names it meanwhile.
+    if (auto& listing = endpoints_[found->port].listing) std::erase(listing->pages, found->page);
+    requests_.async([port = found->port, path = "/json/close/" + found->page.id] { LoopbackHttp::get(port, path, kTimeout); });
+    return true;
 }
 
 std::optional<BrowserTab::Tab> LiveBrowserTabReader::activeByName(const std::string& bundleId)

@@ -7,8 +7,8 @@
 #include <string>
 
 // A plain GET to a server on this machine (127.0.0.1), blocking for at most
-// the given time, for endpoints read synchronously on the main thread. The
-// reply is untrusted and capped in size.
+// the given time: for a serial queue, never the main thread. The reply is
+// untrusted and capped in size.
 namespace LoopbackHttp {
 
 struct Response {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -295,6 +296,10 @@ public:
     void writeInFlight(const InFlight& record);
     std::optional<InFlight> readInFlight() const;
     void clearInFlight();
+    // The same writes as work for a serial queue: they hold the file's path,
+    // never the store, so they may run after it is gone.
+    std::function<void()> inFlightWrite(const InFlight& record) const;
+    std::function<void()> inFlightClear() const;
     void writeDriftStats(const std::string& day, std::int64_t count);
     std::optional<DriftStats> readDriftStats() const;
 

@@ -11,6 +11,7 @@ using namespace std::chrono;
 
 namespace {
 
+constexpr const char* kInFlightFile = "inflight.json";
 constexpr size_t kMaxSubjects = 40;
 constexpr size_t kMaxReasons = 200;
 constexpr size_t kMaxReasonCharacters = 200;
@@ -128,17 +129,29 @@ bool SessionStore::InFlight::recoverable() const
 
 void SessionStore::writeInFlight(const InFlight& record)
 {
-    save("inflight.json", record);
+    inFlightWrite(record)();
 }
 
 std::optional<SessionStore::InFlight> SessionStore::readInFlight() const
 {
-    return load<InFlight>("inflight.json");
+    return load<InFlight>(kInFlightFile);
 }
 
 void SessionStore::clearInFlight()
 {
-    erase("inflight.json");
+    inFlightClear()();
+}
+
+std::function<void()> SessionStore::inFlightWrite(const InFlight& record) const
+{
+    if (dir_.empty()) return [] {};
+    return [file = file(kInFlightFile), record, now = clock_.now()] { RecordFile::write(file, record, now); };
+}
+
+std::function<void()> SessionStore::inFlightClear() const
+{
+    if (dir_.empty()) return [] {};
+    return [file = file(kInFlightFile)] { RecordFile::remove(file); };
 }
 
 void SessionStore::writeDriftStats(const std::string& day, std::int64_t count)

@@ -14,6 +14,8 @@
 #include "account/GatedCalls.h"
 #include "account/LiveIdentityTokenProvider.h"
 #include "sensing/ActivityUploadQueue.h"
+#include "InlineSerialQueue.h"
+#include "StoredActivityQueue.h"
 #include "account/PresenceBeat.h"
 #include "account/TokenGate.h"
 #include "account/UploadFlush.h"
@@ -46,7 +48,8 @@ protected:
     FakeIdentityTokenProvider identity{queue};
     FakeUserDefaults defaults;
     FakeWebSocketTransport sockets{queue};
-    ActivityUploadQueue pending{store, queue.clock(), {nullptr, [this](std::int64_t overflow, std::int64_t deadLettered) { flush->reportQueueLoss(overflow, deadLettered); }}};
+    InlineSerialQueue files;
+    ActivityUploadQueue pending{store, queue.clock(), queue, files, {nullptr, [this](std::int64_t overflow, std::int64_t deadLettered) { flush->reportQueueLoss(overflow, deadLettered); }}};
     std::shared_ptr<GatedCalls> calls = std::make_shared<GatedCalls>(*gate, *supa, queue, queue.clock());
     std::shared_ptr<UploadFlush> flush = std::make_shared<UploadFlush>(*gate, *supa, pending, store);
     std::shared_ptr<AccountService> account = std::make_shared<AccountService>(*gate, *supa, store, *calls, *flush, identity, queue, queue.clock());
@@ -160,7 +163,11 @@ protected:
         row["user_id"] = userId ? nlohmann::json(*userId) : nlohmann::json(nullptr);
         return row;
     }
-    void writeQueue(const nlohmann::json& rows) { ASSERT_TRUE(AtomicFile::write(store.dir() / "pending.json", rows.dump())); }
+    void queueRows(const nlohmann::json& rows)
+    {
+        for (const auto& row : rows) pending.enqueue(row.get<QueuedActivity>());
+        queue.runUntilIdle(); // the queue's file has been read
+    }
     nlohmann::json readFile(const std::string& name) const
     {
         auto text = AtomicFile::read(store.dir() / name);

@@ -2,7 +2,9 @@
 #include "FakeIdentityTokenProvider.h"
 #include "FakeKeychain.h"
 #include "InterceptingTransport.h"
+#include "InlineSerialQueue.h"
 #include "SpinEventLoop.h"
+#include "StoredActivityQueue.h"
 #include "TempFolder.h"
 #include "account/AccountService.h"
 #include "account/AuthRefresh.h"
@@ -33,7 +35,8 @@ namespace {
 class DevServerIntegrationTest : public ::testing::Test, protected SignedInBackend {
 protected:
     LiveWebSocketTransport sockets;
-    ActivityUploadQueue pending{store, clock, {}};
+    InlineSerialQueue files;
+    ActivityUploadQueue pending{store, clock, queue, files, {}};
     FakeIdentityTokenProvider identity{queue};
     std::shared_ptr<UploadFlush> flush = std::make_shared<UploadFlush>(*gate, *supa, pending, store);
     std::shared_ptr<AccountService> account = std::make_shared<AccountService>(*gate, *supa, store, *calls, *flush, identity, queue, clock);
@@ -64,13 +67,7 @@ TEST_F(DevServerIntegrationTest, EmailCodeSignInSavesTheSessionAndSendsTheQueued
     const std::string email = "ana@example.com";
     const auto known = client.signIn(email); // the account exists; its id names the queued rows
     server.advanceClock(2min);               // past the code-request limit
-    json rows = json::array();
-    for (const char* id : {"mac-1-1000", "mac-1-2000"}) {
-        json row = segment(id, clock.now() - 10min);
-        row["user_id"] = known.id;
-        rows.push_back(row);
-    }
-    ASSERT_TRUE(AtomicFile::write(store.dir() / "pending.json", rows.dump()));
+    for (const char* id : {"mac-1-1000", "mac-1-2000"}) pending.enqueue({segment(id, clock.now() - 10min), known.id});
 
     std::optional<std::optional<std::string>> requested, verified;
     account->requestCode(email, [&](auto error) { requested = error; });
@@ -91,7 +88,7 @@ TEST_F(DevServerIntegrationTest, EmailCodeSignInSavesTheSessionAndSendsTheQueued
 
     spinUntil([&] { return !flush->flushing() && store.pendingCountCache() == 0; });
     EXPECT_EQ(storedActivity(known), (std::vector<std::string>{"mac-1-1000", "mac-1-2000"}));
-    EXPECT_EQ(AtomicFile::read(store.dir() / "pending.json"), "[]");
+    EXPECT_TRUE(storedActivityIds(store.dir()).empty());
 }
 
 TEST_F(DevServerIntegrationTest, ARefreshRotatesTheTokensAndTheOldRefreshTokenIsDead)

@@ -17,10 +17,9 @@ protected:
     std::vector<HttpRequest> uploads() const { return sentTo("/rest/v1/activity_events"); }
     std::vector<std::string> queuedIds() const
     {
-        std::vector<std::string> out;
-        for (const auto& row : readFile("pending.json")) out.push_back(row["ext_id"]);
-        return out;
+        return storedActivityIds(store.dir());
     }
+    json attempts() const { return storedActivityQueue(store.dir()).attempts; }
     std::vector<json> lossEvents() const
     {
         std::vector<json> out;
@@ -33,7 +32,7 @@ protected:
 
 TEST_F(UploadFlushTest, FourHundredFiftyRowsDrainAsTwoHundredTwoHundredFifty)
 {
-    writeQueue(rows("u1", 450));
+    queueRows(rows("u1", 450));
     signInAs("u1"); // the sign-in's own flush is the first trigger
     flush->flushPending();
     queue.runUntilIdle();
@@ -53,20 +52,20 @@ TEST_F(UploadFlushTest, FourHundredFiftyRowsDrainAsTwoHundredTwoHundredFifty)
 
 TEST_F(UploadFlushTest, ARowRefusedFiveTimesIsDroppedWithOneLossEvent)
 {
-    writeQueue(rows("u1", 2));
+    queueRows(rows("u1", 2));
     route("POST", "/rest/v1/activity_events", 400, R"({"code":"22P02"})"); // the batch, then each row
     signInAs("u1");
     for (int i = 0; i < 3; ++i) {
         flush->flushPending();
         queue.runUntilIdle();
     }
-    EXPECT_EQ(readFile("attempts.json"), (json{{"u1-r0", 4}, {"u1-r1", 4}}));
+    EXPECT_EQ(attempts(), (json{{"u1-r0", 4}, {"u1-r1", 4}}));
     EXPECT_TRUE(lossEvents().empty());
 
     flush->flushPending();
     queue.runUntilIdle();
     EXPECT_TRUE(queuedIds().empty());
-    EXPECT_EQ(readFile("attempts.json"), json::object());
+    EXPECT_EQ(attempts(), json::object());
     const auto losses = lossEvents();
     ASSERT_EQ(losses.size(), 1u);
     EXPECT_EQ(losses[0]["props"]["overflow"], 0);
@@ -84,7 +83,7 @@ class UnansweredUploadTest : public UploadFlushTest, public ::testing::WithParam
 
 TEST_P(UnansweredUploadTest, CostsNoAttempt)
 {
-    writeQueue(rows("u1", 3));
+    queueRows(rows("u1", 3));
     routes.push_back({"POST", "/rest/v1/activity_events", std::nullopt, GetParam().answer});
     signInAs("u1");
     for (int i = 0; i < 6; ++i) {
@@ -93,7 +92,7 @@ TEST_P(UnansweredUploadTest, CostsNoAttempt)
     }
     EXPECT_EQ(uploads().size(), 7u);
     EXPECT_EQ(queuedIds().size(), 3u) << "nothing dropped however often it fails";
-    EXPECT_EQ(readFile("attempts.json"), json::object());
+    EXPECT_EQ(attempts(), json::object());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, UnansweredUploadTest,
@@ -103,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, UnansweredUploadTest,
 
 TEST_F(UploadFlushTest, NoTokenCostsNoAttempt)
 {
-    writeQueue(rows("u1", 1));
+    queueRows(rows("u1", 1));
     gate->install(sessionFor("u1", 10));
     ask(); // a refresh in flight that will fail
     flush->flushPending();
@@ -112,30 +111,28 @@ TEST_F(UploadFlushTest, NoTokenCostsNoAttempt)
     queue.runUntilIdle();
     EXPECT_FALSE(flush->flushing());
     EXPECT_TRUE(uploads().empty());
-    EXPECT_FALSE(AtomicFile::read(store.dir() / "attempts.json"));
+    EXPECT_EQ(attempts(), json::object());
 }
 
 TEST_F(UploadFlushTest, AFlushWhileOneRunsIsDroppedAndRowsQueuedMeanwhileStay)
 {
-    writeQueue(rows("u1", 2));
+    queueRows(rows("u1", 2));
     http.responder = [this, fallback = http.responder](const HttpRequest& request) -> std::optional<HttpResult> {
         if (pathOf(request).rfind("/rest/v1/activity_events", 0) == 0) return std::nullopt; // held by the test
         return fallback(request);
     };
     signInAs("u1");
     ASSERT_EQ(uploads().size(), 1u);
-    auto grown = rows("u1", 2);
-    grown.push_back(queuedRow("u1-late", "u1"));
-    writeQueue(grown);
-    const auto before = AtomicFile::read(store.dir() / "pending.json");
+    queueRows(json::array({queuedRow("u1-late", "u1")}));
+    const auto before = AtomicFile::read(store.dir() / ActivityJournal::kFileName);
     flush->flushPending();
     EXPECT_EQ(uploads().size(), 1u);
-    EXPECT_EQ(AtomicFile::read(store.dir() / "pending.json"), before);
+    EXPECT_EQ(AtomicFile::read(store.dir() / ActivityJournal::kFileName), before);
 
     http.completeNext(201, "");
     queue.runUntilIdle();
     EXPECT_EQ(queuedIds(), (std::vector<std::string>{"u1-late"}));
-    EXPECT_EQ(readFile("attempts.json"), json::object());
+    EXPECT_EQ(attempts(), json::object());
 }
 
 TEST_F(UploadFlushTest, ASecondAccountNeverUploadsTheFirstAccountsRows)
@@ -143,14 +140,13 @@ TEST_F(UploadFlushTest, ASecondAccountNeverUploadsTheFirstAccountsRows)
     // Alice's upload is parked behind a refresh when she signs out.
     auto queued = rows("alice", 2);
     queued.push_back(queuedRow("legacy-row", std::nullopt));
-    writeQueue(queued);
+    queueRows(queued);
     gate->install(sessionFor("alice", 10, "alice-access"));
     flush->flushPending();
     account->signOutInner();
     EXPECT_FALSE(flush->flushing());
 
-    for (const auto& row : rows("bob", 2)) queued.push_back(row);
-    writeQueue(queued);
+    queueRows(rows("bob", 2));
     signInAs("bob");
     http.completeNext(200, AuthReplies::token("alice", "alice-new", "alice-r2")); // alice's late refresh
     queue.runUntilIdle();

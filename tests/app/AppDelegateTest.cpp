@@ -1,4 +1,5 @@
 #include "DelegateRig.h"
+#include "StoredActivityQueue.h"
 #include "TimeZoneGuard.h"
 
 #include "account/PresenceBeat.h"
@@ -483,6 +484,7 @@ TEST_F(AppDelegateTest, SignedOutWithNoFilesTheSnapshotHoldsEveryDefault)
     EXPECT_EQ(status.firstSession, FirstSession::Read::unknown);
     EXPECT_EQ(status.guided, FirstSession::Guided{});
     EXPECT_TRUE(status.guidedFirstSession);
+    queue.runUntilIdle(); // the queue's file is read off the main thread
     EXPECT_EQ(delegate->store().pendingCountCache(), 0) << "the count is cached";
 }
 
@@ -566,10 +568,11 @@ TEST_F(AppDelegateTest, ALiveSessionPastItsPlannedEndIsOvertime)
 
 TEST_F(AppDelegateTest, PendingIsCountedOnceFromTheQueueFile)
 {
-    writeFile("pending.json", queuedRow("e1", "someone-else"));
+    writeFile("pending.json", queuedRow("e1", "someone-else")); // an earlier version's queue file
     make();
+    queue.runUntilIdle(); // the queue's file is read off the main thread
     EXPECT_EQ(delegate->makeStatus().pending, 1);
-    std::filesystem::remove(storeFolder() / "pending.json");
+    std::filesystem::remove(storeFolder() / ActivityJournal::kFileName);
     EXPECT_EQ(delegate->makeStatus().pending, 1) << "the cached count is used";
 }
 
@@ -591,14 +594,22 @@ TEST_F(AppDelegateTest, TheTokenProviderAnswersNothingOnceTheDelegateIsGone)
 TEST_F(AppDelegateTest, QuitStopsTheTrackerUploadsTheQueueOnceAndSignsOff)
 {
     savedSession();
+    writeFile("pending.json", queuedRow("e1", "user-1"));
+    // The launch's own upload fails, so the row is still queued at quit.
+    auto serve = http.responder;
+    http.responder = [serve](const HttpRequest& request) -> std::optional<HttpResult> {
+        if (request.url.find("/rest/v1/activity_events") != std::string::npos) return FakeHttpTransport::response(503, "down");
+        return serve(request);
+    };
     launch();
     ASSERT_TRUE(delegate->tracker().running());
-    writeFile("pending.json", queuedRow("e1", "user-1"));
+    ASSERT_EQ(storedActivityIds(storeFolder()), std::vector<std::string>{"e1"});
+    http.responder = serve;
     const auto uploadsBefore = requestsTo("/rest/v1/activity_events");
     delegate->applicationWillTerminate();
     EXPECT_FALSE(delegate->tracker().running());
     EXPECT_EQ(requestsTo("/rest/v1/activity_events"), uploadsBefore + 1);
-    EXPECT_EQ(readFile("pending.json"), json::array());
+    EXPECT_TRUE(storedActivityIds(storeFolder()).empty());
     ASSERT_FALSE(http.requests().empty());
     const auto& last = http.requests().back();
     EXPECT_NE(last.url.find("/rest/v1/device_presence"), std::string::npos);
@@ -608,17 +619,17 @@ TEST_F(AppDelegateTest, QuitStopsTheTrackerUploadsTheQueueOnceAndSignsOff)
 TEST_F(AppDelegateTest, AnUploadUnansweredAtQuitLeavesTheRowQueuedAndTheWaitBounded)
 {
     savedSession();
-    launch();
+    writeFile("pending.json", queuedRow("e1", "user-1"));
     auto serve = http.responder;
     http.responder = [serve](const HttpRequest& request) -> std::optional<HttpResult> {
         if (request.url.find("/rest/v1/activity_events") != std::string::npos) return std::nullopt; // the backend never answers
         return serve(request);
     };
-    writeFile("pending.json", queuedRow("e1", "user-1"));
+    launch();
     const auto start = queue.uptime();
     delegate->applicationWillTerminate();
     EXPECT_LE(queue.uptime() - start, std::chrono::duration_cast<std::chrono::steady_clock::duration>(AppDelegate::kQuitWait) + 200ms);
-    EXPECT_EQ(readFile("pending.json").size(), 1u);
+    EXPECT_EQ(storedActivityIds(storeFolder()).size(), 1u);
     EXPECT_NE(http.requests().back().url.find("/rest/v1/device_presence"), std::string::npos) << "the sign-off still goes";
 }
 

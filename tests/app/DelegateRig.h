@@ -23,6 +23,7 @@
 #include "FakeUserDefaults.h"
 #include "FakeWebSocketTransport.h"
 #include "TempFolder.h"
+#include "InlineSerialQueue.h"
 #include "TestMainQueue.h"
 #include "account/AccountService.h"
 #include "account/TokenGate.h"
@@ -46,6 +47,7 @@ protected:
     static constexpr const char* kBase = "https://backend.test";
 
     TestMainQueue queue; // first: outlives everything that posts to it
+    InlineSerialQueue files;
     FakeHttpTransport http{queue};
     FakeHttpStream streams{queue};
     FakeSessionBackend backend{http};
@@ -100,6 +102,7 @@ protected:
         delegate = std::make_shared<AppDelegate>(AppSeams{
             .clock = queue.clock(),
             .queue = queue,
+            .files = files,
             .defaults = defaults,
             .http = http,
             .streams = streams,

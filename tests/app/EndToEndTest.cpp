@@ -1,5 +1,6 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
+#include "StoredActivityQueue.h"
 #include "TempFolder.h"
 #include "TestStatusNotifierWatcher.h"
 #include "TestWindow.h"
@@ -202,10 +203,9 @@ TEST_F(EndToEndTest, ARowLeftQueuedAtQuitIsUploadedOnceAtTheNextLaunch)
     pause(21);
     server.stop();
     EXPECT_EQ(program->terminate(10), 0) << program->log();
-    const auto queued = Json::parse(AtomicFile::read(home / "data/QELDesktop/pending.json").value_or("[]"), nullptr, false);
-    ASSERT_TRUE(queued.is_array());
+    const auto queued = storedActivityIds(home / "data/QELDesktop");
     ASSERT_GE(queued.size(), 1u) << "the unconfirmed row stays queued";
-    const std::string extId = queued[0]["ext_id"];
+    const std::string extId = queued[0];
 
     server.start();
     auto again = launch("again.log");

@@ -147,3 +147,22 @@ TEST_F(LiveRunningAppsTest, OurPanelLeavesTheLastApplicationInFrontOurMainWindow
     ASSERT_TRUE(settle([&] { return apps->frontmost() && apps->frontmost()->pid == getpid(); }));
     EXPECT_EQ(apps->frontmost()->bundleId, AppFolders::kAppId);
 }
+
+TEST_F(LiveRunningAppsTest, TheKnownWindowsFollowWindowsThatComeAndGoAndTheirTitles)
+{
+    TestWindow notes("notes", "ExampleNotes", "Shopping list");
+    ASSERT_TRUE(notes.ok());
+    ASSERT_TRUE(desktop->managed({notes.pid()}));
+    pid_t gone = 0;
+    {
+        TestWindow chat("slack", "Slack", "general");
+        ASSERT_TRUE(chat.ok());
+        ASSERT_TRUE(desktop->managed({chat.pid()}));
+        EXPECT_EQ(apps->app(chat.pid())->name, "Slack");
+        gone = chat.pid();
+    }
+    EXPECT_TRUE(settle([&] { return !apps->app(gone); })) << "a closed window leaves the list";
+    notes.setTitle("Shopping list 2");
+    EXPECT_TRUE(settle([&] { return apps->windowTitle(notes.pid()) == "Shopping list 2"; })) << "a title change is seen without asking";
+    EXPECT_EQ(apps->app(notes.pid())->policy, ActivationPolicy::regular);
+}

@@ -1,5 +1,6 @@
 #include "sensing/ActivityQueue.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -29,34 +30,89 @@ std::vector<std::string> ids(const std::vector<QueuedActivity>& queue)
 
 TEST(ActivityQueueTest, SettleDropsSentRowsCountsFailuresAndDeadLettersTheFifth)
 {
-    const std::vector<QueuedActivity> queue = {row("new"), row("four"), row("sent"), row("waiting"), row("three")};
-    const Attempts attempts = {{"four", 4}, {"sent", 3}, {"waiting", 2}, {"three", 3}, {"gone", 1}};
-    const auto out = ActivityQueue::settle(queue, attempts, {"new", "four", "sent", "three"}, {"sent"});
+    ActivityQueue::State state;
+    state.rows = {row("new"), row("four"), row("sent"), row("waiting"), row("three")};
+    state.attempts = {{"four", 4}, {"sent", 3}, {"waiting", 2}, {"three", 3}};
+    const auto settled = ActivityQueue::settleChange(state, {"new", "four", "sent", "three", "gone"}, {"sent"});
+    ActivityQueue::apply(state, settled.change);
 
-    EXPECT_EQ(ids(out.queue), (std::vector<std::string>{"new", "waiting", "three"}));
-    EXPECT_EQ(out.attempts, (Attempts{{"new", 1}, {"waiting", 2}, {"three", 4}}));
-    EXPECT_EQ(out.deadLettered, 1);
+    EXPECT_EQ(ids(state.rows), (std::vector<std::string>{"new", "waiting", "three"}));
+    EXPECT_EQ(state.attempts, (Attempts{{"new", 1}, {"waiting", 2}, {"three", 4}}));
+    EXPECT_EQ(settled.deadLettered, 1) << "a row no longer queued is not lost again";
 }
 
-TEST(ActivityQueueTest, SettleOverAnEmptyBatchOnlyForgetsCountsOfRowsNoLongerQueued)
+TEST(ActivityQueueTest, AppendingToAFullQueueDropsTheOldestAndCountsItForItsAccount)
 {
-    const std::vector<QueuedActivity> queue = {row("a"), row("b")};
-    const auto out = ActivityQueue::settle(queue, {{"a", 2}, {"old", 4}}, {}, {});
-    EXPECT_EQ(ids(out.queue), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(out.attempts, (Attempts{{"a", 2}}));
-    EXPECT_EQ(out.deadLettered, 0);
-}
-
-TEST(ActivityQueueTest, AppendingToAFullQueueDropsTheOldest)
-{
-    std::vector<QueuedActivity> queue;
+    ActivityQueue::State state;
     for (std::size_t i = 0; i < ActivityQueue::kCapacity; ++i) {
-        EXPECT_TRUE(ActivityQueue::append(queue, row(std::to_string(i))).empty());
+        const auto change = ActivityQueue::appendChange(state, row(std::to_string(i), i == 1 ? "u2" : "u1"));
+        EXPECT_EQ(change.dropOldest, 0u);
+        ActivityQueue::apply(state, change);
     }
-    EXPECT_EQ(ids(ActivityQueue::append(queue, row("newest"))), std::vector<std::string>{"0"});
-    ASSERT_EQ(queue.size(), ActivityQueue::kCapacity);
-    EXPECT_EQ(queue.front().event.ext_id, "1");
-    EXPECT_EQ(queue.back().event.ext_id, "newest");
+    state.attempts = {{"0", 2}};
+    for (const char* id : {"newest", "newer still"}) ActivityQueue::apply(state, ActivityQueue::appendChange(state, row(id)));
+    ASSERT_EQ(state.rows.size(), ActivityQueue::kCapacity);
+    EXPECT_EQ(state.rows.front().event.ext_id, "2");
+    EXPECT_EQ(state.rows.back().event.ext_id, "newer still");
+    EXPECT_EQ(state.overflow, (std::map<std::string, std::int64_t>{{"u1", 1}, {"u2", 1}}));
+    EXPECT_TRUE(state.attempts.empty()) << "a dropped row's count goes with it";
+}
+
+TEST(ActivityQueueTest, TheJournalRebuildsTheQueueAndASnapshotRebuildsItInOneLinePerRow)
+{
+    ActivityQueue::State state;
+    std::string journal;
+    const auto record = [&](const ActivityQueue::Change& change) {
+        ActivityQueue::apply(state, change);
+        journal += ActivityQueue::encodeLine(change) + "\n";
+    };
+    for (const char* id : {"a", "b", "c"}) record(ActivityQueue::appendChange(state, row(id)));
+    record(ActivityQueue::Change{.dropOldest = 1, .overflow = {{"u1", 1}}});
+    record(ActivityQueue::settleChange(state, {"b", "c"}, {"b"}).change);
+    record(ActivityQueue::Change{.add = row("d", "u2"), .overflow = {{"u2", 3}}});
+    record(ActivityQueue::Change{.reported = "u1"});
+
+    const auto replayed = ActivityQueue::replay(journal);
+    EXPECT_FALSE(replayed.damaged);
+    EXPECT_EQ(ids(replayed.state.rows), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(replayed.state.attempts, (Attempts{{"c", 1}}));
+    EXPECT_EQ(replayed.state.overflow, (std::map<std::string, std::int64_t>{{"u2", 3}}));
+    EXPECT_EQ(replayed.state.rows[1].userId, "u2");
+
+    const auto snapshot = ActivityQueue::snapshot(state);
+    EXPECT_EQ(std::count(snapshot.begin(), snapshot.end(), '\n'), 3) << "two rows and one line of counts";
+    const auto again = ActivityQueue::replay(snapshot);
+    EXPECT_FALSE(again.damaged);
+    EXPECT_EQ(ids(again.state.rows), ids(state.rows));
+    EXPECT_EQ(again.state.attempts, state.attempts);
+    EXPECT_EQ(again.state.overflow, state.overflow);
+}
+
+TEST(ActivityQueueTest, AJournalKeepsEveryReadableLineAndTellsWhenOneWasNot)
+{
+    const auto add = [](const char* id) { return ActivityQueue::encodeLine(ActivityQueue::Change{.add = row(id)}) + "\n"; };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> rows;
+        bool damaged;
+    } cases[] = {
+        {"clean", add("a") + add("b"), {"a", "b"}, false},
+        {"empty", "", {}, false},
+        {"a torn last line", add("a") + add("b").substr(0, 30), {"a"}, true},
+        {"a whole last line without its break", add("a") + ActivityQueue::encodeLine(ActivityQueue::Change{.add = row("b")}), {"a"}, true},
+        {"garbage between good lines", add("a") + "\x01\x02 not json\n" + add("b"), {"a", "b"}, true},
+        {"a row that does not decode", add("a") + R"({"add":{"ext_id":3}})" "\n", {"a"}, true},
+        {"a key from elsewhere", add("a") + R"({"truncate":true})" "\n", {"a"}, true},
+        {"a negative drop", add("a") + R"({"dropOldest":-1})" "\n", {"a"}, true},
+        {"counts of rows no longer queued are forgotten", add("a") + R"({"attempts":{"a":2,"gone":3}})" "\n", {"a"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto replayed = ActivityQueue::replay(c.text);
+        EXPECT_EQ(ids(replayed.state.rows), c.rows) << c.name;
+        EXPECT_EQ(replayed.damaged, c.damaged) << c.name;
+        EXPECT_FALSE(replayed.state.attempts.count("gone")) << c.name;
+    }
 }
 
 TEST(ActivityQueueTest, ABatchHoldsOnlyTheSignedInAccountsOldestRows)

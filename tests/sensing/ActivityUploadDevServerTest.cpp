@@ -2,13 +2,13 @@
 #include "DevServerHarness.h"
 #include "FakeRunningApps.h"
 #include "SpinEventLoop.h"
+#include "StoredActivityQueue.h"
 #include "TrackerRig.h"
 #include "backend/SupabaseClient.h"
 #include "platform/LiveClock.h"
 #include "platform/LiveHttpTransport.h"
 #include "platform/LiveMainQueue.h"
 #include "sensing/ActivityUploadQueue.h"
-#include "platform/AtomicFile.h"
 #include "store/SessionStore.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ protected:
     TestMainQueue queue;
     FakeRunningApps apps;
     TrackerRig rig{queue, apps, "mac-TEST"};
-    ActivityUploadQueue uploads{rig.store, queue.clock(), {[this] { flushPending(); }, nullptr}};
+    ActivityUploadQueue uploads{rig.store, queue.clock(), queue, rig.files, {[this] { flushPending(); }, nullptr}};
     ActivityTracker& tracker = rig.tracker;
     const AppInstance editor{101, std::string("com.microsoft.VSCode"), "Code", std::nullopt, ActivationPolicy::regular};
     const AppInstance chat{202, std::string("com.tinyspeck.slackmacgap"), "Slack", std::nullopt, ActivationPolicy::regular};
@@ -102,7 +102,7 @@ TEST_F(ActivityUploadDevServerTest, SwitchingApplicationsLeavesTheirRowsInActivi
     EXPECT_EQ(rows[1]["ext_id"], extIdAt(chatStart));
     EXPECT_EQ(rows[1]["window_title"], "Slack");
 
-    const auto left = ActivityQueue::decode(AtomicFile::read(rig.folder / "pending.json").value_or("")).rows;
+    const auto left = storedActivityQueue(rig.folder.path()).rows;
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].userId, "someone-else");
 }

@@ -1,4 +1,6 @@
 #include "FakeKeychain.h"
+#include "InlineSerialQueue.h"
+#include "StoredActivityQueue.h"
 #include "TempFolder.h"
 #include "TestMainQueue.h"
 #include "platform/AtomicFile.h"
@@ -11,38 +13,53 @@
 
 namespace {
 
-QueuedActivity row(const std::string& id, std::optional<std::string> user = "u1")
+QueuedActivity row(const std::string& id, std::optional<std::string> user = "u1") { return queuedActivity(id, std::move(user)); }
+
+// The queue file of an earlier version, full: old0 .. old1999.
+std::string fullOldQueue(const std::function<std::string(int)>& userOf)
 {
-    QueuedActivity r;
-    r.event = {id, "mac", "2026-01-01T09:00:00.000Z", "2026-01-01T09:01:00.000Z"};
-    r.userId = std::move(user);
-    return r;
+    std::vector<QueuedActivity> full;
+    for (int i = 0; i < 2000; ++i) full.push_back(row("old" + std::to_string(i), userOf(i)));
+    return ActivityQueue::encode(full);
 }
 
 } // namespace
 
 class ActivityUploadQueueTest : public ::testing::Test {
 protected:
-    std::vector<QueuedActivity> onDisk()
+    // The queue as the program makes it, once its file has been read.
+    ActivityUploadQueue& open()
     {
-        return ActivityQueue::decode(AtomicFile::read(folder / "pending.json").value_or("[]")).rows;
+        uploads.emplace(store, queue.clock(), queue, files,
+            ActivityUploadQueue::Hooks{[this] { ++flushes; }, [this](std::int64_t o, std::int64_t d) { losses.emplace_back(o, d); }});
+        queue.runUntilIdle();
+        return *uploads;
+    }
+    std::vector<std::string> onDisk() const { return storedActivityIds(folder.path()); }
+    int setAsideCount(const std::string& name) const
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().filename().string().rfind(name + ".corrupt-", 0) == 0) ++count;
+        return count;
     }
 
     TestMainQueue queue;
+    InlineSerialQueue files;
     TempFolder folder;
     FakeKeychain keychain;
     SessionStore store{"auth-session", folder.path(), keychain, queue.clock()};
     int flushes = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> losses;
-    ActivityUploadQueue uploads{store, queue.clock(),
-                                {[this] { ++flushes; }, [this](std::int64_t o, std::int64_t d) { losses.emplace_back(o, d); }}};
+    std::optional<ActivityUploadQueue> uploads;
 };
 
 TEST_F(ActivityUploadQueueTest, AQueuedRowIsWrittenCountedAndAnUploadTried)
 {
+    auto& uploads = open();
     uploads.enqueue(row("a"));
     uploads.enqueue(row("b", "u2"));
-    EXPECT_EQ(onDisk().size(), 2u);
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(store.pendingCountCache(), 2);
     EXPECT_EQ(flushes, 2);
     const auto batch = uploads.takeBatch("u2");
@@ -50,19 +67,26 @@ TEST_F(ActivityUploadQueueTest, AQueuedRowIsWrittenCountedAndAnUploadTried)
     EXPECT_EQ(batch.attempted, std::set<std::string>{"b"});
 }
 
+TEST_F(ActivityUploadQueueTest, RowsQueuedBeforeTheFileIsReadFollowTheStoredOnes)
+{
+    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", ActivityQueue::encode({row("stored")})));
+    uploads.emplace(store, queue.clock(), queue, files, ActivityUploadQueue::Hooks{[this] { ++flushes; }, nullptr});
+    uploads->enqueue(row("early"));
+    EXPECT_TRUE(uploads->takeBatch("u1").rows.empty()) << "the stored rows go first";
+    queue.runUntilIdle();
+    EXPECT_EQ(flushes, 2) << "the read answers with an upload";
+    EXPECT_EQ(uploads->takeBatch("u1").attempted, (std::set<std::string>{"stored", "early"}));
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"stored", "early"}));
+    EXPECT_EQ(store.pendingCountCache(), 2);
+}
+
 TEST_F(ActivityUploadQueueTest, AnUnreadableQueueIsSetAsideWithItsReadableRowsKept)
 {
     const std::string good = nlohmann::json(row("kept")).dump();
     ASSERT_TRUE(AtomicFile::write(folder / "pending.json", "[" + good + R"(,{"ext_id":3}])"));
-    uploads.enqueue(row("new"));
-    std::vector<std::string> ids;
-    for (const auto& r : onDisk()) ids.push_back(r.event.ext_id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"kept", "new"}));
-    int asideFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        if (entry.path().filename().string().rfind("pending.json.corrupt-", 0) == 0) ++asideFiles;
-    }
-    EXPECT_EQ(asideFiles, 1);
+    open().enqueue(row("new"));
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"kept", "new"}));
+    EXPECT_EQ(setAsideCount("pending.json"), 1);
 }
 
 TEST_F(ActivityUploadQueueTest, AQueueThatCannotBeSetAsideIsNeitherWrittenOverNorLost)
@@ -79,6 +103,7 @@ TEST_F(ActivityUploadQueueTest, AQueueThatCannotBeSetAsideIsNeitherWrittenOverNo
     for (int n = 1; n <= 100; ++n)
         ASSERT_TRUE(AtomicFile::write(folder / (n == 1 ? base : base + "-" + std::to_string(n)), "taken"));
 
+    auto& uploads = open();
     uploads.enqueue(row("new"));
     uploads.enqueue(row("newer"));
     EXPECT_EQ(AtomicFile::read(folder / "pending.json"), damaged);
@@ -88,17 +113,18 @@ TEST_F(ActivityUploadQueueTest, AQueueThatCannotBeSetAsideIsNeitherWrittenOverNo
     uploads.settle("u1", batch.attempted, {"kept"}, true);
     EXPECT_EQ(uploads.takeBatch("u1").attempted, (std::set<std::string>{"new", "newer"}));
     EXPECT_EQ(AtomicFile::read(folder / "pending.json"), damaged);
+    EXPECT_FALSE(std::filesystem::exists(folder / ActivityJournal::kFileName)) << "nothing is written beside it either";
 }
 
 TEST_F(ActivityUploadQueueTest, RowsLostToTheCapAreStillReportedAfterAQuit)
 {
-    std::vector<QueuedActivity> full;
-    for (int i = 0; i < 2000; ++i) full.push_back(row("old" + std::to_string(i)));
-    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", ActivityQueue::encode(full)));
+    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", fullOldQueue([](int) { return "u1"; })));
     {
-        ActivityUploadQueue beforeQuit{store, queue.clock(), {}};
+        ActivityUploadQueue beforeQuit{store, queue.clock(), queue, files, {}};
+        queue.runUntilIdle();
         beforeQuit.enqueue(row("n1"));
     }
+    auto& uploads = open();
     const auto batch = uploads.takeBatch("u1");
     uploads.settle("u1", batch.attempted, batch.attempted, true);
     EXPECT_EQ(losses, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 0}}));
@@ -106,13 +132,14 @@ TEST_F(ActivityUploadQueueTest, RowsLostToTheCapAreStillReportedAfterAQuit)
 
 TEST_F(ActivityUploadQueueTest, RowsLostToTheCapAreReportedOnceForTheirAccount)
 {
-    std::vector<QueuedActivity> full;
-    for (int i = 0; i < 2000; ++i) full.push_back(row("old" + std::to_string(i), i == 0 ? "u2" : "u1"));
-    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", ActivityQueue::encode(full)));
+    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", fullOldQueue([](int i) { return i == 0 ? "u2" : "u1"; })));
+    auto& uploads = open();
     uploads.enqueue(row("n1"));
     uploads.enqueue(row("n2"));
-    EXPECT_EQ(onDisk().size(), 2000u);
-    EXPECT_EQ(onDisk().front().event.ext_id, "old2");
+    const auto stored = onDisk();
+    EXPECT_EQ(stored.size(), 2000u);
+    EXPECT_EQ(stored.front(), "old2");
+    EXPECT_EQ(stored.back(), "n2");
     EXPECT_TRUE(losses.empty()); // nothing reported until the backend answers
 
     auto batch = uploads.takeBatch("u1");
@@ -125,31 +152,33 @@ TEST_F(ActivityUploadQueueTest, RowsLostToTheCapAreReportedOnceForTheirAccount)
     EXPECT_EQ(losses.size(), 1u);
     uploads.settle("u2", {}, {}, true);
     EXPECT_EQ(losses.back(), (std::pair<std::int64_t, std::int64_t>{1, 0}));
+    EXPECT_TRUE(storedActivityQueue(folder.path()).overflow.empty()) << "reported losses are forgotten on disk too";
 }
 
 TEST_F(ActivityUploadQueueTest, TheFifthFailedUploadDropsARowAndReportsIt)
 {
+    auto& uploads = open();
     uploads.enqueue(row("a"));
     for (int attempt = 1; attempt <= 5; ++attempt) {
         const auto batch = uploads.takeBatch("u1");
         uploads.enqueue(row("late" + std::to_string(attempt))); // queued while the upload ran
         uploads.settle("u1", batch.attempted, {}, false);
     }
-    const auto left = onDisk();
-    ASSERT_EQ(left.size(), 5u);
-    EXPECT_EQ(left.front().event.ext_id, "late1");
+    const auto left = storedActivityQueue(folder.path());
+    ASSERT_EQ(left.rows.size(), 5u);
+    EXPECT_EQ(left.rows.front().event.ext_id, "late1");
     EXPECT_EQ(losses, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 1}}));
-    const auto attempts = ActivityQueue::decodeAttempts(AtomicFile::read(folder / "attempts.json").value_or(""));
-    EXPECT_FALSE(attempts.count("a"));
-    EXPECT_EQ(attempts.at("late1"), 4);
+    EXPECT_FALSE(left.attempts.count("a"));
+    EXPECT_EQ(left.attempts.at("late1"), 4);
 }
 
 TEST_F(ActivityUploadQueueTest, UnreadableAttemptCountsAreKeptBesideTheNewOnes)
 {
     ASSERT_TRUE(AtomicFile::write(folder / "attempts.json", R"({"a": 3,})"));
-    uploads.enqueue(row("a"));
+    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", ActivityQueue::encode({row("a")})));
+    auto& uploads = open();
     uploads.settle("u1", uploads.takeBatch("u1").attempted, {}, false);
-    EXPECT_EQ(ActivityQueue::decodeAttempts(AtomicFile::read(folder / "attempts.json").value_or("")).at("a"), 1);
+    EXPECT_EQ(storedActivityQueue(folder.path()).attempts.at("a"), 1);
     std::vector<std::string> kept;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         if (entry.path().filename().string().rfind("attempts.json.corrupt-", 0) == 0) kept.push_back(AtomicFile::read(entry.path()).value_or(""));

@@ -1,6 +1,8 @@
 #include "FakeAccessibilityReader.h"
 #include "FakeRunningApps.h"
 #include "FakeUserDefaults.h"
+#include "InlineSerialQueue.h"
+#include "TestMainQueue.h"
 #include "sensing/LiveBrowserTabReader.h"
 
 #include <arpa/inet.h>
@@ -99,19 +101,24 @@ protected:
         defaults.set(LiveBrowserTabReader::kPortKey, endpoint.port());
     }
 
+    TestMainQueue queue;
+    InlineSerialQueue requests; // the endpoint answers from its own thread
     FakeDevTools endpoint{{{"/json/version", kVersion}, {"/json/list", kList}, {"/json/close/A1", "Target is closing"}}};
     FakeRunningApps apps;
     FakeUserDefaults defaults;
-    LiveBrowserTabReader reader{apps, defaults};
+    LiveBrowserTabReader reader{apps, defaults, queue, requests};
 };
 
 TEST_F(LiveBrowserTabReaderTest, TheActiveTabIsThePageTitledAsTheFrontWindow)
 {
     apps.setTitle(77, "Inbox - Google Chrome");
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt) << "the first read only asks for the list";
+    queue.runUntilIdle(); // the list comes back
     EXPECT_EQ(reader.readActiveTab(77), (BrowserTab::Tab{"https://mail.example.com/", "Inbox"}));
     EXPECT_EQ(reader.activeByName("com.google.Chrome"), (BrowserTab::Tab{"https://mail.example.com/", "Inbox"}));
     EXPECT_TRUE(reader.closeActiveTab(77));
     EXPECT_EQ(endpoint.paths().back(), "/json/close/A1");
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt) << "a closed tab is not read again";
 }
 
 TEST_F(LiveBrowserTabReaderTest, APrivateWindowIsNeverAskedAbout)
@@ -139,7 +146,9 @@ TEST_F(LiveBrowserTabReaderTest, AnIdThatIsNotAPlainTokenIsNeverPutInARequest)
 {
     apps.setTitle(77, "Odd - Google Chrome");
     EXPECT_FALSE(reader.closeActiveTab(77));
-    EXPECT_EQ(endpoint.paths(), (std::vector<std::string>{"/json/version", "/json/list"}));
+    queue.runUntilIdle();
+    EXPECT_FALSE(reader.closeActiveTab(77));
+    EXPECT_EQ(endpoint.paths(), (std::vector<std::string>{"/json/version", "/json/list", "/json/version", "/json/list"}));
 }
 
 TEST_F(LiveBrowserTabReaderTest, AClosedPortGivesNoTab)
@@ -152,6 +161,28 @@ TEST_F(LiveBrowserTabReaderTest, AClosedPortGivesNoTab)
     defaults.set(LiveBrowserTabReader::kPortKey, free);
     apps.setTitle(77, "Inbox - Google Chrome");
     EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+    queue.runUntilIdle();
+    EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
+}
+
+TEST_F(LiveBrowserTabReaderTest, AListThatComesBackAfterTheReaderIsGoneIsDropped)
+{
+    std::vector<std::function<void()>> held;
+    struct HeldQueue final : SerialQueue {
+        std::vector<std::function<void()>>& items;
+        explicit HeldQueue(std::vector<std::function<void()>>& items) : items(items) {}
+        void async(std::function<void()> work) override { items.push_back(std::move(work)); }
+    } later{held};
+    apps.setTitle(77, "Inbox - Google Chrome");
+    {
+        LiveBrowserTabReader gone{apps, defaults, queue, later};
+        EXPECT_EQ(gone.readActiveTab(77), std::nullopt);
+        EXPECT_EQ(gone.readActiveTab(77), std::nullopt);
+    }
+    ASSERT_EQ(held.size(), 1u) << "one request at a time";
+    held.front()();
+    queue.runUntilIdle(); // nothing to touch any more
+    EXPECT_EQ(endpoint.paths(), (std::vector<std::string>{"/json/version", "/json/list"}));
 }
 
 // ---- The accessibility route: no debugging port, the bus on.
@@ -187,7 +218,9 @@ protected:
     FakeRunningApps apps;
     FakeUserDefaults defaults; // no debugging port
     Ax accessibility;
-    LiveBrowserTabReader reader{apps, defaults, &accessibility};
+    TestMainQueue queue;
+    InlineSerialQueue requests;
+    LiveBrowserTabReader reader{apps, defaults, queue, requests, &accessibility};
 };
 
 TEST_F(LiveBrowserTabReaderAccessibilityTest, TheAddressFieldGivesTheAddressAndTheWindowTheTitle)

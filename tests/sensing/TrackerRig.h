@@ -5,6 +5,7 @@
 #include "FakeInputActivity.h"
 #include "FakeKeychain.h"
 #include "FakePowerEvents.h"
+#include "InlineSerialQueue.h"
 #include "TempFolder.h"
 #include "TestMainQueue.h"
 #include "platform/AppFolders.h"
@@ -20,13 +21,14 @@ struct TrackerRig {
           witness(std::make_shared<InputWitness>(queue.clock())),
           clocks(queue.clock(), input, *witness),
           tabs(browsers, apps, reader, [](std::int32_t, std::optional<WallTime>) { return false; }),
-          tracker({queue.clock(), queue, apps, power, clocks, trust, tabs, store}, std::move(deviceId), AppFolders::kAppId)
+          tracker({queue.clock(), queue, apps, power, clocks, trust, tabs, store, files}, std::move(deviceId), AppFolders::kAppId)
     {
         input.any = 1;
         input.deliberate = 1;
     }
 
     TempFolder folder;
+    InlineSerialQueue files;
     FakeKeychain keychain;
     SessionStore store;
     FakePowerEvents power;

@@ -46,6 +46,7 @@ public:
     bool managed(std::initializer_list<pid_t> pids)
     {
         return waitFor([&] {
+            queue_.runUntilIdle(); // what the listener reported
             for (auto pid : pids) {
                 if (!apps_->app(pid)) return false;
             }
