@@ -21,6 +21,8 @@
 #include "functions/PickupActions.h"
 #include "functions/PlanActions.h"
 #include "functions/CoachTurns.h"
+#include "functions/DayDumpActions.h"
+#include "functions/ShapeTurns.h"
 #include "functions/QelAi.h"
 #include "functions/SessionActions.h"
 #include "functions/WitnessLinks.h"
@@ -115,8 +117,12 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     alwaysAllows_->registerWith(*brain_);
     foregroundRules_ = std::make_unique<ForegroundRules>(*sessions_, *commitments_, *words_);
     foregroundRules_->registerWith(*brain_);
-    coachTurns_ = std::make_unique<CoachTurns>(*db_, *profiles_, *sessions_, *dayPlan_);
+    dayDumps_ = std::make_unique<DayDumpActions>(*db_, *dayPlan_, *commitmentCreation_);
+    dayDumps_->registerWith(*brain_);
+    coachTurns_ = std::make_unique<CoachTurns>(*db_, *profiles_, *sessions_, *dayPlan_, *dayDumps_);
     coachTurns_->registerWith(*brain_);
+    shapeTurns_ = std::make_unique<ShapeTurns>(*dayPlan_);
+    shapeTurns_->registerWith(*brain_);
     qelAi_ = std::make_unique<QelAi>(*profiles_);
     witness_ = std::make_unique<WitnessLinks>(*db_, clock_, SigningSecret::derive(secret, "witness"));
     deviceLinks_ = std::make_unique<DeviceLinks>(*db_, clock_, *auth_, *issuer_, SigningSecret::derive(secret, "pairing"));

@@ -30,6 +30,8 @@ class PickupActions;
 class PlanActions;
 class ProfileState;
 class CoachTurns;
+class DayDumpActions;
+class ShapeTurns;
 class QelAi;
 class RealtimeHub;
 class RestHandler;
@@ -91,7 +93,9 @@ private:
     std::unique_ptr<WordEmbedding> words_; // the program's word vectors, when the build made them
     std::unique_ptr<AlwaysAllowActions> alwaysAllows_;
     std::unique_ptr<ForegroundRules> foregroundRules_;
+    std::unique_ptr<DayDumpActions> dayDumps_;
     std::unique_ptr<CoachTurns> coachTurns_;
+    std::unique_ptr<ShapeTurns> shapeTurns_;
     std::unique_ptr<QelAi> qelAi_;
     std::unique_ptr<WitnessLinks> witness_;
     std::unique_ptr<DeviceLinks> deviceLinks_;

@@ -165,14 +165,7 @@ AppDelegate::AppDelegate(AppSeams seams)
       dailyLoop_(*store_, *notifier_, *calendarReader_, flags_, locale_, seams_.clock, localZone),
       // Coach
       assistantTurn_(std::make_shared<AssistantTurnRequest>(*supa_, seams_.streams, seams_.queue, seams_.clock,
-          [weak = std::weak_ptr<TokenGate>(gate_)](std::function<void(std::optional<std::string>)> give) {
-              auto gate = weak.lock();
-              if (!gate) return give(std::nullopt);
-              gate->ensureFreshToken([give = std::move(give)](TokenGate::TokenResult token) {
-                  give(token.ok() ? std::optional(token.value()) : std::nullopt);
-              });
-          },
-          streamLatency(),
+          freshToken(), streamLatency(),
           AssistantTurnRequest::Hooks{
               .context = [this] { return assistantTurnContext(); }, // the request dies with the delegate
               .playTap = [] {},
@@ -402,6 +395,7 @@ void AppDelegate::applicationDidFinishLaunching()
     coachPanel_ = std::make_unique<StandInAssistantPanel>(*assistant_);
     step("assistantActions");
     fillAssistantActions();
+    wireShaping();
     wireCommitments();
     wireDailyLoop();
     assistant_->setActions(assistantActions_);

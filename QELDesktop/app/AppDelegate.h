@@ -46,6 +46,7 @@ class ActivityUploadQueue;
 class AssistantModel;
 class AssistantPanel;
 class AssistantTurnRequest;
+class ShapingRequests;
 struct AssistantTurnContext;
 class BrowserTab;
 class CalendarReader;
@@ -234,10 +235,15 @@ private:
     // One "stream" sample per streamed coach reply, with its first byte.
     BrainStream::LatencySample streamLatency() const;
     std::optional<CoachFacts> coachFacts(const std::string& commitmentId) const;
+    AssistantWorkingFacts workingFacts() const;
     void reportCoachResults(const std::string& turnId, const nlohmann::json& results);
     // The summon of the panel and the status menu: to the open card, or a
     // fresh conversation in a newly shown one.
     void summonCoach();
+    // The main window's shaping and day-dump slots.
+    void wireShaping();
+    // Hands its callback a fresh access token from the gate, or nothing.
+    std::function<void(std::function<void(std::optional<std::string>)>)> freshToken() const;
     void wireCommitments();
     void wireDailyLoop();
     void installPowerObservers();
@@ -329,6 +335,7 @@ private:
     // ---- Coach
     std::shared_ptr<AssistantTurnRequest> assistantTurn_;
     std::unique_ptr<AssistantModel> assistant_;
+    std::shared_ptr<ShapingRequests> shaping_;
 
     // ---- Services not built yet
     StandInFlipTimer flipTimer_;

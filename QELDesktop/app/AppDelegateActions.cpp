@@ -170,11 +170,7 @@ void AppDelegate::fillAssistantActions()
     });
     a.liveSpeechAvailable = [] { return true; };
     a.fullControl = weakly([](AppDelegate& self) { return self.flags_.coachFullControl(); });
-    a.working = weakly([](AppDelegate& self) {
-        AssistantWorkingFacts facts;
-        if (const auto& live = self.sessionReader_->view().active) facts.liveTitle = live->title ? *live->title : live->outcome;
-        return facts;
-    });
+    a.working = weakly([](AppDelegate& self) { return self.workingFacts(); });
     a.alwaysWrite = [weak = weak_from_this()](const std::string& subject, const std::optional<std::string>& bundle, bool allowed,
                         std::function<void(AlwaysAllow::WriteResult)> completion) {
         auto self = weak.lock();

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "account/GatedCalls.h"
+#include "account/TokenGate.h"
 #include "coach/AssistantModel.h"
 #include "coach/AssistantPanel.h"
 #include "coach/AssistantTurnBody.h"
@@ -86,6 +87,17 @@ AssistantTurnContext AppDelegate::assistantTurnContext()
     return c;
 }
 
+std::function<void(std::function<void(std::optional<std::string>)>)> AppDelegate::freshToken() const
+{
+    return [weak = std::weak_ptr<TokenGate>(gate_)](std::function<void(std::optional<std::string>)> give) {
+        auto gate = weak.lock();
+        if (!gate) return give(std::nullopt);
+        gate->ensureFreshToken([give = std::move(give)](TokenGate::TokenResult token) {
+            give(token.ok() ? std::optional(token.value()) : std::nullopt);
+        });
+    };
+}
+
 BrainStream::LatencySample AppDelegate::streamLatency() const
 {
     return [weak = std::weak_ptr<Latency>(latency_)](MonoTime startedAt, bool ok, std::optional<MonoTime> firstByteAt) {
@@ -98,6 +110,18 @@ BrainStream::LatencySample AppDelegate::streamLatency() const
 std::optional<CoachFacts> AppDelegate::coachFacts(const std::string& commitmentId) const
 {
     return CoachFacts::of(commitmentId, sessionReader_->view(), {});
+}
+
+AssistantWorkingFacts AppDelegate::workingFacts() const
+{
+    // The tracker is made on first use; reading the facts does not make it.
+    const auto focus = tracker_ ? tracker_->liveFocus() : std::nullopt;
+    const auto timeOfDay = [this](WallTime at) {
+        const int minutes = LocalTime::minutesFromMidnight(at);
+        return locale_.shortTime(minutes / 60, minutes % 60);
+    };
+    return AssistantWorkingFacts::of(sessionReader_->view(), focus ? &*focus : nullptr, nextCalendarBoundary_, seams_.clock.now(), timeOfDay,
+        panelModel_.dump());
 }
 
 // Fire and forget: the server's answer changes nothing here.

@@ -39,16 +39,20 @@ json AssistantTurnBody::sessionLive(const AssistantSessionFacts& f)
     return out;
 }
 
+std::optional<std::int64_t> AssistantTurnBody::minutesAvailable(const std::optional<Seconds>& untilBoundary)
+{
+    if (!untilBoundary) return std::nullopt;
+    const auto minutes = std::int64_t(untilBoundary->count() / 60.0); // toward zero
+    return minutes > 0 ? std::optional<std::int64_t>(minutes) : std::nullopt;
+}
+
 json AssistantTurnBody::make(const json& turns, const AssistantTurnContext& c)
 {
     json body = json::object();
     body["turns"] = turns;
     body["scope"] = "free";
     if (c.progressiveShaping) body["capabilities"] = json::array({"shape.v2"});
-    if (c.untilBoundary) {
-        const auto minutes = std::int64_t(c.untilBoundary->count() / 60.0); // toward zero
-        if (minutes > 0) body["minutesAvailable"] = minutes;
-    }
+    if (const auto minutes = minutesAvailable(c.untilBoundary)) body["minutesAvailable"] = *minutes;
     if (!c.events.empty()) {
         auto boundaries = json::array();
         for (const auto& event : c.events) boundaries.push_back({{"startMs", event.startMs}, {"endMs", event.endMs}, {"allDay", event.allDay}});

@@ -50,6 +50,8 @@ struct AssistantSessionFacts {
 namespace AssistantTurnBody {
 
 nlohmann::json sessionLive(const AssistantSessionFacts& facts);
+// Whole minutes to the next calendar boundary, truncated; none below 1.
+std::optional<std::int64_t> minutesAvailable(const std::optional<Seconds>& untilBoundary);
 // The body's keys in the order they are decided; absent when their
 // condition fails.
 nlohmann::json make(const nlohmann::json& turns, const AssistantTurnContext& context);

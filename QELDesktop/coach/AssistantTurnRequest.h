@@ -4,15 +4,14 @@
 #include "coach/AssistantTurnBody.h"
 #include "coach/AssistantTurnResult.h"
 #include "coach/BrainStream.h"
+#include "coach/BrainTurnCall.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-class SupabaseClient;
 
 // Sends one coach turn to the planning function: streamed when the caller
 // listens (say, thinking, ask and options reach the sink as they arrive),
@@ -44,24 +43,13 @@ public:
 
     void send(nlohmann::json turns, std::optional<AssistantStreamSink> sink, Completion completion);
 
-    bool streaming() const { return live_ != nullptr; }
+    bool streaming() const { return call_->streaming(); }
 
 private:
-    struct Turn;
-    void streamed(std::shared_ptr<Turn> turn);
-    void plain(std::shared_ptr<Turn> turn);
-    void finishWith(const Turn& turn, const std::string& bytes);
+    void finishWith(const Completion& completion, const std::string& bytes);
 
-    SupabaseClient& supa_;
-    HttpStream& http_;
+    std::shared_ptr<BrainTurnCall> call_;
     MainQueue& queue_;
-    const Clock& clock_;
     FreshToken token_;
-    BrainStream::LatencySample latency_;
     Hooks hooks_;
-
-    // The reader of the streamed turn in flight, and which turn it reads.
-    std::unique_ptr<BrainStream> live_;
-    std::uint64_t liveTurn_ = 0;
-    std::uint64_t turns_ = 0;
 };

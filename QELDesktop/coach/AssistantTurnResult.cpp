@@ -98,7 +98,7 @@ std::optional<AssistantTurnResult> AssistantTurnResult::parse(std::string_view b
         const auto value = slots->get<std::int64_t>();
         if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) r.slotsLeft = int(value);
     }
-    r.options = ShapeTurnResult::options(member(object, "options"), r.ask);
+    r.options = ShapeTurnResult::readOptions(member(object, "options"), r.ask);
     if (const auto* turn = member(object, "turnId")) {
         if (turn->is_number_integer()) {
             // Whole numbers from 0 up arrive unsigned.

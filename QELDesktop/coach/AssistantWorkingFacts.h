@@ -1,5 +1,11 @@
 #pragma once
 
+#include "platform/Clock.h"
+#include "shaping/DayDumpTurn.h"
+#include "store/SessionView.h"
+
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -13,4 +19,12 @@ struct AssistantWorkingFacts {
     std::optional<int> focusMinutes;
     int dumpTotal = 0;                     // items in today's brain dump
     int dumpChosen = 0;                    // of those, chosen for today
+
+    bool operator==(const AssistantWorkingFacts&) const = default;
+
+    // Read now from the session view, what is in front ("app", "site",
+    // "doc", "pageTitle", "minutes"), the next calendar boundary (shown
+    // through `timeOfDay` only while it is ahead) and today's dump.
+    static AssistantWorkingFacts of(const SessionView& view, const nlohmann::json* focus, std::optional<WallTime> boundary, WallTime now,
+        const std::function<std::string(WallTime)>& timeOfDay, const std::optional<DayDumpTurn>& dump);
 };

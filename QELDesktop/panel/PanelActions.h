@@ -2,11 +2,15 @@
 
 #include "store/SummonGesture.h"
 #include "backend/SupabaseClient.h"
+#include "coach/AssistantStreamSink.h"
 #include "drift/StuckReason.h"
 #include "judgement/AlwaysAllow.h"
 #include "onboarding/screens/FirstSession.h"
 #include "panel/SettingsTab.h"
 #include "session/SessionControl.h"
+#include "shaping/DayDumpPicks.h"
+#include "shaping/DayDumpTurn.h"
+#include "shaping/ShapeTurnResult.h"
 #include "store/Correctable.h"
 
 #include <functional>
@@ -74,4 +78,17 @@ struct PanelActions {
     // removal answers true when the backend confirmed it.
     std::function<void(std::function<void(std::optional<std::vector<AlwaysAllow::Row>>)>)> alwaysList;
     std::function<void(const std::string& subject, std::function<void(bool)>)> alwaysRemove;
+    // The shaping conversation and the day dump. Each completion runs once,
+    // with a value or the line to show (a commit also gives the new
+    // commitments' ids); a fetch without a dump gives nothing.
+    std::function<void(nlohmann::json turns, bool oneResult, std::optional<AssistantStreamSink>,
+        std::function<void(std::optional<ShapeTurnResult>, std::optional<std::string>)>)>
+        shapeDump;
+    std::function<void(const std::string& raw, std::function<void(std::optional<DayDumpTurn>, std::optional<std::string>)>)> dayDumpTurn;
+    std::function<void(const std::vector<std::string>& itemIds, std::function<void(std::optional<DayDumpPicks>, std::optional<std::string>)>)>
+        dayDumpShape;
+    std::function<void(const std::vector<ShapedProposal>& picks, const std::vector<std::string>& itemIds,
+        std::function<void(std::optional<DayDumpTurn>, std::vector<std::string>, std::optional<std::string>)>)>
+        dayDumpCommit;
+    std::function<void(std::function<void(std::optional<DayDumpTurn>)>)> dayDumpFetch;
 };

@@ -43,6 +43,14 @@ void PanelModel::setActive(bool active)
     if (active) refresh();
 }
 
+void PanelModel::publishDump(DayDumpTurn dump, bool authored)
+{
+    dump_ = std::move(dump);
+    dumpAuthored_ = authored;
+    ++dumpRevision_;
+    changed.notify();
+}
+
 void PanelModel::reset()
 {
     publish(displayName_, std::string());

@@ -11,6 +11,7 @@
 #include "platform/WeakGuard.h"
 #include "session/SessionChangeHub.h"
 #include "settings/SettingsActions.h"
+#include "shaping/DayDumpTurn.h"
 #include "store/MacStatus.h"
 
 #include <cstdint>
@@ -94,6 +95,13 @@ public:
     void setSummonRevealPending(bool on) { publish(summonRevealPending_, on); }
     std::int64_t dumpRefreshRequest() const { return dumpRefreshRequest_; }
     void requestDumpRefresh() { publish(dumpRefreshRequest_, dumpRefreshRequest_ + 1); }
+    // Today's dump as last handed over, whether the coach's own edit made
+    // it, and a revision that moves with every hand-over (the dump pane
+    // watches it, so the same dump handed twice is seen twice).
+    const std::optional<DayDumpTurn>& dump() const { return dump_; }
+    bool dumpAuthored() const { return dumpAuthored_; }
+    std::int64_t dumpRevision() const { return dumpRevision_; }
+    void publishDump(DayDumpTurn dump, bool authored);
     // The main window's search text, its occlusion and key state, and the
     // application's active state, as the window reports them.
     const std::string& commitmentQuery() const { return commitmentQuery_; }
@@ -147,6 +155,9 @@ private:
     bool sessionRevealPending_ = false;
     bool summonRevealPending_ = false;
     std::int64_t dumpRefreshRequest_ = 0;
+    std::optional<DayDumpTurn> dump_;
+    bool dumpAuthored_ = false;
+    std::int64_t dumpRevision_ = 0;
     std::string commitmentQuery_;
     bool windowOccluded_ = false;
     bool appActive_ = false;

@@ -4,6 +4,7 @@
 #include "JsonRead.h"
 #include "db/Database.h"
 #include "functions/Brain.h"
+#include "functions/DayDumpActions.h"
 #include "platform/Utf8Text.h"
 #include "session/DayPlan.h"
 #include "session/ProfileState.h"
@@ -128,9 +129,11 @@ bool needsOpenSession(const std::string& verb)
     return verb == "pause" || verb == "resume" || verb == "finish" || verb == "stuck" || verb == "next_move" || verb == "extend";
 }
 
-Json proposalFrom(const std::string& text)
+} // namespace
+
+Json CoachTurns::proposalFrom(const std::string& text)
 {
-    return Json{{"title", Utf8Text::prefix(text, CoachTurns::kTitleLength)},
+    return Json{{"title", Utf8Text::prefix(text, kTitleLength)},
         {"outcomeStatement", text},
         {"definitionOfDone", "Done when this is finished: " + text},
         {"minimumProgress", "A first pass at it"},
@@ -141,8 +144,7 @@ Json proposalFrom(const std::string& text)
         {"sourceText", text}};
 }
 
-// The coach's words grow word by word before the final frame.
-std::vector<Json> framesFor(const std::string& say)
+std::vector<Json> CoachTurns::framesFor(const std::string& say)
 {
     std::vector<Json> frames{Json{{"t", "thinking"}, {"v", "Applying the local rules"}}};
     for (size_t end = say.find(' ');; end = say.find(' ', end + 1)) {
@@ -151,8 +153,6 @@ std::vector<Json> framesFor(const std::string& say)
     }
     return frames;
 }
-
-} // namespace
 
 void CoachTurns::registerWith(Brain& brain)
 {
@@ -213,6 +213,27 @@ void CoachTurns::keep(const std::string& userId, const std::string& role, const 
         .run();
 }
 
+std::optional<std::string> CoachTurns::dumpTurn(const BrainCall& call, const std::string& text, Json& body)
+{
+    if (JsonRead::boolean(call.body, "dumpSurface") != true) return std::nullopt;
+    const auto words = Utf8Text::words(text);
+    if (words.size() == 2 && Utf8Text::lowercased(words[0]) == "pick") {
+        const auto place = number(words, 1);
+        if (!place) return std::nullopt;
+        const auto record = dumps_.pick(call, *place);
+        if (!record) return "Dump rule: there is no item " + words[1] + " in today's list.";
+        body["dumpEdit"] = Json{{"picked", 1}};
+        body["dump"] = Json{{"record", *record}, {"slots", DayPlan::slotsLeft(plan_.rows(call.caller.userId, call.today).size())}};
+        return "Dump rule: item " + words[1] + " ticked for today.";
+    }
+    const auto pieces = DayDumpActions::piecesOf(text);
+    if (pieces.size() < kDumpItems) return std::nullopt;
+    const auto written = dumps_.write(call, pieces, std::nullopt);
+    body["dumped"] = true;
+    body["dump"] = Json{{"record", written.record}, {"slots", written.openSlots}};
+    return "Dump rule: " + std::to_string(written.added) + " items kept in today's list.";
+}
+
 BrainReply CoachTurns::turn(const BrainCall& call)
 {
     const auto& userId = call.caller.userId;
@@ -230,7 +251,8 @@ BrainReply CoachTurns::turn(const BrainCall& call)
 
     const auto today = plan_.rows(userId, call.today);
     std::vector<Command> commands;
-    for (const auto& part : commandTexts(text)) {
+    const auto dumpSay = dumpTurn(call, text, body);
+    for (const auto& part : dumpSay ? std::vector<std::string>{} : commandTexts(text)) {
         auto parsed = command(part, today);
         if (!parsed) {
             commands.clear();
@@ -238,7 +260,9 @@ BrainReply CoachTurns::turn(const BrainCall& call)
         }
         commands.push_back(std::move(*parsed));
     }
-    if (!commands.empty()) {
+    if (dumpSay) {
+        say = *dumpSay;
+    } else if (!commands.empty()) {
         Json intents = Json::array();
         Json dropped = Json::array();
         std::string done;

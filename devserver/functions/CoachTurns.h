@@ -2,8 +2,12 @@
 
 #include "functions/BrainCall.h"
 
+#include <string>
+#include <vector>
+
 class Brain;
 class Database;
+class DayDumpActions;
 class DayPlan;
 class ProfileState;
 class SessionStore;
@@ -14,7 +18,9 @@ class SessionStore;
 // its reason); commands joined by " then " each become one, and the verbs
 // on a commitment name it by its place on today's plan ("aside 2",
 // "length 1 45"); four words or more become one proposal; fewer, a question
-// with answer options. Each turn gets the user's next turn id, and the
+// with answer options. Where the client shows a dump, three listed items or
+// more are written into today's dump ("dumped") and "pick 2" ticks its
+// second item (a "dumpEdit"). Each turn gets the user's next turn id, and the
 // user's words and the reply are kept in `messages`, never in the log;
 // `coach_results` keeps what the turn's acts came to.
 class CoachTurns {
@@ -25,10 +31,18 @@ public:
     static constexpr std::size_t kTypeLength = 40;
     static constexpr std::size_t kErrorLength = 300;
 
-    CoachTurns(Database& db, ProfileState& profiles, SessionStore& sessions, DayPlan& plan)
-        : db_(db), profiles_(profiles), sessions_(sessions), plan_(plan) {}
+    static constexpr std::size_t kDumpItems = 3; // listed items that make a dump
+
+    CoachTurns(Database& db, ProfileState& profiles, SessionStore& sessions, DayPlan& plan, DayDumpActions& dumps)
+        : db_(db), profiles_(profiles), sessions_(sessions), plan_(plan), dumps_(dumps) {}
 
     void registerWith(Brain& brain);
+    // A complete proposal made from the user's words.
+    static Json proposalFrom(const std::string& text);
+    // The frames a streamed reply sends before "done": one thinking line,
+    // then the coach's words growing word by word.
+    static std::vector<Json> framesFor(const std::string& say);
+
     BrainReply turn(const BrainCall& call);
     // Keeps the outcome of each act of a turn issued to the caller, the
     // first report of a type winning; another turn id stores nothing.
@@ -37,10 +51,13 @@ public:
 private:
     std::int64_t nextTurnId(const std::string& userId);
     bool issued(const std::string& userId, const std::string& turnId);
+    // The dump shapes of a turn, when the words are one; the reply's say.
+    std::optional<std::string> dumpTurn(const BrainCall& call, const std::string& text, Json& body);
     void keep(const std::string& userId, const std::string& role, const std::string& text, std::int64_t turnId, std::int64_t nowMs);
 
     Database& db_;
     ProfileState& profiles_;
     SessionStore& sessions_;
     DayPlan& plan_;
+    DayDumpActions& dumps_;
 };

@@ -4,6 +4,7 @@
 #include "JsonRead.h"
 #include "db/Database.h"
 #include "functions/Brain.h"
+#include "functions/DayDumpRows.h"
 #include "functions/PlanActions.h"
 #include "http/ApiError.h"
 #include "platform/Utf8Text.h"
@@ -48,31 +49,6 @@ std::vector<Json> proposalsOf(const Json& body)
         }
     }
     return out;
-}
-
-struct DumpRow {
-    std::string id;
-    Json record;
-};
-
-std::optional<DumpRow> todaysDump(Database& db, const std::string& userId, const std::string& today)
-{
-    auto statement = db.prepare("SELECT id, record FROM day_dumps WHERE user_id = ? AND day_key = ?");
-    statement.bindAll({userId, today});
-    if (!statement.step()) return std::nullopt;
-    DumpRow row{statement.text(0), Json::parse(statement.text(1), nullptr, false)};
-    if (!row.record.is_object()) row.record = Json::object();
-    return row;
-}
-
-Json* itemWithId(Json& record, const std::string& id)
-{
-    auto items = record.find("items");
-    if (items == record.end() || !items->is_array()) return nullptr;
-    for (auto& item : *items) {
-        if (JsonRead::string(item, "id") == id) return &item;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -144,23 +120,31 @@ Json CommitmentCreation::documentFor(const Json& proposal, const BrainCall& call
 
 BrainReply CommitmentCreation::create(const BrainCall& call)
 {
-    const std::string& userId = call.caller.userId;
     const std::vector<Json> proposals = proposalsOf(call.body);
-    if (call.body.contains("witnessName") && !call.body["witnessName"].is_null() && !call.body["witnessName"].is_string())
-        throw ApiError::badField("witnessName");
-
     std::vector<std::string> itemIds;
     if (call.body.contains("itemIds") && !call.body["itemIds"].is_null()) {
         const auto ids = JsonRead::asStrings(call.body["itemIds"]);
         if (!ids) throw ApiError::badField("itemIds");
         itemIds = *ids;
     }
-    std::optional<DumpRow> dump;
+    const auto made = make(call, proposals, itemIds);
+    Json reply{{"ids", made.ids}};
+    if (made.dump) reply["dump"] = Json{{"record", *made.dump}, {"slots", made.slotsLeft}};
+    return {reply, {}};
+}
+
+CommitmentCreation::Made CommitmentCreation::make(const BrainCall& call, const std::vector<Json>& proposals, const std::vector<std::string>& itemIds)
+{
+    const std::string& userId = call.caller.userId;
+    if (call.body.contains("witnessName") && !call.body["witnessName"].is_null() && !call.body["witnessName"].is_string())
+        throw ApiError::badField("witnessName");
+
+    std::optional<DayDumpRow> dump;
     if (!itemIds.empty()) {
         // Only items of the caller's own dump of today can be named.
-        dump = todaysDump(db_, userId, call.today);
+        dump = DayDumpRow::read(db_, userId, call.today);
         for (const auto& id : itemIds) {
-            if (!dump || !itemWithId(dump->record, id)) throw ApiError::function(404, "not_found", "No such item in today's list.");
+            if (!dump || !dump->item(id)) throw ApiError::function(404, "not_found", "No such item in today's list.");
         }
     }
 
@@ -173,30 +157,26 @@ BrainReply CommitmentCreation::create(const BrainCall& call)
     for (std::size_t i = 0; i < proposals.size(); ++i)
         documents.push_back(documentFor(proposals[i], call, static_cast<std::int64_t>(plan.size() + i)));
 
-    Json ids = Json::array();
+    Made made;
     for (auto& document : documents) {
         CommitmentStore::Row row;
         row.id = Ids::make();
         row.userId = userId;
         row.data = std::move(document);
         commitments_.insert(row, call.nowMs);
-        ids.push_back(row.id);
+        made.ids.push_back(row.id);
     }
-
-    Json reply{{"ids", ids}};
+    made.slotsLeft = DayPlan::slotsLeft(plan.size() + made.ids.size());
     if (dump) {
-        for (std::size_t i = 0; i < std::min(itemIds.size(), ids.size()); ++i) {
-            Json* item = itemWithId(dump->record, itemIds[i]);
-            (*item)["commitmentId"] = ids[i];
+        for (std::size_t i = 0; i < std::min(itemIds.size(), made.ids.size()); ++i) {
+            Json* item = dump->item(itemIds[i]);
+            (*item)["commitmentId"] = made.ids[i];
             (*item)["picked"] = true;
         }
-        db_.prepare("UPDATE day_dumps SET record = ?, updated_at = ? WHERE id = ? AND user_id = ?")
-            .bindAll({dump->record.dump(), call.nowMs, dump->id, userId})
-            .run();
-        db_.noteChange({"day_dumps", dump->id, userId, RowChange::Kind::update});
-        reply["dump"] = Json{{"record", dump->record}, {"slots", DayPlan::slotsLeft(plan.size() + ids.size())}};
+        dump->save(db_, userId, call.today, call.nowMs);
+        made.dump = dump->record;
     }
-    return {reply, {}};
+    return made;
 }
 
 BrainReply CommitmentCreation::recordShaping(const BrainCall& call)

@@ -3,6 +3,7 @@
 #include "Json.h"
 #include "functions/BrainCall.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ public:
     void registerWith(Brain& brain);
 
     BrainReply create(const BrainCall& call);
+    // The rows for these proposals, in order, under the cap, with the dump
+    // items named by position marked; what the day-dump commit shares.
+    struct Made {
+        Json ids = Json::array();
+        std::optional<Json> dump; // the changed record, when items were named
+        std::size_t slotsLeft = 0; // left after these
+    };
+    Made make(const BrainCall& call, const std::vector<Json>& proposals, const std::vector<std::string>& itemIds);
     BrainReply recordShaping(const BrainCall& call);
 
     // The row's document for one proposal; throws ApiError (400) for a

@@ -347,6 +347,39 @@ TEST_F(AppDelegateTest, TheCoachReportsResultsAndStartsThroughTheStartRoad)
     EXPECT_TRUE(std::holds_alternative<StartOutcome::Failed>(outcome->value)) << "a gone delegate never claims a start";
 }
 
+TEST_F(AppDelegateTest, TheDumpSlotsPublishToThePanelAndTheCoachCanToo)
+{
+    savedSession();
+    launch();
+    http.responder = [serve = http.responder](const HttpRequest& request) -> std::optional<HttpResult> {
+        if (request.body.find("\"get_day_dump\"") != std::string::npos)
+            return FakeHttpTransport::response(200, R"({"record":{"say":"","items":[{"id":"i1","text":"Write","picked":true}]},"slots":2})");
+        return serve(request);
+    };
+    auto& panel = delegate->panelModel();
+    std::optional<DayDumpTurn> fetched;
+    panel.actions.dayDumpFetch([&](std::optional<DayDumpTurn> dump) { fetched = std::move(dump); });
+    queue.runUntilIdle();
+    ASSERT_TRUE(fetched);
+    ASSERT_TRUE(panel.dump());
+    EXPECT_EQ(panel.dump()->openSlots, 2);
+    EXPECT_FALSE(panel.dumpAuthored());
+    EXPECT_EQ(delegate->assistantActions().working().dumpChosen, 1);
+
+    const auto revision = panel.dumpRevision();
+    delegate->assistantActions().publishDump(*fetched, true);
+    EXPECT_TRUE(panel.dumpAuthored());
+    EXPECT_EQ(panel.dumpRevision(), revision + 1);
+
+    auto actions = panel.actions;
+    delegate.reset();
+    bool answered = false;
+    actions.dayDumpCommit({ShapedProposal(nlohmann::json{{"title", "T"}})}, {}, [&](auto dump, auto ids, auto line) {
+        answered = !dump && ids.empty() && !line;
+    });
+    EXPECT_TRUE(answered) << "a gone delegate answers at once with nothing";
+}
+
 TEST_F(AppDelegateTest, ASummonOpensTheCoachAndASecondOneClosesAQuietCard)
 {
     savedSession();

@@ -125,4 +125,28 @@ TEST_F(CoachTurnsTest, CommandsJoinedByThenNameCommitmentsByTheirPlaceToday)
     EXPECT_EQ(turn(other, theirs)["dropped"], (Json::array({{{"type", "set_aside"}, {"reason", "not_found"}}})));
 }
 
+TEST_F(CoachTurnsTest, ListedItemsMakeADumpAndPickTicksOne)
+{
+    Json body = turnOf("Write the report\nFix the login bug\nPlan the offsite");
+    body["dumpSurface"] = true;
+    const auto dumped = turn(user, body);
+    EXPECT_EQ(dumped["dumped"], true);
+    ASSERT_EQ(dumped["dump"]["record"]["items"].size(), 3u);
+    EXPECT_EQ(dumped["dump"]["slots"], 3);
+
+    Json pick = turnOf("pick 3");
+    pick["dumpSurface"] = true;
+    const auto edited = turn(user, pick);
+    EXPECT_EQ(edited["dumpEdit"], (Json{{"picked", 1}}));
+    EXPECT_EQ(edited["dump"]["record"]["items"][2]["picked"], true);
+    pick["turns"][0]["text"] = "pick 7";
+    EXPECT_FALSE(turn(user, pick).contains("dumpEdit"));
+
+    // Without the dump surface the same words are not a dump; another user's pick finds nothing.
+    EXPECT_FALSE(turn(user, turnOf("a\nb\nc")).contains("dumped"));
+    const auto other = client.signIn("other-dump@example.com");
+    pick["turns"][0]["text"] = "pick 1";
+    EXPECT_FALSE(turn(other, pick).contains("dump"));
+}
+
 } // namespace

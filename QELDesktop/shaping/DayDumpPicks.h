@@ -1,0 +1,20 @@
+#pragma once
+
+#include "shaping/ShapedProposal.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The ticked dump items shaped into proposals. `itemIds` pairs with `picks`
+// by position and stays as sent, even when a pick was dropped.
+struct DayDumpPicks {
+    std::vector<ShapedProposal> picks; // never empty in a record that was read
+    std::vector<std::string> itemIds;
+
+    // Nothing for bytes that are not an object, an object carrying "error",
+    // "picks" that is not an array of objects, or no pick with a title, a
+    // done-when and a minimum all non-blank.
+    static std::optional<DayDumpPicks> parse(std::string_view bytes);
+};

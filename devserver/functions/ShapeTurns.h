@@ -1,0 +1,25 @@
+#pragma once
+
+#include "functions/BrainCall.h"
+
+class Brain;
+class DayPlan;
+
+// `shape_turn`, answered by fixed rules: fewer than three words while
+// questions remain get a question with answer options; otherwise "one_result"
+// gets one proposal, and "free" a plan of two when the words join two
+// clauses with " and ", else one. Questions remaining count down with the
+// coach's turns in the transcript. Stores nothing.
+class ShapeTurns {
+public:
+    static constexpr std::size_t kAskBelowWords = 3;
+    static constexpr std::int64_t kQuestions = 2;
+
+    explicit ShapeTurns(DayPlan& plan) : plan_(plan) {}
+
+    void registerWith(Brain& brain);
+    BrainReply turn(const BrainCall& call);
+
+private:
+    DayPlan& plan_;
+};
