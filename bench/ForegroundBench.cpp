@@ -78,10 +78,12 @@ xcb_window_t makeWindow(xcb_connection_t* c, const std::string& title)
     return w;
 }
 
-// The pid of the X server of $DISPLAY (an Xvfb or Xorg whose arguments name
-// the display), for its CPU time; 0 when it cannot be told.
+// The pid of the X server of $DISPLAY, for its CPU time: as scripts/test-session
+// names it, else an Xvfb or Xorg whose arguments name the display; 0 when
+// it cannot be told.
 pid_t serverPid()
 {
+    if (const char* named = std::getenv("ZELKOR_X_SERVER_PID")) return std::atoi(named);
     const char* display = std::getenv("DISPLAY");
     if (!display) return 0;
     std::string name(display);
