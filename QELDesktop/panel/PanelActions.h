@@ -2,6 +2,7 @@
 
 #include "store/SummonGesture.h"
 #include "backend/SupabaseClient.h"
+#include "drift/RecoveryProposal.h"
 #include "drift/StuckReason.h"
 #include "judgement/AlwaysAllow.h"
 #include "onboarding/screens/FirstSession.h"
@@ -74,4 +75,11 @@ struct PanelActions {
     // removal answers true when the backend confirmed it.
     std::function<void(std::function<void(std::optional<std::vector<AlwaysAllow::Row>>)>)> alwaysList;
     std::function<void(const std::string& subject, std::function<void(bool)>)> alwaysRemove;
+    // The stuck flow: one recovery move from the coach (or the reason's own
+    // when the coach gives none), completed exactly once; and taking it.
+    std::function<void(StuckReason reason, const std::optional<std::string>& note, std::optional<RecoveryStreamSink> sink,
+        std::function<void(RecoveryProposal)> completion)>
+        stuckMove;
+    std::function<void(std::optional<StuckReason> reason, const std::optional<std::string>& suggestion, bool thenPause, ErrorCompletion completion)>
+        takeMove;
 };

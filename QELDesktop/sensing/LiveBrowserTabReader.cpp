@@ -126,10 +126,10 @@ std::optional<BrowserTab::Tab> LiveBrowserTabReader::readActiveTab(std::int32_t 
     return BrowserTab::Tab{found->page.url, found->page.title};
 }
 
-bool LiveBrowserTabReader::closeActiveTab(std::int32_t pid)
+bool LiveBrowserTabReader::closeActiveTab(std::int32_t pid, const std::string& url)
 {
     const auto found = find(pid);
-    if (!found) return false;
+    if (!found || url.empty() || found->page.url != url) return false;
     const auto reply = LoopbackHttp::get(found->port, "/json/close/" + found->page.id, kTimeout);
     return reply && reply->status == 200;
 }
@@ -140,8 +140,8 @@ std::optional<BrowserTab::Tab> LiveBrowserTabReader::activeByName(const std::str
     return pid ? readActiveTab(*pid) : std::nullopt;
 }
 
-bool LiveBrowserTabReader::closeActiveTabByName(const std::string& bundleId)
+bool LiveBrowserTabReader::closeActiveTabByName(const std::string& bundleId, const std::string& url)
 {
     const auto pid = processOf(bundleId);
-    return pid && closeActiveTab(*pid);
+    return pid && closeActiveTab(*pid, url);
 }
