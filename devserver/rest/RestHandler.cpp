@@ -231,7 +231,7 @@ RestHandler::Written RestHandler::insertRows(const TableSpec& table, const std::
                 throw ApiError::rest(400, "23502", "null value in column \"" + def.name + "\" of relation \"" + table.name + "\" violates not-null constraint");
         }
 
-        if (table.name == "drift_events" && has("id")) {
+        if (table.name == "drift_events" && row.contains("id")) {
             // A client-made id names the episode: sent again by its owner it
             // is the same row (ignored when asked, else a duplicate); an id
             // another user holds is refused and reveals nothing of the row.
