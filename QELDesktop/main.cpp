@@ -29,6 +29,7 @@
 #include "platform/LiveScreenInfo.h"
 #include "platform/LiveUserDefaults.h"
 #include "platform/LiveWebSocketTransport.h"
+#include "platform/LiveWindowControl.h"
 #include "platform/Log.h"
 #include "platform/LiveShareSheet.h"
 #include "sensing/LiveBrowserTabReader.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
     LiveModifierEvents modifiers(queue, clock);
     UnavailableUpdateFramework updates;
     LiveScreenInfo screens;
+    LiveWindowControl windowControl;
     LiveAlertPresenter alerts;
 
     const auto backend = BackendConfig::load(defaults, [](const std::string& name) { return environment(name.c_str()); });
@@ -182,6 +184,7 @@ int main(int argc, char** argv)
         .waitAtQuit = waitOutsideLoop,
         .statusItem = &statusItem,
         .modifiers = &modifiers,
+        .windowControl = &windowControl,
         .updates = &updates,
         .openURL = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
     });

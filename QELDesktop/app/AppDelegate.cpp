@@ -259,6 +259,9 @@ void AppDelegate::makeDriftMonitor()
         .shadowScore = ForegroundClassifier::LocalScore::of(words).score,
         .shadowLog = shadow_.get(),
         .ownBundleId = seams_.ownBundleId,
+        .tabs = tabs_.get(),
+        .windows = seams_.windowControl,
+        .defaults = &seams_.defaults,
     });
     driftMonitor_->init();
 }
@@ -352,6 +355,7 @@ void AppDelegate::applicationDidFinishLaunching()
     driftMonitor_->tokenProvider = tokenProvider();
     driftMonitor_->userIdProvider = weakly([](AppDelegate& self) { return self.gate_->userId(); });
     driftMonitor_->onStateChange = weakly([](AppDelegate& self) { self.refreshStatusIcon(); });
+    wireDrift();
     wireJudgement();
     step("panelWorkspaceHooks");
     step("hiddenAppLedger");
@@ -398,6 +402,7 @@ void AppDelegate::applicationDidFinishLaunching()
     wireShaping();
     wireCommitments();
     wireDailyLoop();
+    fillDriftActions();
     assistant_->setActions(assistantActions_);
     assistant_->onExtend = weakly([](AppDelegate& self, int minutes) { self.overtime_->extendSession(minutes); });
     assistant_->onLandIt = weakly([](AppDelegate& self) { self.finishRoad_->finishSession(); });

@@ -224,6 +224,12 @@ private:
     std::optional<SessionView::Active> liveSession() const;
     void wireJudgement();
     void makeDriftMonitor();
+    // The drift monitor's hooks and the drift slots of the action tables.
+    void wireDrift();
+    void fillDriftActions();
+    void noteDriftCaught();
+    using CoachWriteSlot = decltype(AssistantActions::coachWrite);
+    CoachWriteSlot placesChanged(CoachWriteSlot write);
     void fillPanelActions();
     // The removal slot that the panel and the coach share.
     std::function<void(const std::string&, std::function<void(bool)>)> alwaysRemoveSlot();

@@ -49,6 +49,7 @@ AssistantTurnContext AppDelegate::assistantTurnContext()
     for (const auto& event : calendarReader_->todayEvents(now, kTurnEvents)) c.events.push_back({event.startMs, event.endMs, event.allDay});
     // The tracker is made on first use; a turn does not make it.
     if (tracker_) c.focus = tracker_->liveFocus();
+    c.drift = driftMonitor_->driftTurnContext();
 
     const auto& live = sessionReader_->view().active;
     if (live) {

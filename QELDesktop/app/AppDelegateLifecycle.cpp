@@ -37,6 +37,7 @@ void AppDelegate::updateTracking()
     } else {
         tracker().stop();
         driftMonitor_->stop();
+        if (!in) driftMonitor_->signedOut();
         sessionReader_->stop();
         growthReader_.stop();
         presence_->stop();

@@ -35,6 +35,7 @@ class StatusItemHost;
 class UpdateFramework;
 class UserDefaults;
 class WebSocketTransport;
+class WindowControl;
 class WordEmbedding;
 
 // Everything the application delegate reaches of the world outside the
@@ -99,6 +100,9 @@ struct AppSeams {
     StatusItemHost* statusItem = nullptr;
     // The modifier keys of the summon gesture; none: no gesture.
     ModifierEvents* modifiers = nullptr;
+    // Other applications' windows (iconify, activate); none: nothing is
+    // hidden or brought forward.
+    WindowControl* windowControl = nullptr;
     // The software-update framework; none: the fallback checker alone.
     UpdateFramework* updates = nullptr;
     // Opens a web page in the user's browser.

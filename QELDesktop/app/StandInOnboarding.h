@@ -12,4 +12,5 @@ public:
     void closeTidyUpHintIfSessionEnded() {}
     void noteGuidedIfNew() {}
     void refreshProfileAsk() {}
+    void offerFirstCatchHint() {}
 };

@@ -302,6 +302,7 @@ public:
 
     // A drift episode to store; absent fields are left out of the row.
     struct DriftInsert {
+        std::optional<std::string> id; // made by the client (a lower-case UUID), so a retry is the same row
         std::optional<std::string> intent_label;
         std::optional<std::string> app_bundle;
         std::optional<std::string> app_name;
@@ -432,10 +433,12 @@ public:
     // ----- Session rules and session events -----
 
     void fetchSessionContext(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<SessionContext>)> completion);
-    void fetchSessionRestrict(const std::string& userId, const std::string& accessToken, std::function<void(std::vector<std::string>)> completion);
-    void fetchSessionAllow(const std::string& userId, const std::string& accessToken, std::function<void(std::vector<std::string>)> completion);
-    void fetchSessionAllowTerms(const std::string& userId, const std::string& accessToken, std::function<void(std::vector<std::string>)> completion);
-    void fetchSessionBlockCopy(const std::string& userId, const std::string& accessToken, std::function<void(std::string)> completion);
+    void fetchSessionRestrict(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<std::vector<std::string>>)> completion);
+    void fetchSessionAllow(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<std::vector<std::string>>)> completion);
+    void fetchSessionAllowTerms(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<std::vector<std::string>>)> completion);
+    // The older per-profile lists and block copy: empty when the profile has
+    // none, none when the read failed.
+    void fetchSessionBlockCopy(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<std::string>)> completion);
     void fetchLatestSessionEvent(const std::string& sessionId, const std::string& accessToken, std::function<void(std::optional<LatestEvent>)> completion);
     // This device's highest sequence number in the session: 0 when it has
     // written none, nothing when the read failed.
@@ -542,7 +545,7 @@ private:
     void send(const std::string& pathAndQuery, const char* method, const std::string& accessToken, HttpHeaders extra, std::optional<std::string> body,
         OkCodes okCodes, std::function<void(bool)> completion);
     void fetchProfileList(const std::string& select, const std::string& userId, const std::string& accessToken,
-        std::function<void(std::vector<std::string>)> completion);
+        std::function<void(std::optional<std::vector<std::string>>)> completion);
     // A GET whose 200 body goes to `completion`, and nothing else.
     void read(const std::string& pathAndQuery, const std::string& accessToken, std::function<void(std::optional<std::string>)> completion);
 

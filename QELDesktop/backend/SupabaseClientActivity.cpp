@@ -68,6 +68,7 @@ void from_json(const json& j, Client::DriftRow& r)
 void to_json(json& j, const Client::DriftInsert& r)
 {
     j = json::object();
+    putIfPresent(j, "id", r.id);
     putIfPresent(j, "intent_label", r.intent_label);
     putIfPresent(j, "app_bundle", r.app_bundle);
     putIfPresent(j, "app_name", r.app_name);
@@ -184,11 +185,17 @@ void Client::insertDriftAttempt(const DriftInsert& row, const std::string& acces
         queue_.post([completion = std::move(completion)] { completion(std::nullopt); });
         return;
     }
-    run(makeRequest("/rest/v1/drift_events?select=id", Method::post, accessToken, {{"Prefer", "return=representation"}}, std::move(body)), {200, 201},
+    // A row with its own id is inserted once: the same id again is ignored,
+    // and its empty answer means the row is stored.
+    const bool ownId = row.id.has_value();
+    const std::string path = ownId ? "/rest/v1/drift_events?select=id&on_conflict=id" : "/rest/v1/drift_events?select=id";
+    const std::string prefer = ownId ? "return=representation,resolution=ignore-duplicates" : "return=representation";
+    run(makeRequest(path, Method::post, accessToken, {{"Prefer", prefer}}, std::move(body)), {200, 201},
         [weak = weak_from_this(), row = DriftInsert(row), accessToken, retried, completion = std::move(completion)](BytesResult result) mutable {
             if (result.ok()) {
                 auto rows = StrictJson::rows<RowReplies::IdRow>(result.value());
-                if (!rows || rows->empty()) return completion(std::nullopt);
+                if (!rows) return completion(std::nullopt);
+                if (rows->empty()) return completion(row.id);
                 return completion(std::move(rows->front().id));
             }
             auto self = weak.lock();

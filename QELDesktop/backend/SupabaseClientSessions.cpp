@@ -293,34 +293,38 @@ void Client::fetchSessionContext(const std::string& userId, const std::string& a
 }
 
 void Client::fetchProfileList(const std::string& select, const std::string& userId, const std::string& accessToken,
-    std::function<void(std::vector<std::string>)> completion)
+    std::function<void(std::optional<std::vector<std::string>>)> completion)
 {
     const std::string alias = select.substr(0, select.find(':'));
     read("/rest/v1/profiles?select=" + select + "&id=eq." + RestQuery::value(userId), accessToken,
         [alias, completion = std::move(completion)](std::optional<std::string> body) {
+            if (!body) return completion(std::nullopt); // a failed read tells the caller to keep what it has
             completion(firstValue<std::vector<std::string>>(body, alias.c_str()).value_or(std::vector<std::string>{}));
         });
 }
 
-void Client::fetchSessionRestrict(const std::string& userId, const std::string& accessToken, std::function<void(std::vector<std::string>)> completion)
+void Client::fetchSessionRestrict(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<std::vector<std::string>>)> completion)
 {
     fetchProfileList("restrict:app_state->sessionRestrict", userId, accessToken, std::move(completion));
 }
 
-void Client::fetchSessionAllow(const std::string& userId, const std::string& accessToken, std::function<void(std::vector<std::string>)> completion)
+void Client::fetchSessionAllow(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<std::vector<std::string>>)> completion)
 {
     fetchProfileList("allow:app_state->sessionAllow", userId, accessToken, std::move(completion));
 }
 
-void Client::fetchSessionAllowTerms(const std::string& userId, const std::string& accessToken, std::function<void(std::vector<std::string>)> completion)
+void Client::fetchSessionAllowTerms(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<std::vector<std::string>>)> completion)
 {
     fetchProfileList("terms:app_state->sessionAllowTerms", userId, accessToken, std::move(completion));
 }
 
-void Client::fetchSessionBlockCopy(const std::string& userId, const std::string& accessToken, std::function<void(std::string)> completion)
+void Client::fetchSessionBlockCopy(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<std::string>)> completion)
 {
     read("/rest/v1/profiles?select=copy:app_state->>sessionBlockCopy&id=eq." + RestQuery::value(userId), accessToken,
-        [completion = std::move(completion)](std::optional<std::string> body) { completion(firstValue<std::string>(body, "copy").value_or("")); });
+        [completion = std::move(completion)](std::optional<std::string> body) {
+            if (!body) return completion(std::nullopt);
+            completion(firstValue<std::string>(body, "copy").value_or(""));
+        });
 }
 
 // ----- Session events -----

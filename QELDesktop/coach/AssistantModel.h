@@ -164,6 +164,7 @@ public:
     const std::vector<std::map<std::string, std::string>>& turns() const { return turns_; }
     const std::optional<ParkedProposal>& parked() const { return parked_; }
     std::optional<std::pair<Seconds, ClockKind>> pendingClock() const { return pendingClock_; }
+    bool dismissScheduled() const { return dismissWork_.pending(); }
 
     // Installed by the coach panel.
     std::function<void()> onDismiss;

@@ -3,6 +3,9 @@
 #include "commitments/Notifier.h"
 #include "interventions/BlockOverlay.h"
 #include "judgement/PageJudge.h"
+#include "kit/Tone.h"
+#include "platform/StrictJson.h"
+#include "platform/UserDefaults.h"
 #include "platform/MainQueue.h"
 #include "platform/UnixTime.h"
 #include "sensing/FocusContext.h"
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr const char* kDevice = "mac";
+// The last session whose start on the phone this program announced.
+constexpr const char* kLastNarrated = "zelkor.lastNarratedSessionId";
 
 std::optional<JudgedTimeline::Verdict> timelineVerdict(std::optional<ForegroundClassifier::Outcome::Verdict> verdict)
 {
@@ -117,27 +122,40 @@ void DriftMonitor::syncTick() { setTick(stretch_.stretchStart.has_value() && !s_
 void DriftMonitor::refreshSession()
 {
     if (!tokenProvider) return;
-    tokenProvider([weak = weak_from_this(), queue = &s_.queue](std::optional<std::string> token) {
-        queue->post([weak, token = std::move(token)] {
+    const auto number = ++refreshAsked_;
+    // Reads overlap; a reply older than the last one applied is dropped.
+    auto apply = [](DriftMonitor& self, std::uint64_t number, std::optional<SupabaseClient::LiveSession> live) {
+        if (number <= self.refreshApplied_) return;
+        self.refreshApplied_ = number;
+        self.applySession(std::move(live));
+    };
+    tokenProvider([weak = weak_from_this(), queue = &s_.queue, number, apply, asker = account()](std::optional<std::string> token) {
+        queue->post([weak, number, apply, asker, token = std::move(token)] {
             auto self = weak.lock();
-            if (!self || !token) return;
-            self->s_.supa.fetchLiveSession(*token, [weak, token](std::optional<SupabaseClient::LiveSession> live) {
+            if (!self || !token || self->account() != asker) return;
+            self->s_.supa.checkLiveSession(*token, [weak, token, number, apply, asker](std::optional<std::optional<SupabaseClient::LiveSession>> read) {
                 auto self = weak.lock();
-                if (!self) return;
-                if (!live) return self->applySession(std::nullopt);
-                const std::string id = live->id;
-                self->s_.supa.fetchLatestSessionEvent(id, *token, [weak, live = *live](std::optional<SupabaseClient::LatestEvent> event) mutable {
+                // A failed read tells nothing: the session stays as it was.
+                if (!self || !read || self->account() != asker) return;
+                if (!*read) return apply(*self, number, std::nullopt);
+                const std::string id = (*read)->id;
+                self->s_.supa.fetchLatestSessionEvent(id, *token, [weak, live = **read, number, apply, asker](std::optional<SupabaseClient::LatestEvent> event) mutable {
                     auto self = weak.lock();
-                    if (!self) return;
+                    if (!self || self->account() != asker) return;
                     // This device's own newest control tells the state before the row catches up.
                     if (event && event->device == kDevice && event->type) {
                         if (auto implied = SessionControls::stateImplied(*event->type)) live.state = *implied;
                     }
-                    self->applySession(std::move(live));
+                    apply(*self, number, std::move(live));
                 });
             });
         });
     });
+}
+
+void DriftMonitor::postIfShown(const std::string& id, const std::string& title, const std::string& body)
+{
+    s_.notifier.post(id, title, body); // the notifier posts only while enabled, authorised and usable
 }
 
 void DriftMonitor::applySession(std::optional<SupabaseClient::LiveSession> live)
@@ -151,6 +169,12 @@ void DriftMonitor::applySession(std::optional<SupabaseClient::LiveSession> live)
 
     if (key != facts_.sessionKey) {
         endEpisode("block_ended", std::nullopt);
+        const std::string old = facts_.sessionKey;
+        if (!old.empty() && facts_.recapShownFor != old) {
+            const auto ended = Tone::sessionEnded(static_cast<int>(counters_.slipsThisSession));
+            postIfShown("block-done", ended.title, ended.body);
+            s_.notifier.cancel({"block-started", "block-five-left", "overtime-" + old});
+        }
         facts_.sessionKey = key;
         facts_.sessionBeganAt = key.empty() ? std::nullopt : std::optional(now());
         facts_.workspaceSettledAt.reset();
@@ -174,7 +198,7 @@ void DriftMonitor::applySession(std::optional<SupabaseClient::LiveSession> live)
         if (session && session->commitment_id) {
             refreshSessionContext();
             refreshAlways();
-            announceStart(*session->commitment_id);
+            announceStart(*session->commitment_id, guardable && session->owner_device == "phone", facts_.sessionEndsAt);
         } else {
             facts_.currentBlockLabel.reset();
             facts_.sessionLabel.reset();
@@ -191,16 +215,16 @@ void DriftMonitor::applySession(std::optional<SupabaseClient::LiveSession> live)
     check();
 }
 
-void DriftMonitor::announceStart(const std::string& commitmentId)
+void DriftMonitor::announceStart(const std::string& commitmentId, bool narrate, std::optional<WallTime> plannedEnd)
 {
     if (!tokenProvider) return;
-    tokenProvider([weak = weak_from_this(), queue = &s_.queue, commitmentId](std::optional<std::string> token) {
-        queue->post([weak, commitmentId, token = std::move(token)] {
+    tokenProvider([weak = weak_from_this(), queue = &s_.queue, commitmentId, narrate, plannedEnd, asker = account()](std::optional<std::string> token) {
+        queue->post([weak, commitmentId, narrate, plannedEnd, asker, token = std::move(token)] {
             auto self = weak.lock();
-            if (!self || !token) return;
-            self->s_.supa.fetchCommitmentFace(commitmentId, *token, [weak](std::optional<SupabaseClient::CommitmentFace> face) {
+            if (!self || !token || self->account() != asker) return;
+            self->s_.supa.fetchCommitmentFace(commitmentId, *token, [weak, narrate, plannedEnd, asker](std::optional<SupabaseClient::CommitmentFace> face) {
                 auto self = weak.lock();
-                if (!self) return;
+                if (!self || self->account() != asker) return;
                 auto& facts = self->facts_;
                 facts.sessionLabel = face ? face->label : std::string("your commitment");
                 facts.currentBlockLabel = facts.sessionLabel;
@@ -211,14 +235,61 @@ void DriftMonitor::announceStart(const std::string& commitmentId)
                 if (face && face->seriesIndex && face->seriesOf) {
                     facts.sessionSeries = std::to_string(*face->seriesIndex + 1) + " of " + std::to_string(*face->seriesOf);
                 }
+                auto* defaults = self->s_.defaults;
+                if (narrate && defaults && defaults->string(kLastNarrated).value_or("") != facts.sessionKey) {
+                    defaults->set(kLastNarrated, facts.sessionKey);
+                    std::optional<int> minutes;
+                    if (plannedEnd) {
+                        const double left = Seconds(*plannedEnd - self->now()).count() / 60.0;
+                        minutes = std::max(1, static_cast<int>(std::round(left))); // halves away from zero
+                    }
+                    const auto card = Tone::startedElsewhere(minutes);
+                    self->postIfShown("block-started", card.title, card.body);
+                }
                 if (self->onStateChange) self->onStateChange();
             });
         });
     });
 }
 
-// The session's lists from the user's context row, when the row belongs to
-// the live session (or names none while none is live).
+bool DriftMonitor::applyFreshContext(const ContextLists& lists, const std::string& sessionId)
+{
+    if (!facts_.session || facts_.session->id != sessionId) return false; // asked for a session that has gone
+    lists_.restrict = lists.restrict;
+    lists_.allow = lists.allow;
+    lists_.allowTerms = lists.terms;
+    lists_.topicSites = lists.topicSites;
+    facts_.freshContextSession = sessionId;
+    return true;
+}
+
+bool DriftMonitor::contextIsCurrent() const
+{
+    return facts_.freshContextSession && facts_.session && *facts_.freshContextSession == facts_.session->id;
+}
+
+std::optional<DriftMonitor::ContextLists> DriftMonitor::contextReply(std::string_view data, const std::string& sessionId)
+{
+    const auto reply = StrictJson::parse(data);
+    if (!reply || !reply->is_object()) return std::nullopt;
+    const auto id = reply->find("sessionId");
+    if (id == reply->end() || !id->is_string() || id->get<std::string>() != sessionId) return std::nullopt;
+    const auto list = [&reply](const char* key) {
+        std::vector<std::string> out;
+        const auto value = reply->find(key);
+        if (value == reply->end() || !value->is_array()) return out;
+        for (const auto& item : *value) {
+            if (!item.is_string()) return std::vector<std::string>{};
+            out.push_back(item.get<std::string>());
+        }
+        return out;
+    };
+    return ContextLists{list("restrict"), list("allow"), list("allowTerms"), list("topicSites")};
+}
+
+// The session's lists: the user's context row when it belongs to the live
+// session (or names none while none is live); otherwise a fresh
+// "refresh_context" and, meanwhile, the older per-profile lists.
 void DriftMonitor::refreshSessionContext()
 {
     if (!userIdProvider || !tokenProvider) return;
@@ -227,19 +298,84 @@ void DriftMonitor::refreshSessionContext()
     tokenProvider([weak = weak_from_this(), queue = &s_.queue, uid = *uid](std::optional<std::string> token) {
         queue->post([weak, uid, token = std::move(token)] {
             auto self = weak.lock();
-            if (!self || !token) return;
-            self->s_.supa.fetchSessionContext(uid, *token, [weak](std::optional<SupabaseClient::SessionContext> row) {
+            if (!self || !token || self->account() != uid) return;
+            self->s_.supa.fetchSessionContext(uid, *token, [weak, uid, token = *token](std::optional<SupabaseClient::SessionContext> row) {
                 auto self = weak.lock();
-                if (!self || !row) return;
+                if (!self || self->account() != uid) return;
                 const auto& live = self->facts_.session;
-                const bool applies = row->session_id ? (live && live->id == *row->session_id) : !live;
-                if (!applies) return;
-                self->lists_.restrict = row->restrict_list.value_or(std::vector<std::string>{});
-                self->lists_.allow = row->allow_list.value_or(std::vector<std::string>{});
-                self->lists_.allowTerms = row->allow_terms.value_or(std::vector<std::string>{});
-                self->lists_.topicSites = row->topic_sites.value_or(std::vector<std::string>{});
-                self->facts_.freshContextSession = live ? std::optional(live->id) : std::nullopt;
-                self->facts_.sessionBlockCopy = row->block_copy.value_or("");
+                const bool applies = row && (row->session_id ? (live && live->id == *row->session_id) : !live);
+                if (applies) {
+                    self->lists_.restrict = row->restrict_list.value_or(std::vector<std::string>{});
+                    self->lists_.allow = row->allow_list.value_or(std::vector<std::string>{});
+                    self->lists_.allowTerms = row->allow_terms.value_or(std::vector<std::string>{});
+                    self->lists_.topicSites = row->topic_sites.value_or(std::vector<std::string>{});
+                    self->facts_.freshContextSession = live ? std::optional(live->id) : std::nullopt;
+                    self->facts_.sessionBlockCopy = row->block_copy.value_or("");
+                    return;
+                }
+                if (live) self->askRefreshContext();
+                self->refreshLegacySessionContext(uid, token);
+            });
+        });
+    });
+}
+
+void DriftMonitor::askRefreshContext()
+{
+    if (!tokenProvider || !facts_.session) return;
+    tokenProvider([weak = weak_from_this(), queue = &s_.queue, sessionId = facts_.session->id, asker = account()](std::optional<std::string> token) {
+        queue->post([weak, sessionId, asker, token = std::move(token)] {
+            auto self = weak.lock();
+            if (!self || !token || self->account() != asker) return;
+            self->s_.supa.callBrain("refresh_context", nlohmann::json::object(), *token, [weak, sessionId, asker](SupabaseClient::BytesResult result) {
+                auto self = weak.lock();
+                if (!self || !result.ok() || self->account() != asker) return;
+                const auto lists = contextReply(result.value(), sessionId);
+                if (!lists || !self->applyFreshContext(*lists, sessionId)) return;
+                self->s_.trace.log("context", "applied refresh_context for the live session: allow {}, terms {}, topics {}", lists->allow.size(),
+                    lists->terms.size(), lists->topicSites.size());
+                self->check();
+            });
+        });
+    });
+}
+
+void DriftMonitor::refreshLegacySessionContext(const std::string& uid, const std::string& token)
+{
+    if (!contextIsCurrent()) lists_.topicSites.clear();
+    // A list that arrives after a current context is dropped; a failed read keeps what the monitor has.
+    auto listReply = [weak = weak_from_this(), uid](std::vector<std::string> Distractor::SessionLists::* field) {
+        return [weak, uid, field](std::optional<std::vector<std::string>> list) {
+            auto self = weak.lock();
+            if (!self || !list || self->account() != uid || self->contextIsCurrent()) return;
+            self->lists_.*field = std::move(*list);
+        };
+    };
+    s_.supa.fetchSessionRestrict(uid, token, listReply(&Distractor::SessionLists::restrict));
+    s_.supa.fetchSessionAllow(uid, token, listReply(&Distractor::SessionLists::allow));
+    s_.supa.fetchSessionAllowTerms(uid, token, listReply(&Distractor::SessionLists::allowTerms));
+    s_.supa.fetchSessionBlockCopy(uid, token, [weak = weak_from_this(), uid](std::optional<std::string> copy) {
+        auto self = weak.lock();
+        if (!self || !copy || self->account() != uid) return;
+        self->facts_.sessionBlockCopy = std::move(*copy);
+    });
+}
+
+void DriftMonitor::refreshAlways()
+{
+    if (!tokenProvider) return;
+    const auto sessionId = liveSessionId();
+    tokenProvider([weak = weak_from_this(), queue = &s_.queue, sessionId, asker = account()](std::optional<std::string> token) {
+        queue->post([weak, sessionId, asker, token = std::move(token)] {
+            auto self = weak.lock();
+            if (!self || !token || self->account() != asker) return;
+            self->s_.supa.callBrain("list_always_allows", nlohmann::json::object(), *token, [weak, sessionId, asker](SupabaseClient::BytesResult result) {
+                auto self = weak.lock();
+                if (!self || !result.ok() || self->account() != asker) return;
+                const auto reply = StrictJson::parse(result.value());
+                if (!reply || !reply->is_object()) return;
+                if (auto rows = AlwaysAllow::Row::parse(*reply)) self->always_.listed = std::move(*rows);
+                if (sessionId && self->liveSessionId() == sessionId) self->always_.candidates = AlwaysAllow::Candidates::parse(*reply);
             });
         });
     });
@@ -254,135 +390,5 @@ std::optional<std::string> DriftMonitor::liveSessionId() const
 std::optional<std::string> DriftMonitor::activeBlockLabel() const
 {
     if (!isGuardable(facts_.session)) return std::nullopt;
-    if (facts_.currentBlockLabel) return facts_.currentBlockLabel;
-    return facts_.sessionLabel;
-}
-
-// ---------------------------------------------------------------- Outputs
-
-bool DriftMonitor::showDriftCard(const std::string& reason, const std::string& intentLabel, int level)
-{
-    DriftOffer::Facts facts;
-    facts.level = level;
-    facts.label = reason;
-    facts.intent = intentLabel;
-    if (openDrift_) {
-        facts.kind = openDrift_->kind;
-        facts.minutes = static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(now() - openDrift_->began).count());
-        facts.isSite = openDrift_->subject.starts_with("site:");
-        facts.dualPage = openDrift_->pageKind;
-    }
-    facts.handle = facts_.sessionHandle;
-    if (liveHandle) {
-        if (auto handle = liveHandle(); handle && !handle->empty()) facts.handle = *handle;
-    }
-    facts.talked = stretch_.driftTalking;
-    if (!showDrift(DriftOffer::make(facts), reason, driftText())) return false;
-    changeGuardState(GuardState::drifting);
-    return true;
-}
-
-void DriftMonitor::showBlock(const std::string& reason, const std::string& intentLabel)
-{
-    clearWorkspaceAsk();
-    hideDrift();
-    BlockOverlay::Content content;
-    content.title = reason;
-    content.commitment = intentLabel;
-    content.message = facts_.sessionBlockCopy;
-    content.witness = facts_.sessionWitness;
-    const auto overrides = std::clamp<std::int64_t>(mutes_.overridesUsed, 0, 2);
-    content.overrideHold = Ladder::holds[static_cast<std::size_t>(overrides)];
-    s_.block.show(std::move(content), [](BlockOverlay::Action) {});
-    changeGuardState(GuardState::drifting);
-}
-
-void DriftMonitor::insertEpisode(const std::string& intentLabel, const std::string& bundle, const std::string& appName,
-    const std::string& reason, WallTime began, std::optional<DualUse::Page> pageKind, Ladder::CatchClass kind, int attempt)
-{
-    if (!tokenProvider) return;
-    SupabaseClient::DriftInsert row;
-    row.intent_label = intentLabel;
-    row.app_bundle = bundle;
-    row.app_name = appName;
-    row.detail = reason;
-    row.trigger_kind = "foreground_grace";
-    row.nudge_level = 0;
-    row.started_at = ISO::fmt(began);
-    row.device = kDevice;
-    if (pageKind) row.page_kind = std::string(DualUse::rawValue(*pageKind));
-    row.catch_class = std::string(Ladder::rawValue(kind));
-    (void)attempt;
-    tokenProvider([weak = weak_from_this(), queue = &s_.queue, row, began](std::optional<std::string> token) {
-        queue->post([weak, row, began, token = std::move(token)] {
-            auto self = weak.lock();
-            if (!self || !token) return;
-            self->s_.supa.insertDrift(row, *token, [weak, began](std::optional<std::string> id) {
-                auto self = weak.lock();
-                if (!self) return;
-                if (!id) {
-                    self->s_.trace.log("drift", "insert failed for the episode begun at {}", ISO::fmt(began));
-                    return;
-                }
-                if (self->openDrift_ && self->openDrift_->began == began) self->openDrift_->id = *id;
-                auto parked = self->pendingCloses_.find(began);
-                if (parked == self->pendingCloses_.end()) return;
-                const PendingClose close = parked->second;
-                self->pendingCloses_.erase(parked);
-                if (self->tokenProvider) self->sendClose(*id, close);
-            });
-        });
-    });
-}
-
-void DriftMonitor::sendClose(const std::string& id, const PendingClose& close)
-{
-    if (!tokenProvider) return;
-    tokenProvider([weak = weak_from_this(), queue = &s_.queue, id, close](std::optional<std::string> token) {
-        queue->post([weak, id, close, token = std::move(token)] {
-            auto self = weak.lock();
-            if (!self || !token) return;
-            const auto rescue = close.rescue ? std::optional(std::string(Distractor::rawValue(*close.rescue))) : std::nullopt;
-            self->s_.supa.updateDrift(id, close.ended, close.dur, close.level, close.outcome, rescue, *token, [weak, id](bool ok) {
-                auto self = weak.lock();
-                if (self && !ok) self->s_.trace.log("drift", "close failed for {}", id);
-            });
-        });
-    });
-}
-
-void DriftMonitor::resolveOpenDrift(const std::string& outcome, std::optional<Distractor::Rescue> rescue)
-{
-    if (!openDrift_) return;
-    const OpenDrift episode = *openDrift_;
-    openDrift_.reset();
-    stretch_.episodeSurfaced = false;
-    stretch_.holdBudget = {};
-    ++counters_.episodesThisSession;
-    if (outcome != "for_work" && outcome != "rescued") ++counters_.slipsThisSession;
-    const WallTime ended = now();
-    PendingClose close{
-        .ended = ended,
-        .dur = std::max<std::int64_t>(0, static_cast<std::int64_t>(Seconds(ended - episode.began).count())),
-        .level = std::clamp<std::int64_t>(episode.maxIndex, 0, Ladder::kTopRung),
-        .outcome = outcome,
-        .rescue = rescue,
-    };
-    if (episode.id) {
-        sendClose(*episode.id, close);
-    } else {
-        pendingCloses_[episode.began] = std::move(close);
-    }
-    if (onStateChange) onStateChange();
-}
-
-void DriftMonitor::markSurfaced()
-{
-    if (openDrift_) openDrift_->surfaced = true;
-}
-
-void DriftMonitor::persistMutes()
-{
-    if (s_.store.dir().empty()) return; // nothing is kept on disk
-    mutes_.store(s_.store.dir() / SessionMutes::kFileName, facts_.sessionKey, now());
+    return facts_.sessionLabel.value_or("your commitment");
 }

@@ -4,6 +4,7 @@
 #include "backend/TokenProvider.h"
 #include "drift/GuardState.h"
 #include "drift/Ladder.h"
+#include "interventions/BlockOverlay.h"
 #include "interventions/DriftOffer.h"
 #include "judgement/AlwaysAllow.h"
 #include "judgement/AlwaysAllowListener.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <optional>
 #include <set>
@@ -31,8 +33,8 @@
 #include <vector>
 
 class AccessibilityTrust;
+class ActiveTabReader;
 class ActivityTracker;
-class BlockOverlay;
 class BrowserCatalog;
 class FeatureFlags;
 class FocusContext;
@@ -44,7 +46,9 @@ class RelevanceShadow;
 class RunningApps;
 class SerialQueue;
 class SessionStore;
+class UserDefaults;
 class WindowText;
+class WindowControl;
 class WorkspaceTrace;
 
 // The engine of a live guarded session. It follows the live session, reads
@@ -108,6 +112,13 @@ public:
         std::function<std::optional<double>(const WorkRelevance::Work&, const WorkRelevance::Foreground&)> shadowScore;
         RelevanceShadow* shadowLog = nullptr;
         std::string ownBundleId;
+        // Back: the caught tab is closed through the reader, applications
+        // are iconified and brought forward through the window manager;
+        // none: nothing is closed, hidden or brought forward.
+        ActiveTabReader* tabs = nullptr;
+        WindowControl* windows = nullptr;
+        // Where the last announced phone start is remembered; none: nothing is.
+        UserDefaults* defaults = nullptr;
     };
 
     // One judged reading of what is in front.
@@ -139,7 +150,8 @@ public:
 
     // The open drift episode.
     struct OpenDrift {
-        std::optional<std::string> id;
+        std::optional<std::string> id; // the stored row's id, once the insert answered
+        std::string clientId;          // the id the episode's row is inserted under
         WallTime began;
         int index = 0;
         int maxIndex = 0;
@@ -157,6 +169,7 @@ public:
 
     // An episode's close waiting for the episode's row id.
     struct PendingClose {
+        WallTime began;
         WallTime ended;
         std::int64_t dur = 0;
         std::int64_t level = 0;
@@ -201,6 +214,8 @@ public:
     std::function<bool()> summonedCardInUse;
     std::function<bool(const std::string& appName)> isWorkspaceApp;
     std::function<bool(const std::string& host)> isWorkspaceSite;
+    // The tap cue of a sure catch's card.
+    std::function<void()> playTap = [] {};
     std::function<bool()> readWindowText; // set by the constructor to the ZelkorReadWindowText switch
 
     // ---- Lifecycle
@@ -211,14 +226,49 @@ public:
     // ---- The live session
     // Reads the live session from the server and applies it.
     void refreshSession();
-    // Loads the user's always-allow list; the list arrives with the
-    // always-allow offers.
-    void refreshAlways() {}
+    // Loads the user's always-allow list and, for the live session, the
+    // subjects that may be offered.
+    void refreshAlways();
     // SessionChangeHub::DriftMonitor
     void setCommittedRemainingMs(std::optional<double> milliseconds) override { committedRemainingMs_ = milliseconds; }
-    // AlwaysAllowListener: the offers inside the monitor come later.
-    void noteAlwaysAnswered(const std::string&, bool, bool) override {}
-    void noteAlwaysRemoved(const std::string&) override {}
+    // The close-out shows this session: its end posts no "block-done".
+    void setRecapShownFor(std::optional<std::string> sessionId) { facts_.recapShownFor = std::move(sessionId); }
+    // The account signed out: parked and retried closes are dropped.
+    void signedOut();
+    // A "refresh_context" reply: the four lists, only for `sessionId`.
+    struct ContextLists {
+        std::vector<std::string> restrict, allow, terms, topicSites;
+    };
+    static std::optional<ContextLists> contextReply(std::string_view data, const std::string& sessionId);
+
+    // ---- Always-allow (AlwaysAllowListener)
+    void noteAlwaysAnswered(const std::string& subject, bool allowed, bool browser) override;
+    void noteAlwaysRemoved(const std::string& subject) override;
+    std::optional<AlwaysAllow::Offer> alwaysOffer(DriftChoice::Kind choice);
+    std::vector<std::string> alwaysKeepNames() const;
+
+    // ---- Answers to a drift
+    void answerDrift(DriftChoice::Kind choice);
+    void allow(Mute::Reason reason, std::optional<std::string> pageKey = std::nullopt);
+    void keepForWork(bool wholeSite, const std::string& reason);
+    void allowDriftSubject(const std::string& reason);
+    // What the user said about the drift: its first 400 characters.
+    void setDriftReason(const std::string& text);
+    std::optional<Correctable> rejectable() const;
+    // The "drift" part of a coach turn while a talk hold runs.
+    std::optional<nlohmann::json> driftTurnContext() const;
+    void revokeMute(const std::string& subject, const std::optional<std::string>& pageKey);
+    // The stall offer answered: yes or no takes it off; no keeps it off.
+    void answerStall(bool yes);
+
+    // ---- Back to the work
+    // Closes the caught tab or hides the caught application; true when
+    // something was closed or hidden, or nothing needed it.
+    bool dismissDistractor();
+    // Brings the last clean work application forward.
+    void returnToWork();
+    bool hideApp(const std::string& bundle);
+    std::optional<std::string> timeLeftLine() const;
 
     // ---- One pass of the guard check
     void check();
@@ -256,6 +306,16 @@ public:
     const NotADestination::Timeline& betweenTimeline() const { return between_.timeline; }
     std::vector<std::string> liveAllowList() const;
     std::vector<std::string> alwaysListedSubjects() const;
+    const std::string& driftReason() const { return stretch_.driftReason; }
+    bool driftTalking() const { return stretch_.driftTalking; }
+    const std::optional<DriftHold>& driftHold() const { return stretch_.driftHold; }
+    std::size_t pendingCloseCount() const { return pendingCloses_.size(); }
+    const std::vector<std::string>& sessionAllow() const { return lists_.allow; }
+    const std::vector<std::string>& sessionRestrict() const { return lists_.restrict; }
+    const std::string& sessionBlockCopy() const { return facts_.sessionBlockCopy; }
+    const std::vector<std::string>& alwaysRemovedHere() const { return always_.removedHere; }
+    const std::vector<std::string>& alwaysHere() const { return always_.here; }
+    bool stallDismissed() const { return counters_.stallDismissed; }
 
     // ---- Static rules
     static bool isGuardable(const std::optional<SupabaseClient::LiveSession>& live);
@@ -391,9 +451,16 @@ private:
     // The outputs: the drift card, the block, episodes on the backend.
     bool showDriftCard(const std::string& reason, const std::string& intentLabel, int level);
     void showBlock(const std::string& reason, const std::string& intentLabel);
-    void insertEpisode(const std::string& intentLabel, const std::string& bundle, const std::string& appName,
-        const std::string& reason, WallTime began, std::optional<DualUse::Page> pageKind, Ladder::CatchClass kind, int attempt);
-    void sendClose(const std::string& id, const PendingClose& close);
+    // Inserts the episode's row under its client id, so a retried insert
+    // never makes a second row; tried at most four times.
+    void insertEpisode(SupabaseClient::DriftInsert row, WallTime began, int attempt);
+    void sendClose(const std::string& id, const PendingClose& close, int attempt = 0);
+    void insertFailed(const std::string& clientId, const std::string& why, int attempt, std::function<void()> retry);
+    void blockAction(BlockOverlay::Action action);
+    void endTalk();
+    void onDidEpisode(ZelkorDid::Kind kind, const OpenDrift& episode);
+    // The account that is signed in now; a reply asked for another is dropped.
+    std::optional<std::string> account() const;
     void resolveOpenDrift(const std::string& outcome, std::optional<Distractor::Rescue> rescue);
     void markSurfaced();
     void persistMutes();
@@ -401,7 +468,13 @@ private:
     // The live session.
     void applySession(std::optional<SupabaseClient::LiveSession> live);
     void refreshSessionContext();
-    void announceStart(const std::string& commitmentId);
+    void askRefreshContext();
+    void refreshLegacySessionContext(const std::string& uid, const std::string& token);
+    bool contextIsCurrent() const;
+    // A fresh context for `sessionId`; false (nothing changed) when that session is no longer live.
+    bool applyFreshContext(const ContextLists& lists, const std::string& sessionId);
+    void announceStart(const std::string& commitmentId, bool narrate, std::optional<WallTime> plannedEnd);
+    void postIfShown(const std::string& id, const std::string& title, const std::string& body);
 
     Services s_;
     std::unique_ptr<FocusEvents> focusEvents_;
@@ -417,7 +490,10 @@ private:
     ReadingMemory reading_;
     SessionMutes mutes_;
     std::optional<OpenDrift> openDrift_;
-    std::map<WallTime, PendingClose> pendingCloses_;
+    std::map<std::string, PendingClose> pendingCloses_; // by the episode's client id
+    std::map<std::string, TimerHandle> retries_;       // a retried insert or close, by client id
+    std::uint64_t refreshAsked_ = 0;                   // numbers the live-session reads
+    std::uint64_t refreshApplied_ = 0;
     SessionTimeline<JudgedTimeline> judged_;
     SessionTimeline<NotADestination::Timeline> between_;
     bool fastTick_ = false;

@@ -6,6 +6,9 @@
 #include "judgement/BrowserCatalog.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/InputClocks.h"
+#include "platform/Utf8Text.h"
+#include "platform/Uuid.h"
+#include "store/ISO.h"
 #include "workspace/launch/WorkspaceTrace.h"
 
 #include <algorithm>
@@ -317,6 +320,7 @@ void DriftMonitor::startEpisode(const Foreground& fg, WallTime at)
     const std::string label = fg.reason.value_or(fg.appName);
     openDrift_ = OpenDrift{
         .id = std::nullopt,
+        .clientId = Utf8Text::lowercased(Uuid::random()),
         .began = began,
         .index = rung,
         .maxIndex = rung,
@@ -331,7 +335,19 @@ void DriftMonitor::startEpisode(const Foreground& fg, WallTime at)
     };
     counters_.cleanSince.reset();
     if (onDriftCaught) onDriftCaught();
-    insertEpisode(facts_.sessionLabel.value_or("your session"), fg.bundle, fg.appName, label, began, openDrift_->pageKind, kind, 0);
+    SupabaseClient::DriftInsert row;
+    row.id = openDrift_->clientId;
+    row.intent_label = facts_.sessionLabel.value_or("your session");
+    row.app_bundle = fg.bundle;
+    row.app_name = fg.appName;
+    row.detail = label;
+    row.trigger_kind = "foreground_grace";
+    row.nudge_level = 0;
+    row.started_at = ISO::fmt(began);
+    row.device = "mac";
+    if (openDrift_->pageKind) row.page_kind = std::string(DualUse::rawValue(*openDrift_->pageKind));
+    row.catch_class = std::string(Ladder::rawValue(kind));
+    insertEpisode(std::move(row), began, 0);
     const bool fired = render(fg);
     noteSurfaced(fired);
     traceRung(kind, rung, fired, began, at);

@@ -3,6 +3,7 @@
 #include "store/SummonGesture.h"
 #include "backend/SupabaseClient.h"
 #include "coach/AssistantStreamSink.h"
+#include "drift/RecoveryProposal.h"
 #include "drift/StuckReason.h"
 #include "judgement/AlwaysAllow.h"
 #include "onboarding/screens/FirstSession.h"
@@ -91,4 +92,11 @@ struct PanelActions {
         std::function<void(std::optional<DayDumpTurn>, std::vector<std::string>, std::optional<std::string>)>)>
         dayDumpCommit;
     std::function<void(std::function<void(std::optional<DayDumpTurn>)>)> dayDumpFetch;
+    // The stuck flow: one recovery move from the coach (or the reason's own
+    // when the coach gives none), completed exactly once; and taking it.
+    std::function<void(StuckReason reason, const std::optional<std::string>& note, std::optional<RecoveryStreamSink> sink,
+        std::function<void(RecoveryProposal)> completion)>
+        stuckMove;
+    std::function<void(std::optional<StuckReason> reason, const std::optional<std::string>& suggestion, bool thenPause, ErrorCompletion completion)>
+        takeMove;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/UpdatePhase.h"
+#include "drift/StuckFlow.h"
 #include "kit/TextSizePref.h"
 #include "kit/ThemePref.h"
 #include "onboarding/flow/OnboardingActions.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,6 +44,8 @@ public:
     std::function<void()> dismissSessionReveal;
     std::function<void()> dismissSummonReveal;
     PanelActions actions;
+    // The stuck control that the live-session plate and the coach's card share.
+    std::shared_ptr<StuckFlow> stuck = std::make_shared<StuckFlow>();
     OnboardingActions onboarding;
     SettingsActions settings;
 

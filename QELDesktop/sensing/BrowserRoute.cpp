@@ -65,14 +65,14 @@ std::optional<BrowserTab::Tab> ActiveTabReader::read(const std::string& bundleId
     return std::nullopt;
 }
 
-bool ActiveTabReader::close(const std::string& bundleId)
+bool ActiveTabReader::close(const std::string& bundleId, const std::string& url)
 {
     const auto r = route(bundleId);
     switch (r.kind) {
-    case BrowserRoute::Route::Kind::pid: return r.pid > 0 && reader_.closeActiveTab(r.pid);
+    case BrowserRoute::Route::Kind::pid: return r.pid > 0 && reader_.closeActiveTab(r.pid, url);
     case BrowserRoute::Route::Kind::byName:
         if (!BrowserTab::isChromiumOrSafari(bundleId)) return false;
-        return reader_.closeActiveTabByName(bundleId);
+        return reader_.closeActiveTabByName(bundleId, url);
     case BrowserRoute::Route::Kind::unreadable: return false;
     }
     return false;

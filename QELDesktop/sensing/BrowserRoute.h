@@ -54,7 +54,8 @@ public:
 
     BrowserRoute::Route route(const std::string& bundleId) const;
     std::optional<BrowserTab::Tab> read(const std::string& bundleId);
-    bool close(const std::string& bundleId);
+    // Closes the active tab while it still shows `url`.
+    bool close(const std::string& bundleId, const std::string& url);
 
     // The page a workspace can take in: the active tab of the first running
     // browser that can be read, when its address has a host.

@@ -16,8 +16,11 @@ public:
 
     // The browser known by this identifier, whichever of its processes.
     virtual std::optional<BrowserTab::Tab> activeByName(const std::string& bundleId) = 0;
-    virtual bool closeActiveTabByName(const std::string& bundleId) = 0;
+    // Closes the active tab only while it still shows `url`, naming the
+    // tab itself (never by keystrokes or a script): a tab the user has
+    // switched to meanwhile is left alone.
+    virtual bool closeActiveTabByName(const std::string& bundleId, const std::string& url) = 0;
     // One process of a browser.
     virtual std::optional<BrowserTab::Tab> readActiveTab(std::int32_t pid) = 0;
-    virtual bool closeActiveTab(std::int32_t pid) = 0;
+    virtual bool closeActiveTab(std::int32_t pid, const std::string& url) = 0;
 };

@@ -152,10 +152,10 @@ std::optional<BrowserTab::Tab> LiveBrowserTabReader::readActiveTab(std::int32_t 
     return BrowserTab::Tab{found->page.url, found->page.title};
 }
 
-bool LiveBrowserTabReader::closeActiveTab(std::int32_t pid)
+bool LiveBrowserTabReader::closeActiveTab(std::int32_t pid, const std::string& url)
 {
     const auto found = find(pid);
-    if (!found) return false;
+    if (!found || url.empty() || found->page.url != url) return false;
     // The closed page leaves the list now, so no read names it meanwhile.
     if (auto& listing = endpoints_[found->port].listing) std::erase(listing->pages, found->page);
     requests_.async([port = found->port, path = "/json/close/" + found->page.id] { LoopbackHttp::get(port, path, kTimeout); });
@@ -168,8 +168,8 @@ std::optional<BrowserTab::Tab> LiveBrowserTabReader::activeByName(const std::str
     return pid ? readActiveTab(*pid) : std::nullopt;
 }
 
-bool LiveBrowserTabReader::closeActiveTabByName(const std::string& bundleId)
+bool LiveBrowserTabReader::closeActiveTabByName(const std::string& bundleId, const std::string& url)
 {
     const auto pid = processOf(bundleId);
-    return pid && closeActiveTab(*pid);
+    return pid && closeActiveTab(*pid, url);
 }

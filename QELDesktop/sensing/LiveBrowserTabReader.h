@@ -53,9 +53,9 @@ public:
     static std::optional<std::string> addressOf(std::string_view text);
 
     std::optional<BrowserTab::Tab> activeByName(const std::string& bundleId) override;
-    bool closeActiveTabByName(const std::string& bundleId) override;
+    bool closeActiveTabByName(const std::string& bundleId, const std::string& url) override;
     std::optional<BrowserTab::Tab> readActiveTab(std::int32_t pid) override;
-    bool closeActiveTab(std::int32_t pid) override;
+    bool closeActiveTab(std::int32_t pid, const std::string& url) override;
 
 private:
     struct Found;

@@ -59,20 +59,7 @@ void MoveActions::withToken(std::function<void()> none, std::function<void(MoveA
 }
 
 // The coach's words for the reasons (not the session event's).
-std::string_view MoveActions::category(StuckReason reason)
-{
-    switch (reason) {
-    case StuckReason::unclearNextStep: return "unclear_next_step";
-    case StuckReason::tooLarge: return "too_large";
-    case StuckReason::needInfo: return "need_info";
-    case StuckReason::avoiding: return "avoiding";
-    case StuckReason::cantDecide: return "cant_decide";
-    case StuckReason::depleted: return "depleted";
-    case StuckReason::interruption: return "interruption";
-    case StuckReason::other: return "other";
-    }
-    return "other";
-}
+std::string_view MoveActions::category(StuckReason reason) { return StuckReasons::rawValue(reason); }
 
 json MoveActions::recoverySnapshot(const SessionView::Active& s, StuckReason reason, const std::optional<std::string>& note,
     const std::optional<json>& focus, WallTime now)

@@ -13,6 +13,7 @@
 #include "session/SessionStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace {
@@ -230,7 +231,21 @@ RestHandler::Written RestHandler::insertRows(const TableSpec& table, const std::
                 throw ApiError::rest(400, "23502", "null value in column \"" + def.name + "\" of relation \"" + table.name + "\" violates not-null constraint");
         }
 
-        if (table.name == "drift_events") {
+        if (table.name == "drift_events" && row.contains("id")) {
+            // A client-made id names the episode: sent again by its owner it
+            // is the same row (ignored when asked, else a duplicate); an id
+            // another user holds is refused and reveals nothing of the row.
+            const auto it = std::find_if(values.begin(), values.end(), [](const auto& v) { return v.first == "id"; });
+            const auto* id = std::get_if<std::string>(&it->second);
+            if (!id || !Ids::isWellFormed(*id) || std::any_of(id->begin(), id->end(), [](unsigned char c) { return std::isupper(c); })) throw badValue(*table.column("id"), "a lower-case UUID");
+            auto holder = db_.prepare("SELECT user_id FROM drift_events WHERE id = ?");
+            holder.bindAll({*id});
+            if (holder.step()) {
+                if (holder.text(0) != ownerId || !prefer.ignoreDuplicates) throw ApiError::rest(409, "23505", "duplicate key value violates unique constraint");
+                written.keys.push_back({*id});
+                continue;
+            }
+        } else if (table.name == "drift_events") {
             // A retried insert whose first reply was lost is the same episode.
             auto valueOf = [&](const std::string& name) -> DbValue {
                 auto it = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });

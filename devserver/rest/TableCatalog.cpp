@@ -57,7 +57,7 @@ std::vector<TableSpec> build()
     tables.push_back(activity);
 
     TableSpec drift{"drift_events",
-        {col("id"), ins("user_id"), ins("intent_label"), ins("app_bundle"), ins("app_name"), ins("detail"), ins("trigger_kind"),
+        {ins("id"), ins("user_id"), ins("intent_label"), ins("app_bundle"), ins("app_name"), ins("detail"), ins("trigger_kind"),
             both("nudge_level", T::integer), ins("started_at", T::timestamp), both("ended_at", T::timestamp), both("duration_seconds", T::integer),
             both("resolution"), both("rescue"), ins("device"), ins("page_kind"), ins("catch_class"), col("created_at", T::timestamp),
             col("updated_at", T::timestamp)},

@@ -21,6 +21,7 @@
 #include "FakeScreenInfo.h"
 #include "FakeAlertPresenter.h"
 #include "FakeUserDefaults.h"
+#include "FakeWindowControl.h"
 #include "FakeWebSocketTransport.h"
 #include "TempFolder.h"
 #include "InlineSerialQueue.h"
@@ -70,6 +71,7 @@ protected:
     AccessibilityReader* accessibility = nullptr; // none: nothing is read over the bus
     FakeStatusItemHost statusItem;
     FakeModifierEvents modifiers;
+    FakeWindowControl windowControl;
     std::vector<std::string> openedURLs;
     LaunchArguments arguments;
     TempFolder folder;
@@ -137,6 +139,7 @@ protected:
             },
             .statusItem = &statusItem,
             .modifiers = &modifiers,
+            .windowControl = &windowControl,
             .openURL = [this](const std::string& url) { openedURLs.push_back(url); },
         });
         delegate->onStep = [this](const std::string& step) { steps.push_back(step); };

@@ -1,4 +1,5 @@
 #include "DelegateRig.h"
+#include "coach/AssistantModel.h"
 
 #include <fstream>
 
@@ -38,6 +39,58 @@ TEST_F(DriftWiringTest, ACatchInALiveSessionWritesItsRungToTheTraceLog)
         return line.find("[ladder] rule rung 0 fired at ") != std::string::npos;
     })) << (lines.empty() ? std::string("no trace") : lines.back());
     EXPECT_EQ(delegate->driftMonitor().guardState(), DriftMonitor::GuardState::drifting);
+}
+
+// A catch reaches the coach's card, counts toward today's drifts (the count
+// rolls over at the first catch of a new day, not at midnight), and the
+// card's Back answers through the coach's table.
+TEST_F(DriftWiringTest, ACatchShowsTheCardCountsTheDayAndBackAnswersIt)
+{
+    input.any = 1;
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    writeFile("driftstats.json", R"({"day":"2000-01-01","count":7})");
+    windowControl.open(101);
+    const auto spotify = windowControl.open(102);
+    apps.add(AppInstance{101, "org.example.Notes", "Notes"});
+    apps.setFrontmost(AppInstance{101, "org.example.Notes", "Notes"});
+    launch();
+    EXPECT_EQ(delegate->driftsToday(), 7) << "read at launch";
+    queue.advanceBy(25s); // the session settles and the work is seen clean
+
+    apps.activate(AppInstance{102, "com.spotify.client", "Spotify"});
+    queue.advanceBy(5s);
+    ASSERT_TRUE(delegate->driftMonitor().openDrift());
+    ASSERT_TRUE(delegate->assistant().drift()) << "the coach holds the drift card";
+    EXPECT_EQ(delegate->driftsToday(), 1);
+    EXPECT_EQ(readFile("driftstats.json")["count"], 1);
+    EXPECT_NE(readFile("driftstats.json")["day"], "2000-01-01");
+
+    delegate->assistantActions().driftChoice(DriftChoice::Kind::back);
+    EXPECT_TRUE(windowControl.isHidden(spotify));
+    const auto lines = traceLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("[return] work=- clean=org.example.Notes chose=org.example.Notes") != std::string::npos;
+    })) << (lines.empty() ? std::string("no trace") : lines.back());
+}
+
+TEST_F(DriftWiringTest, DriftSlotsAnswerNeutrallyOnceTheDelegateIsGone)
+{
+    launch();
+    const AssistantActions table = delegate->assistantActions();
+    const PanelActions panel = delegate->panelModel().actions;
+    delegate.reset();
+    table.driftChoice(DriftChoice::Kind::need);
+    table.driftTalkBegan();
+    table.driftReason("why");
+    table.driftAllow("because");
+    table.driftRestrict("");
+    EXPECT_EQ(table.alwaysOffer(DriftChoice::Kind::need), std::nullopt);
+    panel.answerStall(true);
+    panel.revokeMute("com.spotify.client", std::nullopt);
+    std::optional<RecoveryProposal> proposal;
+    panel.stuckMove(StuckReason::depleted, std::nullopt, std::nullopt, [&](RecoveryProposal p) { proposal = p; });
+    EXPECT_EQ(proposal, RecoveryProposal::fallback(StuckReason::depleted));
 }
 
 } // namespace

@@ -100,16 +100,21 @@ TEST_F(BackendTest, SessionRulesReadTheirFirstRow)
         http.enqueue(200, reply);
         supa->fetchSessionContext("u1", "t", [&](auto c) { contexts.push_back(std::move(c)); });
     }
-    std::vector<std::vector<std::string>> lists;
+    std::vector<std::optional<std::vector<std::string>>> lists;
     for (const char* reply : {R"([{"restrict":["x.com"]}])", R"([{"restrict":null}])", "[]"}) {
         http.enqueue(200, reply);
         supa->fetchSessionRestrict("u1", "t", [&](auto l) { lists.push_back(std::move(l)); });
     }
-    std::vector<std::string> copies;
+    std::vector<std::optional<std::string>> copies;
     for (const char* reply : {R"([{"copy":"Back to it."}])", R"([{}])"}) {
         http.enqueue(200, reply);
-        supa->fetchSessionBlockCopy("u1", "t", [&](std::string c) { copies.push_back(std::move(c)); });
+        supa->fetchSessionBlockCopy("u1", "t", [&](std::optional<std::string> c) { copies.push_back(std::move(c)); });
     }
+    // A failed read is told apart from an empty one.
+    http.enqueue(500, "{}");
+    supa->fetchSessionRestrict("u1", "t", [&](auto l) { lists.push_back(std::move(l)); });
+    http.enqueue(500, "{}");
+    supa->fetchSessionBlockCopy("u1", "t", [&](std::optional<std::string> c) { copies.push_back(std::move(c)); });
     queue.runUntilIdle();
 
     EXPECT_EQ(pathOf(sent(0)), "/rest/v1/session_context?select=*&user_id=eq.u1");
@@ -120,8 +125,9 @@ TEST_F(BackendTest, SessionRulesReadTheirFirstRow)
     EXPECT_EQ(contexts[0]->session_id, "s1");
     EXPECT_FALSE(contexts[0]->restrict_list || contexts[0]->block_copy);
     EXPECT_FALSE(contexts[1] || contexts[2]);
-    EXPECT_EQ(lists, (std::vector<std::vector<std::string>>{{"x.com"}, {}, {}}));
-    EXPECT_EQ(copies, (std::vector<std::string>{"Back to it.", ""}));
+    using List = std::optional<std::vector<std::string>>;
+    EXPECT_EQ(lists, (std::vector<List>{List{{"x.com"}}, List{std::vector<std::string>{}}, List{std::vector<std::string>{}}, std::nullopt}));
+    EXPECT_EQ(copies, (std::vector<std::optional<std::string>>{"Back to it.", "", std::nullopt}));
 }
 
 TEST_F(BackendTest, LatestEventNeedsANumericTime)

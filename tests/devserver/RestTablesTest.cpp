@@ -200,6 +200,37 @@ TEST_F(RestTablesTest, DriftEpisodesInsertOnceAndClose)
     EXPECT_EQ(drifts[0]["started_at"], "2026-03-03T10:00:00.000Z");
 }
 
+TEST_F(RestTablesTest, AnEpisodeWithItsOwnIdIsStoredOnceAndOnlyForItsOwner)
+{
+    const std::string id = "0f8e5c2a-1b7d-4c3e-9a60-2d4b8e1f7a93";
+    const std::string path = "/rest/v1/drift_events?select=id&on_conflict=id";
+    const std::string ignore = "return=representation,resolution=ignore-duplicates";
+    const Json episode{{"id", id}, {"detail", "Spotify"}, {"started_at", "2026-03-03T10:00:00.000Z"}, {"device", "mac"}};
+    const auto first = client.post(user, path, Json::array({episode}), ignore);
+    ASSERT_EQ(first.status, 201);
+    EXPECT_EQ(DevServerClient::json(first), Json::parse(R"([{"id":")" + id + R"("}])"));
+
+    Json changed = episode;
+    changed["detail"] = "Something else";
+    const auto again = client.post(user, path, Json::array({changed}), ignore);
+    EXPECT_EQ(again.status, 201);
+    EXPECT_EQ(DevServerClient::json(again), DevServerClient::json(first)) << "the same id again is the same row";
+    EXPECT_EQ(read("/rest/v1/drift_events?select=detail"), Json::parse(R"([{"detail":"Spotify"}])")) << "and changes nothing";
+
+    const auto other = client.signIn("someone@example.com");
+    const auto taken = client.post(other, path, Json::array({changed}), ignore);
+    EXPECT_EQ(taken.status, 409);
+    EXPECT_EQ(taken.body.find("Spotify"), std::string::npos);
+    EXPECT_EQ(read("/rest/v1/drift_events?select=detail"), Json::parse(R"([{"detail":"Spotify"}])"));
+
+    Json upper = episode;
+    upper["id"] = "0F8E5C2A-1B7D-4C3E-9A60-2D4B8E1F7A93";
+    EXPECT_EQ(client.post(user, path, Json::array({upper}), ignore).status, 400);
+    Json word = episode;
+    word["id"] = "mine";
+    EXPECT_EQ(client.post(user, path, Json::array({word}), ignore).status, 400);
+}
+
 TEST_F(RestTablesTest, ProfilePresenceAndProductEventsTakeTheOwnerFromTheToken)
 {
     const std::string merge = "resolution=merge-duplicates,return=minimal";

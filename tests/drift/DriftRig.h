@@ -6,6 +6,7 @@
 #include "FakeRunningApps.h"
 #include "FakeScreenInfo.h"
 #include "FakeUserDefaults.h"
+#include "FakeWindowControl.h"
 #include "InlineSerialQueue.h"
 #include "TestMainQueue.h"
 #include "TrackerRig.h"
@@ -33,9 +34,18 @@ struct DriftRig {
     static inline const AppInstance kChrome{103, "com.google.Chrome", "Google Chrome"};
     static inline const AppInstance kGame{104, "org.example.Puzzle", "Puzzle"};
 
+    // A backend of the test's own (the local backend), in place of the fake server.
+    struct Backend {
+        BackendConfig config;
+        HttpTransport& transport;
+    };
+
     // Over `desktop` when given (a real window manager), else over the
     // rig's own scripted applications.
-    explicit DriftRig(TestMainQueue& q, RunningApps* desktop = nullptr) : queue(q), running(desktop ? *desktop : apps)
+    explicit DriftRig(TestMainQueue& q, RunningApps* desktop = nullptr, std::optional<Backend> backend = std::nullopt)
+        : queue(q), running(desktop ? *desktop : apps),
+          supa(backend ? std::make_shared<SupabaseClient>(backend->config, backend->transport, q, q.clock())
+                       : std::make_shared<SupabaseClient>(BackendConfig{"http://127.0.0.1:9", "pk"}, http, q, q.clock()))
     {
         session = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", "active"}, {"mode", "guard"}};
         context = {{"session_id", "s1"}, {"restrict_list", nlohmann::json::array()}, {"allow_list", nlohmann::json::array()},
@@ -61,6 +71,9 @@ struct DriftRig {
             .flags = flags,
             .background = inlineQueue,
             .ownBundleId = "com.halvek.qel.desktop",
+            .tabs = &rig.tabs,
+            .windows = &windows,
+            .defaults = &defaults,
         });
         monitor->init();
         monitor->tokenProvider = [](std::function<void(std::optional<std::string>)> give) { give("token"); };
@@ -80,6 +93,9 @@ struct DriftRig {
         };
         monitor->onStateChange = [this] { ++stateChanges; };
         monitor->onBackOnTask = [this] { ++backOnTask; };
+        monitor->playTap = [this] { ++taps; };
+        monitor->onDid = [this](ZelkorDid::Kind kind, const std::string& detail) { did.emplace_back(kind, detail); };
+        monitor->onHidApp = [this](const std::string& bundle, const std::string&) { hidApps.push_back(bundle); };
     }
 
     // Starts the tracker and the monitor with Notes in front, lets the
@@ -124,17 +140,32 @@ struct DriftRig {
     {
         const auto& url = request.url;
         const auto has = [&url](std::string_view part) { return url.find(part) != std::string::npos; };
+        if (!holdRequests.empty() && has(holdRequests)) return std::nullopt; // the test answers
+        if (intercept) {
+            if (auto result = intercept(request)) return result;
+        }
+        if (has("/functions/v1/brain")) {
+            const auto action = nlohmann::json::parse(request.body).value("action", "");
+            const auto it = brain.find(action);
+            if (it == brain.end()) return FakeHttpTransport::response(500, "{}");
+            return FakeHttpTransport::response(200, it->second.dump());
+        }
+        if (has("/rest/v1/profiles")) return FakeHttpTransport::response(200, "[" + profile.dump() + "]");
         if (has("/rest/v1/sessions?")) return FakeHttpTransport::response(200, live ? "[" + session.dump() + "]" : "[]");
-        if (has("/rest/v1/session_events")) return FakeHttpTransport::response(200, "[]");
-        if (has("/rest/v1/session_context")) return FakeHttpTransport::response(200, "[" + context.dump() + "]");
-        if (has("/rest/v1/commitments")) return FakeHttpTransport::response(200, R"([{"outcome":"Ship the draft"}])");
+        if (has("/rest/v1/session_events")) return FakeHttpTransport::response(200, latestEvent.is_null() ? "[]" : "[" + latestEvent.dump() + "]");
+        if (has("/rest/v1/session_context")) return FakeHttpTransport::response(200, context.is_null() ? "[]" : "[" + context.dump() + "]");
+        if (has("/rest/v1/commitments")) return FakeHttpTransport::response(200, face.is_null() ? "[]" : "[" + face.dump() + "]");
         if (has("/rest/v1/drift_events") && request.method == "POST") {
             const auto body = nlohmann::json::parse(request.body);
             inserts.push_back(body.is_array() ? body.at(0) : body);
+            if (failInserts > 0) return --failInserts, FakeHttpTransport::response(500, "{}");
+            if (holdInserts) return std::nullopt; // the test answers
             return FakeHttpTransport::response(201, R"([{"id":"d)" + std::to_string(inserts.size()) + R"("}])");
         }
         if (has("/rest/v1/drift_events")) {
             closes.push_back(nlohmann::json::parse(request.body));
+            closeUrls.push_back(url);
+            if (failCloses > 0) return --failCloses, FakeHttpTransport::response(500, "{}");
             return FakeHttpTransport::response(204, "");
         }
         return std::nullopt;
@@ -145,7 +176,7 @@ struct DriftRig {
     RunningApps& running;
     TrackerRig rig{queue, running, "mac-TEST"};
     FakeHttpTransport http{queue};
-    std::shared_ptr<SupabaseClient> supa = std::make_shared<SupabaseClient>(BackendConfig{"http://127.0.0.1:9", "pk"}, http, queue, queue.clock());
+    std::shared_ptr<SupabaseClient> supa;
     FakeScreenInfo screens;
     FakeOverlayPanelFactory plates;
     BlockOverlay block{screens, plates};
@@ -168,8 +199,22 @@ struct DriftRig {
     bool live = true;
     nlohmann::json session;
     nlohmann::json context;
+    nlohmann::json face = {{"outcome", "Ship the draft"}}; // the commitment row; null: none
+    nlohmann::json latestEvent; // the session's newest event; null: none
+    nlohmann::json profile = nlohmann::json::object(); // app_state lists of the older reads
+    std::map<std::string, nlohmann::json> brain; // replies by action; others fail
+    std::function<std::optional<HttpResult>(const HttpRequest&)> intercept;
+    std::string holdRequests; // requests to this address wait for the test
     std::vector<nlohmann::json> inserts;
     std::vector<nlohmann::json> closes;
+    std::vector<std::string> closeUrls;
+    int failInserts = 0;
+    int failCloses = 0;
+    bool holdInserts = false;
+    FakeWindowControl windows;
+    int taps = 0;
+    std::vector<std::pair<ZelkorDid::Kind, std::string>> did;
+    std::vector<std::string> hidApps;
 
     // The drift card's host.
     struct Card {

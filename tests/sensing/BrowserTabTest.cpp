@@ -109,8 +109,9 @@ TEST_F(ActiveTabReaderTest, AHeadlessInstanceSendsTheReadToTheUsersProcess)
     headless = {10};
     reader.byPid[11] = {"https://b.example", ""};
     EXPECT_EQ(tabs.read("com.google.Chrome"), (BrowserTab::Tab{"https://b.example", ""}));
-    EXPECT_TRUE(tabs.close("com.google.Chrome"));
-    EXPECT_EQ(reader.calls, (std::vector<std::string>{"pid:11", "close-pid:11"}));
+    EXPECT_TRUE(tabs.close("com.google.Chrome", "https://b.example"));
+    EXPECT_FALSE(tabs.close("com.google.Chrome", "https://moved-on.example")); // the user switched tabs
+    EXPECT_EQ(reader.calls, (std::vector<std::string>{"pid:11", "close-pid:11", "close-pid:11"}));
 }
 
 TEST_F(ActiveTabReaderTest, OnlyHeadlessInstancesGiveNoTabAndAskNothing)
@@ -118,8 +119,8 @@ TEST_F(ActiveTabReaderTest, OnlyHeadlessInstancesGiveNoTabAndAskNothing)
     apps.add(app(10, "com.google.Chrome"));
     headless = {10};
     EXPECT_EQ(tabs.read("com.google.Chrome"), std::nullopt);
-    EXPECT_FALSE(tabs.close("com.google.Chrome"));
-    EXPECT_FALSE(tabs.close("org.mozilla.firefox"));
+    EXPECT_FALSE(tabs.close("com.google.Chrome", "https://a.example"));
+    EXPECT_FALSE(tabs.close("org.mozilla.firefox", "https://a.example"));
     EXPECT_TRUE(reader.calls.empty());
 }
 

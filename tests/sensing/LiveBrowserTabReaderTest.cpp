@@ -116,7 +116,9 @@ TEST_F(LiveBrowserTabReaderTest, TheActiveTabIsThePageTitledAsTheFrontWindow)
     queue.runUntilIdle(); // the list comes back
     EXPECT_EQ(reader.readActiveTab(77), (BrowserTab::Tab{"https://mail.example.com/", "Inbox"}));
     EXPECT_EQ(reader.activeByName("com.google.Chrome"), (BrowserTab::Tab{"https://mail.example.com/", "Inbox"}));
-    EXPECT_TRUE(reader.closeActiveTab(77));
+    EXPECT_FALSE(reader.closeActiveTab(77, "https://other.example.com/")) << "the tab in front is no longer the caught one";
+    EXPECT_NE(endpoint.paths().back(), "/json/close/A1");
+    EXPECT_TRUE(reader.closeActiveTab(77, "https://mail.example.com/"));
     EXPECT_EQ(endpoint.paths().back(), "/json/close/A1");
     EXPECT_EQ(reader.readActiveTab(77), std::nullopt) << "a closed tab is not read again";
 }
@@ -125,7 +127,7 @@ TEST_F(LiveBrowserTabReaderTest, APrivateWindowIsNeverAskedAbout)
 {
     apps.setTitle(77, "Inbox - Google Chrome (Incognito)");
     EXPECT_EQ(reader.readActiveTab(77), std::nullopt);
-    EXPECT_FALSE(reader.closeActiveTab(77));
+    EXPECT_FALSE(reader.closeActiveTab(77, "https://mail.example.com/"));
     EXPECT_TRUE(endpoint.paths().empty());
 }
 
@@ -145,9 +147,9 @@ TEST_F(LiveBrowserTabReaderTest, NothingIsReadWithoutTheUsersPortOrFromAHeadless
 TEST_F(LiveBrowserTabReaderTest, AnIdThatIsNotAPlainTokenIsNeverPutInARequest)
 {
     apps.setTitle(77, "Odd - Google Chrome");
-    EXPECT_FALSE(reader.closeActiveTab(77));
+    EXPECT_FALSE(reader.closeActiveTab(77, "https://odd.example/"));
     queue.runUntilIdle();
-    EXPECT_FALSE(reader.closeActiveTab(77));
+    EXPECT_FALSE(reader.closeActiveTab(77, "https://odd.example/"));
     EXPECT_EQ(endpoint.paths(), (std::vector<std::string>{"/json/version", "/json/list", "/json/version", "/json/list"}));
 }
 
@@ -229,7 +231,7 @@ TEST_F(LiveBrowserTabReaderAccessibilityTest, TheAddressFieldGivesTheAddressAndT
     EXPECT_EQ(reader.readActiveTab(77), (BrowserTab::Tab{"https://github.com/", "Issues"}));
     browserWindow("http://127.0.0.1:8080/admin");
     EXPECT_EQ(reader.activeByName("com.google.Chrome"), (BrowserTab::Tab{"http://127.0.0.1:8080/admin", "Issues"}));
-    EXPECT_FALSE(reader.closeActiveTab(77)) << "no tab is closed this way";
+    EXPECT_FALSE(reader.closeActiveTab(77, "http://127.0.0.1:8080/admin")) << "no tab is closed this way";
 }
 
 TEST_F(LiveBrowserTabReaderAccessibilityTest, NothingIsReadFromAPrivateWindowWithTheBusOffOrWithoutAnAddressField)

@@ -15,10 +15,11 @@ public:
         auto it = byName.find(bundleId);
         return it == byName.end() ? std::nullopt : std::optional(it->second);
     }
-    bool closeActiveTabByName(const std::string& bundleId) override
+    bool closeActiveTabByName(const std::string& bundleId, const std::string& url) override
     {
         calls.push_back("close-name:" + bundleId);
-        return byName.count(bundleId) > 0;
+        auto it = byName.find(bundleId);
+        return it != byName.end() && it->second.url == url;
     }
     std::optional<BrowserTab::Tab> readActiveTab(std::int32_t pid) override
     {
@@ -26,10 +27,11 @@ public:
         auto it = byPid.find(pid);
         return it == byPid.end() ? std::nullopt : std::optional(it->second);
     }
-    bool closeActiveTab(std::int32_t pid) override
+    bool closeActiveTab(std::int32_t pid, const std::string& url) override
     {
         calls.push_back("close-pid:" + std::to_string(pid));
-        return byPid.count(pid) > 0;
+        auto it = byPid.find(pid);
+        return it != byPid.end() && it->second.url == url;
     }
 
     std::map<std::string, BrowserTab::Tab> byName;
