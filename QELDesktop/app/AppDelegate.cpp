@@ -31,7 +31,13 @@
 #include "judgement/WordEmbedding.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/SerialQueue.h"
+#include "workspace/launch/BrowserAutomation.h"
+#include "workspace/launch/WorkspaceLaunchCoordinator.h"
+#include "workspace/launch/WorkspaceRecipeStore.h"
 #include "workspace/launch/WorkspaceTrace.h"
+#include "workspace/launch/WorkspaceWaitOverlay.h"
+#include "workspace/model/DynamicWorkspaceController.h"
+#include "workspace/model/WorkspaceResolverRules.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LiveSerialQueue.h"
 #include "platform/LocalTime.h"
@@ -220,8 +226,9 @@ AppDelegate::AppDelegate(AppSeams seams)
         // Categories come with the desktop entries' reader; until then a
         // subject is judged by its name and bundle alone.
         [](const std::string&) { return std::optional<std::string>(); }, *driftMonitor_);
+    makeWorkspaces();
     hub_ = std::make_unique<SessionChangeHub>(*sessionReader_,
-        SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, workspaces_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
+        SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, *workspaceDynamic_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -360,7 +367,9 @@ void AppDelegate::applicationDidFinishLaunching()
     driftMonitor_->onStateChange = weakly([](AppDelegate& self) { self.refreshStatusIcon(); });
     wireJudgement();
     step("panelWorkspaceHooks");
+    wirePanelWorkspaceHooks();
     step("hiddenAppLedger");
+    wireHiddenAppLedger();
     step("driftRemainingHooks");
     driftMonitor_->onIntentChange = weakly([](AppDelegate& self) {
         self.sessionReader_->refresh();
@@ -403,6 +412,7 @@ void AppDelegate::applicationDidFinishLaunching()
     fillAssistantActions();
     wireCommitments();
     wireDailyLoop();
+    fillWorkspaceSlots();
     assistant_->setActions(assistantActions_);
     assistant_->onExtend = weakly([](AppDelegate& self, int minutes) { self.overtime_->extendSession(minutes); });
     assistant_->onLandIt = weakly([](AppDelegate& self) { self.finishRoad_->finishSession(); });

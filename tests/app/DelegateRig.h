@@ -20,6 +20,9 @@
 #include "FakeStatusItemHost.h"
 #include "FakeScreenInfo.h"
 #include "FakeAlertPresenter.h"
+#include "FakeBrowserWindows.h"
+#include "FakeWorkspaceSystem.h"
+#include "InlineSerialQueue.h"
 #include "FakeUserDefaults.h"
 #include "FakeWebSocketTransport.h"
 #include "TempFolder.h"
@@ -68,6 +71,10 @@ protected:
     AccessibilityReader* accessibility = nullptr; // none: nothing is read over the bus
     FakeStatusItemHost statusItem;
     FakeModifierEvents modifiers;
+    FakeWorkspaceSystem workspaceSystem;
+    FakeBrowserWindows browserWindows;
+    InlineSerialQueue workspaceWork; // workspace steps run at once; their answers come back through `queue`
+    std::vector<double> workspacePauses;
     std::vector<std::string> openedURLs;
     LaunchArguments arguments;
     TempFolder folder;
@@ -135,6 +142,13 @@ protected:
             .statusItem = &statusItem,
             .modifiers = &modifiers,
             .openURL = [this](const std::string& url) { openedURLs.push_back(url); },
+            .workspaceSystem = workspaceSystem,
+            .browserWindows = browserWindows,
+            .workspaceWork = &workspaceWork,
+            .workspacePause = [this](Seconds s) {
+                workspacePauses.push_back(s.count());
+                workspaceSystem.elapsed += s;
+            },
         });
         delegate->onStep = [this](const std::string& step) { steps.push_back(step); };
     }
