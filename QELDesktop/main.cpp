@@ -30,9 +30,11 @@
 #include "platform/LiveUserDefaults.h"
 #include "platform/LiveWebSocketTransport.h"
 #include "platform/LiveWindowControl.h"
+#include "sensing/LiveBrowserTabReader.h"
+#include "workspace/launch/LiveBrowserWindows.h"
+#include "workspace/launch/LiveWorkspaceSystem.h"
 #include "platform/Log.h"
 #include "platform/LiveShareSheet.h"
-#include "sensing/LiveBrowserTabReader.h"
 #include "sensing/LiveCalendarSource.h"
 #include "store/LiveKeychain.h"
 
@@ -132,8 +134,18 @@ int main(int argc, char** argv)
     LiveModifierEvents modifiers(queue, clock);
     UnavailableUpdateFramework updates;
     LiveScreenInfo screens;
-    LiveWindowControl windowControl;
     LiveAlertPresenter alerts;
+    // Workspaces: windows through the window manager on a connection of
+    // their own; browser windows through the debugging port the user named.
+    LiveWindowControl windowControl;
+    LiveWorkspaceSystem workspaceSystem(LiveWorkspaceSystem::Options::fromProcessEnvironment(), appIdentity, windowControl, clock);
+    LiveBrowserWindows browserWindows(
+        [&defaults]() -> std::optional<std::uint16_t> {
+            const auto port = defaults.integer(LiveBrowserTabReader::kPortKey);
+            if (port <= 0 || port > 65535) return std::nullopt;
+            return static_cast<std::uint16_t>(port);
+        },
+        LiveBrowserWindows::processHolder(workspaceSystem));
 
     const auto backend = BackendConfig::load(defaults, [](const std::string& name) { return environment(name.c_str()); });
     if (auto problem = backend.problem()) Log::line("zelkor", "backend: " + *problem);
@@ -187,6 +199,8 @@ int main(int argc, char** argv)
         .windowControl = &windowControl,
         .updates = &updates,
         .openURL = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+        .workspaceSystem = workspaceSystem,
+        .browserWindows = browserWindows,
     });
     instance.onActivate = [weak = std::weak_ptr<AppDelegate>(delegate)] {
         if (auto self = weak.lock()) self->applicationShouldHandleReopen();

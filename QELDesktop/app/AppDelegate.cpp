@@ -32,7 +32,13 @@
 #include "platform/AccessibilityReader.h"
 #include "platform/SerialQueue.h"
 #include "platform/WireDevice.h"
+#include "workspace/launch/BrowserAutomation.h"
+#include "workspace/launch/WorkspaceLaunchCoordinator.h"
+#include "workspace/launch/WorkspaceRecipeStore.h"
 #include "workspace/launch/WorkspaceTrace.h"
+#include "workspace/launch/WorkspaceWaitOverlay.h"
+#include "workspace/model/DynamicWorkspaceController.h"
+#include "workspace/model/WorkspaceResolverRules.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LiveSerialQueue.h"
 #include "platform/LocalTime.h"
@@ -214,8 +220,9 @@ AppDelegate::AppDelegate(AppSeams seams)
         // Categories come with the desktop entries' reader; until then a
         // subject is judged by its name and bundle alone.
         [](const std::string&) { return std::optional<std::string>(); }, *driftMonitor_);
+    makeWorkspaces();
     hub_ = std::make_unique<SessionChangeHub>(*sessionReader_,
-        SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, workspaces_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
+        SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, *workspaceDynamic_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -358,7 +365,9 @@ void AppDelegate::applicationDidFinishLaunching()
     wireDrift();
     wireJudgement();
     step("panelWorkspaceHooks");
+    wirePanelWorkspaceHooks();
     step("hiddenAppLedger");
+    wireHiddenAppLedger();
     step("driftRemainingHooks");
     driftMonitor_->onIntentChange = weakly([](AppDelegate& self) {
         self.sessionReader_->refresh();
@@ -403,6 +412,7 @@ void AppDelegate::applicationDidFinishLaunching()
     wireCommitments();
     wireDailyLoop();
     fillDriftActions();
+    fillWorkspaceSlots();
     assistant_->setActions(assistantActions_);
     assistant_->onExtend = weakly([](AppDelegate& self, int minutes) { self.overtime_->extendSession(minutes); });
     assistant_->onLandIt = weakly([](AppDelegate& self) { self.finishRoad_->finishSession(); });

@@ -9,7 +9,6 @@
 #include "app/StandInGrowthReader.h"
 #include "app/StandInOnboarding.h"
 #include "app/StandInSounds.h"
-#include "app/StandInWorkspaces.h"
 #include "backend/TokenProvider.h"
 #include "coach/AssistantActions.h"
 #include "coach/BrainStream.h"
@@ -22,9 +21,15 @@
 #include "kit/TextSizePref.h"
 #include "kit/ThemePref.h"
 #include "panel/PanelModel.h"
+#include "platform/ScreenRect.h"
 #include "platform/Signal.h"
 #include "platform/TimerHandle.h"
 #include "session/SessionChangeHub.h"
+#include "session/StartPreflight.h"
+#include "backend/SupabaseClient.h"
+#include "judgement/ForegroundClassifier.h"
+#include "workspace/launch/WorkspacePreflight.h"
+#include "workspace/model/WorkspaceResourceState.h"
 #include "store/MacStatus.h"
 #include "store/ZelkorDid.h"
 
@@ -87,6 +92,13 @@ class UploadFlush;
 class WindowText;
 class Witness;
 class ZelkorDidLog;
+class BrowserAutomation;
+class DynamicWorkspaceController;
+class WorkspaceLaunchCoordinator;
+class WorkspaceRecipeStore;
+class WorkspaceResolverRules;
+class FloatingCardHost;
+class WorkspaceWaitOverlay;
 
 // The one composition root: creates every service of the program on the
 // seams it is handed, wires them at launch and owns them for the life of
@@ -183,6 +195,11 @@ public:
     MoveActions& moveActions() { return *moveActions_; }
     ControlRoad& controlRoad() { return *controlRoad_; }
     FinishRoad& finishRoad() { return *finishRoad_; }
+    WorkspaceLaunchCoordinator& workspaceCoordinator() { return *workspaceCoordinator_; }
+    DynamicWorkspaceController& workspaceDynamic() { return *workspaceDynamic_; }
+    WorkspaceRecipeStore& workspaceStore() { return *workspaceStore_; }
+    FloatingCardHost& putBackCard() { return *putBackCard_; }
+    WorkspaceWaitOverlay& workspaceWait() { return *workspaceWait_; }
     RemoteJudgement& judging() { return *judging_; }
     ForegroundClassifier& classifier() { return *classifier_; }
     PageJudge& pageJudge() { return *pageJudge_; }
@@ -252,6 +269,57 @@ private:
     std::function<void(std::function<void(std::optional<std::string>)>)> freshToken() const;
     void wireCommitments();
     void wireDailyLoop();
+
+    // ---- Workspaces (AppDelegateWorkspaces.cpp)
+    // What a start with a preflight carries to the workspace steps after
+    // the server start: the preflight, and the sheet's rows and named
+    // workspace when the sheet started it.
+    struct WorkspaceStart {
+        WorkspacePreflight preflight;
+        std::optional<std::vector<WorkspaceResourceState>> states;
+        std::optional<NamedWorkspace> workspace;
+
+        std::optional<std::vector<WorkspaceMemberState>> memberStates() const;
+    };
+    void makeWorkspaces();
+    SerialQueue& catalogReads();
+    void wireHiddenAppLedger();
+    void wirePanelWorkspaceHooks();
+    void wireWorkspaceRoads();
+    void fillWorkspaceSlots();
+    void foldDuplicateWorkspacesOnce();
+    static std::optional<WorkspaceSubject> workspaceSubjectOf(const std::string& text, bool isSite);
+    StartPreflight startPreflight(const WorkspacePreflight& preflight) const;
+    const WorkspaceStart* workspaceStartFor(const std::string& commitmentId) const;
+    void resolvePreflight(const std::string& commitmentId, const std::optional<std::string>& preferWorkspaceId,
+        std::function<void(std::optional<WorkspacePreflight>)> completion);
+    std::optional<WorkspacePreflight> buildPreflight(const std::string& commitmentId, const std::optional<std::string>& preferWorkspaceId,
+        const SupabaseClient::CommitmentDetail& detail, std::vector<CatalogApp> catalog, MonoTime startedAt);
+    void workspaceCoordinatorChanged();
+    void mirrorWorkspaceState();
+    std::vector<std::string> workspaceAllowances() const;
+    bool isWorkspaceSite(const std::string& host) const;
+    bool isWorkspaceApp(const std::string& name) const;
+    void workspaceForegroundObserved(const std::string& entry, const std::string& label, const std::string& bundle, bool isSite,
+        const std::optional<ForegroundClassifier::Outcome>& outcome);
+    void refreshWorkspaceAddable();
+    void mirrorWorkspaceQuestion();
+    void answerWorkspaceQuestion(WorkspaceCandidateDecision decision);
+    void showWorkspaceNote(std::string note);
+    void addToCommitmentWorkspace(const std::string& commitmentId, const std::vector<std::string>& entries, std::function<void(bool)> done);
+    void addToCommitmentWorkspaceAttempt(const std::string& commitmentId, const std::vector<std::string>& entries, const std::string& token,
+        bool first, std::function<void(bool)> done);
+    void removeFromCommitmentWorkspace(const std::string& commitmentId, const std::vector<WorkspaceSubject>& subjects);
+    void rememberInNamedWorkspace(const std::vector<std::string>& entries);
+    void addCurrentToWorkspace(bool keep);
+    std::optional<PanelModel::WorkspaceLive> workspaceRecoveryOffer(const std::optional<std::string>& concluded);
+    // In a file of its own: the card's anchor and the finish road's are two
+    // types of one name, which must not meet in one file.
+    void presentPutBack(const PanelModel::WorkspaceLive& offer, double midX, double top, const ScreenRect& visible);
+    // The card and the wait overlay, which are drawn with the kit.
+    void makeWorkspaceViews();
+    void noteRestore(int left);
+    void restoreWorkspace();
     void installPowerObservers();
     void authorControl(SessionControl control, bool confirm, ZelkorDid::Actor actor);
     void completeOnboarding();
@@ -345,7 +413,6 @@ private:
 
     // ---- Services not built yet
     StandInFlipTimer flipTimer_;
-    StandInWorkspaces workspaces_;
     StandInSounds sounds_;
     StandInGrowthReader growthReader_;
     StandInOnboarding onboarding_;
@@ -370,6 +437,22 @@ private:
     // ---- Interventions: the plates go before the factory that made them
     std::unique_ptr<LiveOverlayPanelFactory> overlayPlates_;
     std::unique_ptr<BlockOverlay> blockOverlay_;
+
+    // ---- Workspaces: the store, the rules, the work queues and the
+    // browser control before the coordinator that uses them
+    std::unique_ptr<WorkspaceRecipeStore> workspaceStore_;
+    std::unique_ptr<WorkspaceResolverRules> workspaceRules_;
+    std::unique_ptr<SerialQueue> ownWorkspaceWork_; // none when the seams bring one
+    std::unique_ptr<SerialQueue> catalogReads_;     // likewise
+    std::unique_ptr<BrowserAutomation> browserAutomation_;
+    std::shared_ptr<WorkspaceLaunchCoordinator> workspaceCoordinator_;
+    std::unique_ptr<DynamicWorkspaceController> workspaceDynamic_;
+    std::optional<WorkspaceStart> workspaceStart_;
+    TimerHandle workspaceNoteTimer_; // a member: dies with the delegate, so its work may capture `this`
+
+    // The card that offers to put the computer back where a session ended.
+    std::shared_ptr<FloatingCardHost> putBackCard_; // shared: destroyed where its type is known
+    std::unique_ptr<WorkspaceWaitOverlay> workspaceWait_;
 
     // ---- Drift monitor: after what it is built on, so it goes first
     std::shared_ptr<DriftMonitor> driftMonitor_;

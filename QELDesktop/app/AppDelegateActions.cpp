@@ -63,7 +63,6 @@ void AppDelegate::fillPanelActions()
     a.setSummonGesture = weakly([](AppDelegate& self, SummonGesture gesture) { self.setSummonGesture(gesture); });
     a.summonCoach = weakly([](AppDelegate& self) { self.summonCoach(); });
     a.trySummon = a.summonCoach;
-    a.isFirstWorkspace = [] { return false; };
     a.claimHint = weakly([](AppDelegate& self, FirstSession::Hint hint) {
         const auto userId = self.gate_->userId();
         return userId && self.store_->claimHint(*userId, hint);

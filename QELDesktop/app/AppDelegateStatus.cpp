@@ -15,6 +15,7 @@
 #include "session/SessionReader.h"
 #include "store/SessionStore.h"
 #include "visuals/DMarkImage.h"
+#include "workspace/launch/WorkspaceLaunchCoordinator.h"
 #include "workspace/launch/WorkspaceTrace.h"
 
 // Reads the preferences afresh and fills every field; the only file read
@@ -62,7 +63,7 @@ MacStatus AppDelegate::makeStatus()
     status.busyUntil = nextCalendarBusyUntil_;
     status.calendarAuthorized = seams_.calendar.authorization() == CalendarAuthorization::fullAccess;
     status.session = view;
-    status.keptWorkspace = status.workspaceOn && !view.active && !workspaces_.hasActiveWorkspaceSession() && workspaces_.hasKeptForToday();
+    status.keptWorkspace = status.workspaceOn && !view.active && !workspaceCoordinator_->active() && workspaceCoordinator_->hasKeptForToday();
     status.guidedFirstSession = flags_.guidedFirstSession();
     status.firstSession = session ? sessionReader_->firstSession() : FirstSession::Read::unknown;
     status.guided = session ? store_->guidedState(session->userId) : FirstSession::Guided{};

@@ -13,6 +13,7 @@
 
 class AccessibilityReader;
 class AlertPresenter;
+class BrowserWindows;
 class AccessibilityTrust;
 class BrowserTabReader;
 class CalendarSource;
@@ -37,6 +38,8 @@ class UserDefaults;
 class WebSocketTransport;
 class WindowControl;
 class WordEmbedding;
+class WorkspaceSystem;
+class SerialQueue;
 
 // Everything the application delegate reaches of the world outside the
 // program, in one record: the Live seams from main(), fakes in tests. The
@@ -107,4 +110,13 @@ struct AppSeams {
     UpdateFramework* updates = nullptr;
     // Opens a web page in the user's browser.
     std::function<void(const std::string& url)> openURL;
+
+    // The desktop a workspace opens and hides applications on, and the
+    // browser windows it opens and minimises.
+    WorkspaceSystem& workspaceSystem;
+    BrowserWindows& browserWindows;
+    // Where workspace steps run, and how they wait; none: a queue of the
+    // delegate's own and a sleep of the calling thread.
+    SerialQueue* workspaceWork = nullptr;
+    std::function<void(Seconds)> workspacePause;
 };

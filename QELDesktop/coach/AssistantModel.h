@@ -192,6 +192,8 @@ public:
     bool busy() const override { return state_.busy; }
     std::optional<DriftBeat> drift() const override { return state_.drift; }
     std::optional<WorkspaceAskBeat> workspaceAsk() const override { return state_.workspaceAsk; }
+    // When the workspace question was put up; none before the first.
+    std::optional<WallTime> workspaceAskAt() const { return workspaceAskAt_; }
     std::optional<OverBeat> overAsk() const override { return state_.overAsk; }
     bool stillThere() const override { return state_.stillThere; }
     std::optional<GuidedNote> guidedNote() const override { return state_.guidedNote; }

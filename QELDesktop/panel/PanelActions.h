@@ -13,6 +13,15 @@
 #include "shaping/DayDumpTurn.h"
 #include "shaping/ShapeTurnResult.h"
 #include "store/Correctable.h"
+#include "workspace/launch/CatalogApp.h"
+#include "workspace/launch/SessionPreparationDraft.h"
+#include "workspace/launch/WorkspaceCandidate.h"
+#include "workspace/launch/WorkspaceLaunchResource.h"
+#include "workspace/launch/WorkspaceMode.h"
+#include "workspace/launch/WorkspacePreflight.h"
+#include "workspace/launch/WorkspaceTabRef.h"
+#include "workspace/model/NamedWorkspace.h"
+#include "workspace/model/WorkspaceResourceState.h"
 
 #include <functional>
 #include <map>
@@ -41,7 +50,7 @@ struct PanelActions {
     std::function<void(const std::string& subject, const std::optional<std::string>& pageKey)> revokeMute;
     std::function<void(const Correctable&)> correctForeground;
     std::function<void(const std::string& commitmentId)> startSession;
-    std::function<void(const std::optional<std::string>& commitmentId, const std::string&, const std::string&)> rememberWorkspaceDestination;
+    std::function<void(const std::optional<std::string>& url, const std::string& resourceId, const std::string& commitmentId)> rememberWorkspaceDestination;
     std::function<bool()> isFirstWorkspace;
     std::function<void()> cancelWorkspaceStart;
     std::function<void()> restoreWorkspace;
@@ -50,6 +59,16 @@ struct PanelActions {
     std::function<void(bool)> addCurrentToWorkspace;
     std::function<void()> rejectCurrentForWorkspace;
     std::function<void()> stopAskingWorkspace;
+    // The start sheet's start: the preflight it showed, the chosen mode
+    // (remembered for the commitment when asked), its draft, its rows and
+    // the named workspace it used.
+    std::function<void(const WorkspacePreflight&, std::optional<WorkspaceMode>, bool remember, const SessionPreparationDraft&,
+        const std::vector<WorkspaceResourceState>&, const std::optional<NamedWorkspace>&)> startWorkspace;
+    // The installed apps and the browser tab in front, for the pickers.
+    std::function<void(std::function<void(std::vector<CatalogApp>, std::optional<WorkspaceTabRef>)>)> workspacePicker;
+    std::function<void(const std::string& draftId, const std::vector<WorkspaceLaunchResource>&, const std::vector<std::string>& commitmentIds,
+        const std::map<std::string, std::string>& fingerprints)> bindWorkspaceDraft;
+    std::function<void(WorkspaceCandidateDecision)> answerWorkspaceQuestion;
     std::function<void()> finishSession;
     std::function<void()> summonCoach;
     std::function<void(std::function<void(std::optional<std::string>)>)> askNextMove;

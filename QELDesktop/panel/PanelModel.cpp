@@ -66,3 +66,15 @@ void PanelModel::pressUpdateRow()
     auto& hook = row->kind == UpdateRow::Kind::restart ? installUpdate : openDownloadPage;
     if (hook) hook();
 }
+
+std::optional<std::string> PanelModel::workspaceNote() const
+{
+    if (!workspaceNote_ || clock_.now() - workspaceNote_->second >= kWorkspaceNoteFor) return std::nullopt;
+    return workspaceNote_->first;
+}
+
+void PanelModel::setWorkspaceNote(std::string note)
+{
+    workspaceNote_ = std::pair{std::move(note), clock_.now()};
+    changed.notify();
+}

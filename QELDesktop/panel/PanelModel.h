@@ -14,12 +14,16 @@
 #include "settings/SettingsActions.h"
 #include "shaping/DayDumpTurn.h"
 #include "store/MacStatus.h"
+#include "workspace/launch/WorkspacePreflight.h"
+#include "workspace/launch/WorkspaceSubject.h"
+#include "workspace/model/NamedWorkspace.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The main window's model: what its panes show and the hooks through which
 // they reach the program. The application delegate creates the one
@@ -128,6 +132,59 @@ public:
     // Back to a signed-out model: account-bound values forgotten.
     void reset();
 
+    // ---- Workspaces
+    // The session's workspace as the launch coordinator last reported it,
+    // or a workspace an earlier run left behind, offered for putting back.
+    struct WorkspaceLive {
+        WorkspaceMode mode = WorkspaceMode::launch;
+        std::vector<std::string> planned;
+        std::vector<std::string> addedThisSession;
+        std::vector<std::string> hidden;
+        int ownedWindows = 0;
+        bool preparing = false;
+        int minimizedWindows = 0;
+        std::vector<std::string> failed;
+        std::optional<std::string> degradedReason;
+        std::vector<std::string> unavailable;
+        std::vector<std::string> opened;
+        std::vector<std::string> alreadyOpen;
+        std::vector<std::string> restricted;
+        std::vector<std::string> skipped;
+
+        bool operator==(const WorkspaceLive&) const = default;
+    };
+    // The application or site in front, offered for adding to the session.
+    struct WorkspaceAddable {
+        std::string label;
+        std::string entry;
+        WorkspaceSubject subject;
+
+        bool operator==(const WorkspaceAddable&) const = default;
+    };
+    static constexpr Seconds kWorkspaceNoteFor{6.0};
+
+    const std::optional<WorkspaceLive>& workspaceLive() const { return workspaceLive_; }
+    void setWorkspaceLive(std::optional<WorkspaceLive> live) { publish(workspaceLive_, std::move(live)); }
+    const std::optional<WorkspaceAddable>& workspaceAddable() const { return workspaceAddable_; }
+    void setWorkspaceAddable(std::optional<WorkspaceAddable> addable) { publish(workspaceAddable_, std::move(addable)); }
+    const std::optional<WorkspaceLive>& workspaceRecovery() const { return workspaceRecovery_; }
+    void setWorkspaceRecovery(std::optional<WorkspaceLive> offer) { publish(workspaceRecovery_, std::move(offer)); }
+    // Set by the view that draws the start sheet. Until one does, a start
+    // that would open the sheet starts at once instead, its workspace
+    // registered but not opened, so no start waits on a sheet nobody sees.
+    bool startSheetShown = false;
+    // The start sheet shows while a preflight is set.
+    const std::optional<WorkspacePreflight>& startSheet() const { return startSheet_; }
+    void setStartSheet(std::optional<WorkspacePreflight> preflight) { publish(startSheet_, std::move(preflight)); }
+    // A short workspace notice; a newer one replaces it, and it counts as
+    // gone `kWorkspaceNoteFor` after it was set.
+    std::optional<std::string> workspaceNote() const;
+    void setWorkspaceNote(std::string note);
+    // The named workspaces, for the start sheet and the workspace editor.
+    std::function<void(const NamedWorkspace&)> saveWorkspace;
+    std::function<void(const std::string& workspaceId)> forgetWorkspace;
+    std::function<std::vector<NamedWorkspace>()> listWorkspaces;
+
 private:
     template <typename T, typename V>
     void publish(T& field, V&& value)
@@ -167,5 +224,10 @@ private:
     bool appActive_ = false;
     bool windowKey_ = false;
     UpdatePhase updatePhase_;
+    std::optional<WorkspaceLive> workspaceLive_;
+    std::optional<WorkspaceAddable> workspaceAddable_;
+    std::optional<WorkspaceLive> workspaceRecovery_;
+    std::optional<WorkspacePreflight> startSheet_;
+    std::optional<std::pair<std::string, WallTime>> workspaceNote_;
     LifetimeToken lifetime_; // last: late answers check it before touching the model
 };

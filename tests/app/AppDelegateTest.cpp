@@ -245,8 +245,8 @@ TEST_F(AppDelegateTest, WiredSlotsReachTheirOperationAndStandInsAnswerNeutralVal
              EXPECT_TRUE(assistant.liveSpeechAvailable());
              EXPECT_TRUE(assistant.fullControl());
          }},
+        {"no named workspace is saved yet", [] {}, [&] { EXPECT_TRUE(panel.actions.isFirstWorkspace()); }},
         {"stand-ins answer nothing", [] {}, [&] {
-             EXPECT_FALSE(panel.actions.isFirstWorkspace());
              EXPECT_TRUE(assistant.commitmentTitles().empty());
              EXPECT_EQ(assistant.liveTitle(), std::nullopt);
          }},

@@ -20,6 +20,9 @@
 #include "FakeStatusItemHost.h"
 #include "FakeScreenInfo.h"
 #include "FakeAlertPresenter.h"
+#include "FakeBrowserWindows.h"
+#include "FakeWorkspaceSystem.h"
+#include "InlineSerialQueue.h"
 #include "FakeUserDefaults.h"
 #include "FakeWindowControl.h"
 #include "FakeWebSocketTransport.h"
@@ -72,6 +75,10 @@ protected:
     FakeStatusItemHost statusItem;
     FakeModifierEvents modifiers;
     FakeWindowControl windowControl;
+    FakeWorkspaceSystem workspaceSystem;
+    FakeBrowserWindows browserWindows;
+    InlineSerialQueue workspaceWork; // workspace steps run at once; their answers come back through `queue`
+    std::vector<double> workspacePauses;
     std::vector<std::string> openedURLs;
     LaunchArguments arguments;
     TempFolder folder;
@@ -141,6 +148,13 @@ protected:
             .modifiers = &modifiers,
             .windowControl = &windowControl,
             .openURL = [this](const std::string& url) { openedURLs.push_back(url); },
+            .workspaceSystem = workspaceSystem,
+            .browserWindows = browserWindows,
+            .workspaceWork = &workspaceWork,
+            .workspacePause = [this](Seconds s) {
+                workspacePauses.push_back(s.count());
+                workspaceSystem.elapsed += s;
+            },
         });
         delegate->onStep = [this](const std::string& step) { steps.push_back(step); };
     }

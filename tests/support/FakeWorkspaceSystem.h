@@ -74,6 +74,12 @@ public:
     }
     std::optional<std::string> defaultBrowserBundleId() override { return defaultBrowser; }
     std::optional<std::string> frontmostBundleId() override { return front; }
+    std::map<std::string, std::string> icons; // by bundle id
+    std::optional<std::string> iconName(const std::string& bundleId) override
+    {
+        const auto found = icons.find(bundleId);
+        return found == icons.end() ? std::nullopt : std::optional(found->second);
+    }
 
     bool launch(const std::string& bundleId) override
     {

@@ -86,3 +86,26 @@ TEST_F(WorkspacePreflightTest, EffectiveStatesWithoutStatesJudgeTheResources)
 }
 
 } // namespace
+
+TEST(WorkspacePreflightMinutesTest, PlannedMinutesReadAsWholeNumbersWithin64Bits)
+{
+    const std::vector<std::pair<std::optional<std::string>, std::optional<std::int64_t>>> rows{
+        {"45", 45},
+        {"+45", 45},
+        {"-5", -5},
+        {"0045", 45},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"45 min", std::nullopt},
+        {"4.5", std::nullopt},
+        {" 45", std::nullopt},
+        {"+", std::nullopt},
+        {"", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& [text, minutes] : rows) {
+        SCOPED_TRACE(text.value_or("(absent)"));
+        EXPECT_EQ(WorkspacePreflight::minutesOf(text), minutes);
+    }
+}

@@ -292,3 +292,11 @@ void LiveWorkspaceSystem::activate(const std::string& bundleId)
     const auto found = owners(bundleId);
     if (!found.empty()) windows_.activate(found.front().windows.front().window);
 }
+
+std::optional<std::string> LiveWorkspaceSystem::iconName(const std::string& bundleId)
+{
+    const auto all = entries();
+    const auto* entry = all ? entryFor(*all, bundleId) : nullptr;
+    if (!entry || entry->icon.empty()) return std::nullopt;
+    return entry->icon;
+}

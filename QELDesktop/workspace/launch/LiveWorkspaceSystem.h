@@ -55,6 +55,7 @@ public:
     bool isHidden(const std::string& bundleId) override;
     bool unhide(const std::string& bundleId) override;
     void activate(const std::string& bundleId) override;
+    std::optional<std::string> iconName(const std::string& bundleId) override;
 
 private:
     struct Catalogue {

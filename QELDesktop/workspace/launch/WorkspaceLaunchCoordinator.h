@@ -113,7 +113,7 @@ public:
         std::string definitionOfDone;
         std::string minimumProgress;
         std::optional<std::string> firstAction;
-        std::optional<int> plannedMinutes;
+        std::optional<std::int64_t> plannedMinutes;
         bool allowEmptyWorkspace = false;
         std::optional<std::string> preferWorkspaceId;
     };

@@ -1,6 +1,8 @@
 #include "workspace/launch/WorkspacePreflight.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 std::vector<WorkspaceMemberState> WorkspacePreflight::effectiveStates(const WorkspaceMemberRules& rules) const
 {
@@ -22,4 +24,22 @@ std::vector<WorkspaceMemberState> WorkspacePreflight::launchable(const Workspace
 bool WorkspacePreflight::worthPreparing(const WorkspaceMemberRules& rules) const
 {
     return !launchable(rules).empty() || !definitionOfDone.empty() || !minimumProgress.empty() || firstAction.has_value();
+}
+
+std::optional<std::int64_t> WorkspacePreflight::minutesOf(const std::optional<std::string>& text)
+{
+    if (!text || text->empty()) return std::nullopt;
+    std::string_view digits = *text;
+    const bool negative = digits.front() == '-';
+    if (digits.front() == '+' || negative) digits.remove_prefix(1);
+    if (digits.empty()) return std::nullopt;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    // Read with the sign, so the most negative value is in range too.
+    const std::string whole = (negative ? "-" : "") + std::string(digits);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), value);
+    if (error != std::errc() || end != whole.data() + whole.size()) return std::nullopt;
+    return value;
 }

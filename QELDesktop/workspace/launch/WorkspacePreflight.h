@@ -1,11 +1,13 @@
 #pragma once
 
+#include "workspace/launch/JustUsedApp.h"
 #include "workspace/launch/WorkspaceLaunchResource.h"
 #include "workspace/launch/WorkspaceMemberState.h"
 #include "workspace/launch/WorkspaceMode.h"
 #include "workspace/launch/WorkspaceSubject.h"
 #include "workspace/model/NamedWorkspace.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,10 +29,11 @@ struct WorkspacePreflight {
     std::string definitionOfDone;
     std::string minimumProgress;
     std::optional<std::string> firstAction;
-    std::optional<int> plannedMinutes;
+    std::optional<std::int64_t> plannedMinutes;
     bool preparesSession = false; // start flow
     bool firstSession = false;    // start flow
     bool prepareTip = false;      // start flow
+    std::optional<JustUsedApp> justUsed; // start flow: offered in the sheet
 
     bool operator==(const WorkspacePreflight&) const = default;
 
@@ -40,5 +43,9 @@ struct WorkspacePreflight {
     // The effective states that are ready or open as a site.
     std::vector<WorkspaceMemberState> launchable(const WorkspaceMemberRules& rules) const;
     bool worthPreparing(const WorkspaceMemberRules& rules) const;
+    // The commitment's planned minutes as the server keeps them, as text:
+    // an optional sign, then decimal digits only, within 64 bits.
+    static std::optional<std::int64_t> minutesOf(const std::optional<std::string>& text);
+
     bool needsAttention() const { return definitionOfDone.empty() || minimumProgress.empty(); }
 };

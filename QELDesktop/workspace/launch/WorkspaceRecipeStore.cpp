@@ -71,7 +71,7 @@ WorkspaceRecipeStore::WorkspaceRecipeStore(fs::path folder, const Clock& clock)
     : folder_(std::move(folder))
     , clock_(clock)
 {
-    AppFolders::ensurePrivateFolder(folder_);
+    if (!folder_.empty()) AppFolders::ensurePrivateFolder(folder_);
 }
 
 // ---- Files
@@ -80,6 +80,7 @@ template <typename T>
 WorkspaceRecipeStore::Loaded<T> WorkspaceRecipeStore::load(const char* name) const
 {
     Loaded<T> loaded;
+    if (folder_.empty()) return loaded; // nothing is kept on disk
     loaded.value = RecordFile::read<T, nlohmann::json>(path(name), &loaded.damaged);
     return loaded;
 }
@@ -87,6 +88,7 @@ WorkspaceRecipeStore::Loaded<T> WorkspaceRecipeStore::load(const char* name) con
 template <typename T>
 bool WorkspaceRecipeStore::write(const char* name, const T& value, bool damaged, WallTime now) const
 {
+    if (folder_.empty()) return false;
     const auto text = WorkspaceJson::encode(nlohmann::json(value));
     if (!text) return false;
     if (damaged) {
@@ -101,7 +103,7 @@ bool WorkspaceRecipeStore::write(const char* name, const T& value, bool damaged,
 bool WorkspaceRecipeStore::clear(const char* name) const
 {
     std::error_code ec;
-    if (!fs::exists(path(name), ec)) return true;
+    if (folder_.empty() || !fs::exists(path(name), ec)) return true;
     fs::remove(path(name), ec);
     return !ec && !fs::exists(path(name), ec);
 }

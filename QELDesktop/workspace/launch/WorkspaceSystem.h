@@ -47,4 +47,7 @@ public:
     virtual bool unhide(const std::string& bundleId) = 0;
     // Shows and activates the first window owner, if any.
     virtual void activate(const std::string& bundleId) = 0;
+    // The icon the installed application names (a theme name or an image
+    // path); none when there is no such application or it names none.
+    virtual std::optional<std::string> iconName(const std::string& bundleId) = 0;
 };
