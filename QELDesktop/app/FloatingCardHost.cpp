@@ -59,14 +59,14 @@ void FloatingCardHost::show(std::function<QWidget*()> build, const FinishPlace::
     window->show();
     window->raise();
     window->activateWindow();
-    trace_.log("card", "[card] {} shown at {} (measured {}x{}), visible={}", title, rectText(window->frameUp()), measured.width(), measured.height(),
+    trace_.log("card", "{} shown at {} (measured {}x{}), visible={}", title, rectText(window->frameUp()), measured.width(), measured.height(),
                window->isVisible() ? 1 : 0);
 }
 
 void FloatingCardHost::close(bool notify)
 {
     if (!panel_) return;
-    trace_.log("card", "[card] {} closed (notify={})", title_, notify ? 1 : 0);
+    trace_.log("card", "{} closed (notify={})", title_, notify ? 1 : 0);
     FloatingWindow* window = panel_;
     panel_ = nullptr;
     anchor_.reset();

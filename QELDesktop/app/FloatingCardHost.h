@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FinishPlace.h"
+#include "session/FinishPlace.h"
 
 #include <QPointer>
 #include <functional>

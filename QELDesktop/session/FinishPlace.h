@@ -11,6 +11,8 @@
 // and the visible frame of its screen). The close-out and the put-back
 // offer that follows it stand in the same place.
 struct FinishPlace {
+    using Rect = ScreenRect;
+
     struct Anchor {
         double midX = 0;
         double top = 0;
@@ -37,4 +39,11 @@ struct FinishPlace {
     // else where the coach card stands; else under the pointer, 8 points
     // below the top of its screen's visible frame.
     static FinishPlace choose(bool windowKey, const std::optional<Card>& card, const ScreenInfo& screens);
+
+    // The card's frame for content of `width` × `height` under `anchor`:
+    // its top never above the visible frame; raised to 12 above the
+    // visible bottom only when it fits (height ≤ visible height − 24);
+    // centred on midX, kept 12 inside the right edge, then 12 inside the
+    // left edge, which wins when the card is wider than the screen.
+    static Rect frame(double width, double height, const Anchor& anchor);
 };

@@ -2,13 +2,13 @@
 #include "FakeModifierEvents.h"
 #include "FakeUserDefaults.h"
 #include "TestMainQueue.h"
-#include "app/FinishPlace.h"
 #include "app/LaunchArguments.h"
 #include "app/MainMenu.h"
 #include "app/Measure.h"
 #include "app/SummonHotkey.h"
 #include "app/UpdateCheck.h"
 #include "app/UpdateChecker.h"
+#include "session/FinishPlace.h"
 
 #include <gtest/gtest.h>
 
