@@ -24,6 +24,7 @@
 #include "platform/ScreenRect.h"
 #include "platform/Signal.h"
 #include "platform/TimerHandle.h"
+#include "session/FinishPlace.h"
 #include "session/SessionChangeHub.h"
 #include "session/StartPreflight.h"
 #include "backend/SupabaseClient.h"
@@ -179,6 +180,7 @@ public:
     LoginItem& loginItem() { return seams_.loginItem; }
     const AssistantActions& assistantActions() const { return assistantActions_; }
     AssistantModel& assistant() { return *assistant_; }
+    AssistantPanel& coachPanel() { return *coachPanel_; }
     SessionStore& store() { return *store_; }
     TokenGate& tokenGate() { return *gate_; }
     AccountService& account() { return *account_; }
@@ -283,6 +285,12 @@ private:
     };
     void makeWorkspaces();
     SerialQueue& catalogReads();
+    // The installed applications, read off the main thread (the catalogue
+    // reads folders of desktop entries); `done` runs on the main queue, and
+    // not at all once the delegate is gone.
+    void readCatalog(std::function<void(std::vector<CatalogApp>)> done);
+    std::optional<std::pair<std::string, std::string>> coachCreateWorkspace(const std::optional<std::string>& name,
+        const std::vector<std::string>& entries, const std::vector<CatalogApp>& catalog);
     void wireHiddenAppLedger();
     void wirePanelWorkspaceHooks();
     void wireWorkspaceRoads();
@@ -313,9 +321,8 @@ private:
     void rememberInNamedWorkspace(const std::vector<std::string>& entries);
     void addCurrentToWorkspace(bool keep);
     std::optional<PanelModel::WorkspaceLive> workspaceRecoveryOffer(const std::optional<std::string>& concluded);
-    // In a file of its own: the card's anchor and the finish road's are two
-    // types of one name, which must not meet in one file.
-    void presentPutBack(const PanelModel::WorkspaceLive& offer, double midX, double top, const ScreenRect& visible);
+    // Hides the coach card first: the offer stands where the session finished.
+    void presentPutBack(const PanelModel::WorkspaceLive& offer, const FinishPlace::Anchor& at);
     // The card and the wait overlay, which are drawn with the kit.
     void makeWorkspaceViews();
     void noteRestore(int left);

@@ -2,6 +2,7 @@
 
 #include "app/FloatingCardHost.h"
 #include "app/FloatingWindow.h"
+#include "coach/AssistantPanel.h"
 #include "workspace/views/WorkspaceRestorePrompt.h"
 #include "workspace/views/WorkspaceWaitView.h"
 
@@ -11,8 +12,9 @@ void AppDelegate::makeWorkspaceViews()
     workspaceWait_ = std::make_unique<WorkspaceWaitOverlay>(seams_.queue, seams_.clock, *trace_, liveWaitPlates(textScale_, appearance_));
 }
 
-void AppDelegate::presentPutBack(const PanelModel::WorkspaceLive& offer, double midX, double top, const ScreenRect& visible)
+void AppDelegate::presentPutBack(const PanelModel::WorkspaceLive& offer, const FinishPlace::Anchor& at)
 {
+    if (coachPanel_ && coachPanel_->isOpen()) coachPanel_->hide();
     // Either choice closes the card without its close hook, then acts as
     // the main window's prompt would.
     auto choose = [weak = weak_from_this()](bool restore) {
@@ -26,6 +28,6 @@ void AppDelegate::presentPutBack(const PanelModel::WorkspaceLive& offer, double 
         };
     };
     putBackCard_->show([offer, restore = choose(true), keep = choose(false)] { return new WorkspaceRestorePrompt(offer, restore, keep); },
-        FinishPlace::Anchor{midX, top, visible}, WorkspaceRestorePrompt::kTitle);
+        at, WorkspaceRestorePrompt::kTitle);
 }
 

@@ -6,6 +6,7 @@
 #include "backend/SupabaseClient.h"
 #include "coach/AssistantModel.h"
 #include "coach/AssistantPanel.h"
+#include "coach/CoachWorkspace.h"
 #include "commitments/CommitmentFieldMerge.h"
 #include "commitments/CommitmentService.h"
 #include "interventions/BlockOverlay.h"
@@ -134,6 +135,16 @@ void AppDelegate::makeWorkspaces()
 
 SerialQueue& AppDelegate::catalogReads() { return seams_.workspaceWork ? *seams_.workspaceWork : *catalogReads_; }
 
+void AppDelegate::readCatalog(std::function<void(std::vector<CatalogApp>)> done)
+{
+    catalogReads().async([weak = weak_from_this(), &system = seams_.workspaceSystem, &queue = seams_.queue, done = std::move(done)]() mutable {
+        auto catalog = system.installedApps();
+        queue.post([weak, catalog = std::move(catalog), done = std::move(done)]() mutable {
+            if (weak.lock()) done(std::move(catalog));
+        });
+    });
+}
+
 // ---------------------------------------------------------------- Launch
 
 void AppDelegate::wireHiddenAppLedger()
@@ -173,6 +184,10 @@ void AppDelegate::wireHiddenAppLedger()
     });
     d.workspaceAllowances = weakly([](AppDelegate& self) { return self.workspaceAllowances(); });
     c.alwaysKeep = weakly([](AppDelegate& self) { return self.driftMonitor_->alwaysListedSubjects(); });
+    d.workspaceRejections = weakly([](AppDelegate& self) {
+        const auto& record = self.workspaceDynamic_->active();
+        return record ? keys(record->rejectedSubjects) : std::vector<std::string>();
+    });
     w.restrictForCommitment = weakly([](AppDelegate& self, const std::string& commitmentId, const std::string& key) {
         self.store_->restrict(commitmentId, key);
         self.driftMonitor_->refreshSession();
@@ -290,7 +305,7 @@ void AppDelegate::wireWorkspaceRoads()
     finishRoad_->hooks.offerPutBack = weakly([](AppDelegate& self, const std::string& concluded, const FinishPlace& place) {
         auto offer = self.workspaceRecoveryOffer(concluded);
         if (!offer) return;
-        if (const auto& at = place.floating) return self.presentPutBack(*offer, at->midX, at->top, at->visible);
+        if (place.floating) return self.presentPutBack(*offer, *place.floating);
         self.panelModel_.setWorkspaceRecovery(std::move(offer));
         self.showWindow();
     });
@@ -329,16 +344,9 @@ void AppDelegate::resolvePreflight(const std::string& commitmentId, const std::o
                 auto detail = std::move(*lookup.detail);
                 const bool empty = detail.apps.value_or(std::vector<std::string>{}).empty() && detail.sites.value_or(std::vector<std::string>{}).empty();
                 if (empty && !self->flags_.unifiedPrepare()) return none(std::move(completion));
-                // The catalogue reads folders of desktop entries: off the main thread.
-                self->catalogReads().async([weak, &system = self->seams_.workspaceSystem, &queue = self->seams_.queue, commitmentId, preferWorkspaceId, startedAt,
-                                detail = std::move(detail), completion = std::move(completion)]() mutable {
-                    auto catalog = system.installedApps();
-                    queue.post([weak, commitmentId, preferWorkspaceId, startedAt, detail = std::move(detail), catalog = std::move(catalog),
-                                   completion = std::move(completion)]() mutable {
-                        auto self = weak.lock();
-                        if (!self) return;
-                        completion(self->buildPreflight(commitmentId, preferWorkspaceId, detail, std::move(catalog), startedAt));
-                    });
+                self->readCatalog([weak, commitmentId, preferWorkspaceId, startedAt, detail = std::move(detail), completion = std::move(completion)](
+                                      std::vector<CatalogApp> catalog) mutable {
+                    if (auto self = weak.lock()) completion(self->buildPreflight(commitmentId, preferWorkspaceId, detail, std::move(catalog), startedAt));
                 });
             });
     });
@@ -707,12 +715,7 @@ void AppDelegate::fillWorkspaceSlots()
             if (auto current = self->tracker_->currentBrowserTab(); current && current->host())
                 tab = WorkspaceTabRef{*current->host(), current->url, self->seams_.workspaceSystem.frontmostBundleId()};
         }
-        self->catalogReads().async([&system = self->seams_.workspaceSystem, &queue = self->seams_.queue, weak, tab, completion = std::move(completion)]() mutable {
-            auto catalog = system.installedApps();
-            queue.post([weak, tab, catalog = std::move(catalog), completion = std::move(completion)]() mutable {
-                if (weak.lock()) completion(std::move(catalog), tab);
-            });
-        });
+        self->readCatalog([tab, completion = std::move(completion)](std::vector<CatalogApp> catalog) mutable { completion(std::move(catalog), tab); });
     };
     p.rememberWorkspaceDestination = weakly([](AppDelegate& self, const std::optional<std::string>& url, const std::string& resourceId,
                                                 const std::string& commitmentId) {
@@ -782,6 +785,17 @@ void AppDelegate::fillWorkspaceSlots()
         }
         return std::nullopt;
     });
+    a.createWorkspace = [weak = weak_from_this()](const std::optional<std::string>& name, const std::vector<std::string>& apps,
+                            const std::vector<std::string>& sites, AssistantActions::SetupCompletion done) {
+        auto self = weak.lock();
+        if (!self || !self->flags_.workspaceLaunch()) return done(std::nullopt);
+        auto entries = apps;
+        entries.insert(entries.end(), sites.begin(), sites.end());
+        self->readCatalog([weak, name, entries = std::move(entries), done = std::move(done)](std::vector<CatalogApp> catalog) {
+            auto self = weak.lock();
+            done(self ? self->coachCreateWorkspace(name, entries, catalog) : std::nullopt);
+        });
+    };
     a.renameWorkspace = weakly([](AppDelegate& self, const std::string& id, const std::string& name) -> std::optional<std::string> {
         if (!self.flags_.workspaceLaunch()) return std::nullopt;
         for (auto workspace : self.workspaceStore_->namedWorkspaces()) {
@@ -799,6 +813,16 @@ void AppDelegate::fillWorkspaceSlots()
         }
         return false;
     });
+}
+
+// Saved only when some entry gave a resource; answers the id and the name
+// the coach then says.
+std::optional<std::pair<std::string, std::string>> AppDelegate::coachCreateWorkspace(const std::optional<std::string>& name,
+    const std::vector<std::string>& entries, const std::vector<CatalogApp>& catalog)
+{
+    const auto workspace = CoachWorkspace::build(name, entries, catalog, seams_.clock.now(), [] { return Uuid::random(); });
+    if (workspace.resources.empty() || !workspaceStore_->save(workspace)) return std::nullopt;
+    return std::pair(workspace.id, workspace.displayName());
 }
 
 void AppDelegate::addCurrentToWorkspace(bool keep)

@@ -12,16 +12,18 @@ public:
     explicit StandInAssistantPanel(AssistantModel& model)
         : model_(model)
     {
-        model_.onDismiss = [this] {
-            if (!open_) return;
-            open_ = false;
-            model_.teardown();
-        };
+        model_.onDismiss = [this] { hide(); };
     }
     ~StandInAssistantPanel() override { model_.onDismiss = nullptr; }
 
     bool isOpen() const override { return open_; }
     void show() override { open_ = true; }
+    void hide() override
+    {
+        if (!open_) return;
+        open_ = false;
+        model_.teardown();
+    }
     bool announceDrift(DriftOffer offer, std::string label, std::string carrying) override
     {
         if (open_ && !model_.drift() && !model_.mayRest()) return false;

@@ -39,6 +39,7 @@ struct AssistantActions {
     using AddCompletion = std::function<void(std::optional<std::string> error, std::vector<std::string> ids)>;
     using RescheduleCompletion = std::function<void(std::optional<std::string> error, std::optional<std::string> plannedAt)>;
     using ReorderCompletion = std::function<void(std::optional<std::string> error, std::optional<std::int64_t> position)>;
+    using SetupCompletion = std::function<void(std::optional<std::pair<std::string, std::string>> idAndName)>;
 
     std::function<bool()> signedIn = [] { return false; };
     std::function<std::optional<std::string>()> accountId = [] { return std::nullopt; };
@@ -119,10 +120,12 @@ struct AssistantActions {
     std::function<void(CoachFinishOutcome, ErrorCompletion)> finishWith = [](CoachFinishOutcome, ErrorCompletion done) { done(kNothingToEnd); };
     std::function<void(const std::string& reason)> pauseWith = [](const std::string&) {};
     std::function<std::optional<std::string>(const std::string& workspaceId)> workspaceName = [](const std::string&) { return std::nullopt; };
-    std::function<std::optional<std::pair<std::string, std::string>>(const std::optional<std::string>& name, const std::vector<std::string>& apps,
-        const std::vector<std::string>& sites)>
-        createWorkspace = [](const std::optional<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&) {
-            return std::nullopt;
+    // Answers the saved setup's id and name, or none; the program reads its
+    // application list off the main thread first, so the answer may come later.
+    std::function<void(const std::optional<std::string>& name, const std::vector<std::string>& apps, const std::vector<std::string>& sites,
+        SetupCompletion)>
+        createWorkspace = [](const std::optional<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&, SetupCompletion done) {
+            done(std::nullopt);
         };
     std::function<std::optional<std::string>(const std::string& workspaceId, const std::string& name)> renameWorkspace =
         [](const std::string&, const std::string&) { return std::nullopt; };

@@ -271,19 +271,21 @@ void AssistantModel::performCreateWorkspace(const AssistantIntent::CreateWorkspa
             } else if (written.sentence != kAlreadySet) {
                 return then(failedStep(type, written.sentence)); // nothing saved
             }
-            const auto saved = actions_.createWorkspace(act.name, act.apps, kept);
-            if (!saved) {
-                // Nothing changed, as the line says: the place write goes back first.
-                if (restore.empty()) return then(failedStep(type, kSetupsOff));
-                const auto& back = std::get<CoachUndoStep::Restore>(restore.front().value);
-                return actions_.coachWrite(back.commitmentId, CoachWrite{CoachWrite::Restore{back.patch}},
-                    [type, then](CoachWriteResult) mutable { then(failedStep(type, kSetupsOff)); });
-            }
-            auto line = "Saved the " + Copy::quoted(saved->second, kQuoteLimit) + " setup.";
-            if (blocked) line += std::string(" ") + kSiteStaysBlocked;
-            std::vector<CoachUndoStep> undo{CoachUndoStep{CoachUndoStep::ForgetWorkspace{saved->first}}};
-            undo.insert(undo.end(), restore.begin(), restore.end());
-            then(okStep(type, std::move(line), std::move(undo)));
+            actions_.createWorkspace(act.name, act.apps, kept,
+                lifetime_.guard([this, blocked, type, then, restore = std::move(restore)](std::optional<std::pair<std::string, std::string>> saved) mutable {
+                    if (!saved) {
+                        // Nothing changed, as the line says: the place write goes back first.
+                        if (restore.empty()) return then(failedStep(type, kSetupsOff));
+                        const auto& back = std::get<CoachUndoStep::Restore>(restore.front().value);
+                        return actions_.coachWrite(back.commitmentId, CoachWrite{CoachWrite::Restore{back.patch}},
+                            [type, then](CoachWriteResult) mutable { then(failedStep(type, kSetupsOff)); });
+                    }
+                    auto line = "Saved the " + Copy::quoted(saved->second, kQuoteLimit) + " setup.";
+                    if (blocked) line += std::string(" ") + kSiteStaysBlocked;
+                    std::vector<CoachUndoStep> undo{CoachUndoStep{CoachUndoStep::ForgetWorkspace{saved->first}}};
+                    undo.insert(undo.end(), restore.begin(), restore.end());
+                    then(okStep(type, std::move(line), std::move(undo)));
+                }));
         }));
 }
 

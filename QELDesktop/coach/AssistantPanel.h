@@ -14,6 +14,8 @@ public:
 
     virtual bool isOpen() const = 0;
     virtual void show() = 0;
+    // Closes the card and tears the model's conversation down.
+    virtual void hide() = 0;
     // Opens the drift card: always when the panel is closed, over a drift
     // card or a card that may rest; otherwise answers false.
     virtual bool announceDrift(DriftOffer offer, std::string label, std::string carrying) = 0;

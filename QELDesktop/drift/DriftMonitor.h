@@ -205,6 +205,9 @@ public:
     std::function<void(const std::string& bundle, const std::string& appName)> onHidApp;
     std::function<bool(const std::string& bundle)> mayReturnTo;
     std::function<std::vector<std::string>()> workspaceAllowances;
+    // Keys of what the user turned down for the live workspace; the
+    // session's recap counts them as rejected.
+    std::function<std::vector<std::string>()> workspaceRejections;
     std::function<void(const std::string& entry, const std::string& label, const std::string& bundle, bool isSite,
         const std::optional<ForegroundClassifier::Outcome>&)> onForegroundObserved;
     std::function<bool()> workspacePreparing;

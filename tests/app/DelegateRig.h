@@ -106,15 +106,18 @@ protected:
 
     std::filesystem::path storeFolder() const { return folder / "QELDesktop"; }
 
-    void make()
+    void make() { makeOn(http, streams, BackendConfig{kBase, "pk_test"}); }
+
+    // The delegate on another backend, reached through `transport`.
+    void makeOn(HttpTransport& transport, HttpStream& stream, BackendConfig backend)
     {
         delegate = std::make_shared<AppDelegate>(AppSeams{
             .clock = queue.clock(),
             .queue = queue,
             .files = files,
             .defaults = defaults,
-            .http = http,
-            .streams = streams,
+            .http = transport,
+            .streams = stream,
             .sockets = sockets,
             .paths = paths,
             .keychain = keychain,
@@ -133,7 +136,7 @@ protected:
             .share = share,
             .screens = screens,
             .alerts = alerts,
-            .backend = BackendConfig{kBase, "pk_test"},
+            .backend = std::move(backend),
             .storeFolder = storeFolder(),
             .productFolder = folder / "Zelkor",
             .ownBundleId = "com.halvek.qel.desktop",

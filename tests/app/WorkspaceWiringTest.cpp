@@ -1,6 +1,7 @@
 #include "DelegateRig.h"
 
 #include "coach/AssistantModel.h"
+#include "coach/AssistantPanel.h"
 #include "drift/DriftMonitor.h"
 #include "session/FinishRoad.h"
 #include "workspace/launch/WorkspaceLaunchCoordinator.h"
@@ -107,7 +108,11 @@ TEST_F(WorkspaceWiringTest, AFloatingCloseOutPutsTheOfferOnItsCardWhoseKeepKeeps
     commitment(workspaceCommitment());
     coachStart(CoachLaunchChoice::focus);
 
+    delegate->panelModel().actions.summonCoach();
+    ASSERT_TRUE(delegate->coachPanel().isOpen());
+
     delegate->finishRoad().hooks.offerPutBack("s1", FinishPlace{FinishPlace::Anchor{400, 700, {0, 0, 1280, 800}}});
+    EXPECT_FALSE(delegate->coachPanel().isOpen()) << "the coach card makes way for the offer";
     auto* prompt = shownPrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_NE(prompt->findChild<QWidget*>("showLine"), nullptr);
@@ -258,6 +263,50 @@ TEST_F(WorkspaceWiringTest, AnAdditionSurvivesAnEnforcementHideOnDiskToo)
         delegate->panelModel().workspaceLive()->addedThisSession.end());
 }
 
+TEST_F(WorkspaceWiringTest, WhatTheUserTurnsDownReachesTheDriftMonitor)
+{
+    launch();
+    const auto& rejections = delegate->driftMonitor().workspaceRejections;
+    ASSERT_TRUE(rejections);
+    EXPECT_TRUE(rejections().empty()) << "no workspace yet";
+    commitment(workspaceCommitment());
+    coachStart(CoachLaunchChoice::focus);
+    delegate->workspaceDynamic().reject(*WorkspaceSubject::ofEntry("news.example"), "c1");
+    delegate->workspaceDynamic().reject(*WorkspaceSubject::ofEntry("Chat"), "c1");
+    EXPECT_EQ(rejections(), (std::vector<std::string>{"news.example", "chat"}));
+}
+
+TEST_F(WorkspaceWiringTest, TheCoachsSetupIsBuiltFromTheCatalogueOffTheMainThreadAndSaved)
+{
+    launch();
+    const auto& create = delegate->assistantActions().createWorkspace;
+    using Saved = std::optional<std::pair<std::string, std::string>>;
+    auto ask = [&](const std::optional<std::string>& name, const std::vector<std::string>& apps, const std::vector<std::string>& sites) {
+        std::optional<Saved> answer;
+        create(name, apps, sites, [&](Saved saved) { answer = std::move(saved); });
+        EXPECT_FALSE(answer && *answer) << "a setup is answered from the main queue";
+        queue.runUntilIdle();
+        EXPECT_TRUE(answer) << "answered once the catalogue is read";
+        return answer.value_or(std::nullopt);
+    };
+
+    const auto saved = ask("Deep", {"editor", "???"}, {"https://Docs.Example.com/a"});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->second, "Deep");
+    const auto named = delegate->workspaceStore().namedWorkspaces();
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].id, saved->first);
+    ASSERT_EQ(named[0].resources.size(), 2u);
+    EXPECT_EQ(named[0].resources[0].bundleId, std::optional<std::string>("org.test.Editor")) << "bound to the installed app";
+    EXPECT_EQ(named[0].resources[1].subject.key, "docs.example.com");
+
+    // Nothing usable: none, and nothing written.
+    EXPECT_EQ(ask(std::nullopt, {"???"}, {}), std::nullopt);
+    defaults.set("ZelkorWorkspaceLaunch", false);
+    EXPECT_EQ(ask("Off", {"Editor"}, {}), std::nullopt);
+    EXPECT_EQ(delegate->workspaceStore().namedWorkspaces().size(), 1u);
+}
+
 TEST_F(WorkspaceWiringTest, HooksAnswerTheirNeutralValuesOnceTheDelegateIsGone)
 {
     launch();
@@ -267,12 +316,14 @@ TEST_F(WorkspaceWiringTest, HooksAnswerTheirNeutralValuesOnceTheDelegateIsGone)
     const auto askSince = monitor.workspaceAskOpenSince;
     const auto mayReturn = monitor.mayReturnTo;
     const auto allowances = monitor.workspaceAllowances;
+    const auto rejections = monitor.workspaceRejections;
     const auto site = monitor.isWorkspaceSite;
     const auto app = monitor.isWorkspaceApp;
     auto durable = delegate->workspaceDynamic().writeDurable;
     const auto list = delegate->panelModel().listWorkspaces;
     const auto name = delegate->assistantActions().workspaceName;
     const auto forget = delegate->assistantActions().forgetWorkspace;
+    const auto create = delegate->assistantActions().createWorkspace;
     delegate.reset();
 
     EXPECT_FALSE(preparing());
@@ -280,6 +331,7 @@ TEST_F(WorkspaceWiringTest, HooksAnswerTheirNeutralValuesOnceTheDelegateIsGone)
     EXPECT_EQ(askSince(), std::nullopt);
     EXPECT_TRUE(mayReturn("org.test.Chat"));
     EXPECT_TRUE(allowances().empty());
+    EXPECT_TRUE(rejections().empty());
     EXPECT_FALSE(site("docs.example"));
     EXPECT_FALSE(app("Editor"));
     std::optional<bool> saved;
@@ -288,6 +340,9 @@ TEST_F(WorkspaceWiringTest, HooksAnswerTheirNeutralValuesOnceTheDelegateIsGone)
     EXPECT_TRUE(list().empty());
     EXPECT_EQ(name("w1"), std::nullopt);
     EXPECT_FALSE(forget("w1"));
+    bool answered = false;
+    create("Deep", {"Editor"}, {}, [&](auto saved) { answered = !saved; });
+    EXPECT_TRUE(answered) << "none, at once";
 }
 
 TEST_F(WorkspaceWiringTest, TheCoachsNamedWorkspaceSlots)

@@ -349,6 +349,41 @@ TEST_F(AssistantModelActsTest, ASetupThatCannotBeSavedTakesItsPlaceWriteBack)
     EXPECT_FALSE(model.state().undoOffer);
 }
 
+TEST_F(AssistantModelActsTest, ASetupSavedLaterHoldsTheNextActAndIsForgottenOnUndo)
+{
+    AssistantActions::SetupCompletion saving;
+    AssistantActions a = table();
+    a.createWorkspace = [&](const std::optional<std::string>& name, const std::vector<std::string>& apps, const std::vector<std::string>& sites,
+                            AssistantActions::SetupCompletion done) {
+        calls.push_back("create " + name.value_or("") + " " + std::to_string(apps.size()) + "+" + std::to_string(sites.size()));
+        saving = std::move(done);
+    };
+    a.forgetWorkspace = [&](const std::string& id) {
+        calls.push_back("forget " + id);
+        return true;
+    };
+    model.setActions(a);
+    model.begin();
+    say("save this setup and make the other longer");
+    reply(acts({I{I::CreateWorkspace{"a", "Deep", {"Figma"}, {"example.com"}}}, I{I::SetLength{"b", 45}}}));
+    // The setup is still being saved: the next act waits for it.
+    EXPECT_EQ(calls, (std::vector<std::string>{"write a", "create Deep 1+1"}));
+    EXPECT_TRUE(model.state().busy);
+    ASSERT_TRUE(saving);
+
+    saving(std::pair<std::string, std::string>("W1", "Deep"));
+    EXPECT_EQ(calls.back(), "write b");
+    ASSERT_EQ(model.state().results.size(), 2u);
+    EXPECT_EQ(model.state().results[0], (Line{"Saved the \u201CDeep\u201D setup.", Line::Kind::done}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].second, (nlohmann::json::array({{{"type", "create_workspace"}, {"ok", true}}, {{"type", "set_length"}, {"ok", true}}})));
+
+    calls.clear();
+    model.undo();
+    EXPECT_EQ(calls, (std::vector<std::string>{"write b restore", "write a restore", "forget W1"}));
+    EXPECT_EQ(model.state().results, (std::vector<Line>{{"Undone.", Line::Kind::done}}));
+}
+
 TEST_F(AssistantModelActsTest, ProposalsOnTheCard)
 {
     model.begin();
