@@ -247,6 +247,11 @@ TEST_F(LiveCoachTest, ASummonedCardPausesTheSessionForACallAndItsLengthChangeIsU
 
     ASSERT_TRUE(settle([&] { return rows("/rest/v1/sessions?select=state&id=eq." + sessionId).at(0)["state"] == "paused"; }))
         << rows("/rest/v1/sessions?select=state&id=eq." + sessionId).dump();
+    delegate->sessionReader().refresh();
+    EXPECT_TRUE(settle([&] {
+        const auto& live = delegate->sessionReader().view().active;
+        return live && live->state == "paused";
+    })) << "the program reads it paused";
     EXPECT_EQ(minutes(two), 45);
     ASSERT_TRUE(settle([&] { return results().size() == 2; }));
     EXPECT_EQ(results(), (std::vector<std::string>{"pause 1 -", "set_length 1 -"}));
