@@ -186,10 +186,7 @@ void WorkspaceEditor::render()
     suggestionsHolder_ = nullptr;
     suggestions_ = nullptr;
     WorkspaceViewParts::retire(body_);
-    body_ = new QWidget;
-    auto* column = new QVBoxLayout(body_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = WorkspaceViewParts::column(body_, 6);
     column->addWidget(buildMembers());
     column->addWidget(buildAddArea());
     if (fields_.coldStart) column->addWidget(buildSeeds());
@@ -198,10 +195,8 @@ void WorkspaceEditor::render()
 
 QWidget* WorkspaceEditor::buildMembers()
 {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    QWidget* box = nullptr;
+    auto* column = WorkspaceViewParts::column(box, 6);
     const auto& resources = fields_.draft.resources;
     if (resources.empty() && !fields_.coldStart) column->addWidget(text(Copy::workspaceEditorEmpty, Color::text3, "emptyNote", kRowText));
     for (std::size_t i = 0; i < resources.size(); ++i) {
@@ -236,11 +231,8 @@ QWidget* WorkspaceEditor::buildMembers()
 
 QWidget* WorkspaceEditor::buildAddArea()
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("addArea"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    QWidget* box = nullptr;
+    auto* column = WorkspaceViewParts::column(box, 2, "addArea");
     const auto left = [](QWidget* widget) {
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
@@ -305,10 +297,7 @@ void WorkspaceEditor::renderSuggestions()
 {
     if (!suggestionsHolder_) return;
     WorkspaceViewParts::retire(suggestions_);
-    suggestions_ = new QWidget;
-    auto* column = new QVBoxLayout(suggestions_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto* column = WorkspaceViewParts::column(suggestions_, 2);
     const auto tabHost = fields_.tab ? std::optional<std::string>(fields_.tab->host) : std::nullopt;
     const auto found = WorkspaceEntry::suggestions(typed_, fields_.catalog, tabHost, present(), WorkspaceEntry::kEditorLimit);
     for (const auto& suggestion : found) {
@@ -323,11 +312,8 @@ void WorkspaceEditor::renderSuggestions()
 
 QWidget* WorkspaceEditor::buildSeeds()
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("seeds"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    QWidget* box = nullptr;
+    auto* column = WorkspaceViewParts::column(box, 6, "seeds");
     column->addSpacing(4);
     column->addWidget(new Hairline);
     column->addSpacing(4);

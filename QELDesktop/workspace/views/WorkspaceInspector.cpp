@@ -72,11 +72,9 @@ void WorkspaceInspector::toggle()
 
 QWidget* WorkspaceInspector::buildDetails() const
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("details"));
-    auto* column = new QVBoxLayout(box);
+    QWidget* box = nullptr;
+    auto* column = WorkspaceViewParts::column(box, 2, "details");
     column->setContentsMargins(4, 0, 0, 0);
-    column->setSpacing(2);
     const auto names = [](const std::vector<std::string>& list) { return Copy::joined(list, ", "); };
     if (!live_.planned.empty()) column->addWidget(group(Copy::workspacePlanned, names(live_.planned)));
     if (!live_.addedThisSession.empty()) column->addWidget(group(Copy::workspaceAddedToday, names(live_.addedThisSession)));

@@ -210,10 +210,7 @@ void WorkspaceSection::render()
     // focus is ours, not the user's.
     if (oldField) oldField->onFocusLost = nullptr;
     WorkspaceViewParts::retire(content_);
-    content_ = new QWidget;
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto* column = WorkspaceViewParts::column(content_, 2);
 
     const auto [apps, sites] = split(fields_.proposal);
     const auto names = fields_.proposal.expected();

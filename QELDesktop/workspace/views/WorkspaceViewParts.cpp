@@ -2,6 +2,8 @@
 
 #include "kit/KitLabel.h"
 
+#include <QVBoxLayout>
+
 namespace WorkspaceViewParts {
 
 KitLabel* text(std::string_view words, Palette::Color ink, const char* objectName, double points, Wrap wrap)
@@ -11,6 +13,16 @@ KitLabel* text(std::string_view words, Palette::Color ink, const char* objectNam
     label->setWordWrap(wrap == Wrap::lines);
     label->setObjectName(QString::fromLatin1(objectName));
     return label;
+}
+
+QVBoxLayout* column(QWidget*& part, int spacing, const char* objectName)
+{
+    part = new QWidget;
+    if (objectName) part->setObjectName(QString::fromLatin1(objectName));
+    auto* layout = new QVBoxLayout(part);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 void retire(QWidget* part)
