@@ -11,6 +11,8 @@
 #include "shaping/DayDumpEdit.h"
 #include "workspace/model/NamedRun.h"
 #include "workspace/model/WorkspaceArtifactIntent.h"
+#include "workspace/model/WorkspaceEntry.h"
+#include "workspace/model/WorkspaceOrigin.h"
 #include "workspace/model/WorkspaceReadiness.h"
 
 #include <array>
@@ -28,6 +30,9 @@ class LocaleFormats;
 // apostrophes, quotation marks, arrows and ellipses are the exact characters
 // the product writes. Pure functions and constants: safe from any thread.
 namespace Copy {
+
+// The items in order with `separator` between neighbours.
+std::string joined(const std::vector<std::string>& items, std::string_view separator);
 
 // ---------------------------------------------------------------- coach lines
 
@@ -219,6 +224,73 @@ std::string workspaceRestoreLeft(int count);
 std::string workspaceRestoreShow(int count);
 std::string workspaceRestoreClose(int count);
 std::optional<std::string> sessionDetailsSummary(int workspace, int hidden);
+
+// ------------------------------------ workspace editor, inspector and section
+
+inline constexpr std::string_view workspaceAdd = "+ add";
+inline constexpr std::string_view workspaceNeverMind = "Never mind";
+inline constexpr std::string_view workspaceTypeChoice = "Type an app or site";
+inline constexpr std::string_view workspaceTypePlaceholder = "App or site";
+inline constexpr std::string_view workspaceEditorSetup = "Setup";
+inline constexpr std::string_view workspaceEditorName = "Name";
+inline constexpr std::string_view workspaceEditorNamePlaceholder = "Name it, or leave it";
+inline constexpr std::string_view workspaceEditorIntro =
+    "The places this kind of work happens. Zelkor opens these when you start.";
+inline constexpr std::string_view workspaceEditorEmpty = "Nothing here yet. Zelkor adds what you actually work in.";
+inline constexpr std::string_view workspaceEditorRemove = "Remove";
+inline constexpr std::string_view workspaceSeedAsk = "What kind of work is this? Zelkor will suggest a few places.";
+inline constexpr std::string_view workspaceSeedPick = "Tap the ones you actually use.";
+inline constexpr std::string_view workspaceSeedHaveAll = "You already have these.";
+inline constexpr std::string_view workspaceEditorForget = "Forget this setup";
+inline constexpr std::string_view workspaceEditorCancel = "Cancel";
+inline constexpr std::string_view workspaceEditorSave = "Save";
+inline constexpr std::string_view workspaceOpening = "Opening your workspace";
+inline constexpr std::string_view workspacePlanned = "Planned";
+inline constexpr std::string_view workspaceAddedToday = "Added today";
+inline constexpr std::string_view workspaceNotForThisWork = "Not for this work";
+inline constexpr std::string_view workspaceOpenedByUs = "Zelkor opened";
+inline constexpr std::string_view workspaceHidden = "Hidden";
+inline constexpr std::string_view workspaceMinimized = "Minimized";
+inline constexpr std::string_view workspaceShowHidden = "Show the hidden apps again";
+inline constexpr std::string_view workspaceSectionLabel = "Workspace";
+inline constexpr std::string_view workspaceSectionEmpty =
+    "Nothing named yet. Name an app or site and time spent there counts as the work.";
+inline constexpr std::string_view workspaceThisTab = "This tab";
+inline constexpr std::string_view workspaceRunningNow = "Running now";
+inline constexpr std::string_view workspaceInstalled = "Installed";
+inline constexpr std::string_view workspaceNotInstalled = "not installed";
+inline constexpr std::string_view workspaceOpensInBrowser = "opens in your browser";
+inline constexpr std::string_view workspaceTakeOutHelp = "Take this out of the workspace";
+
+// What a completion of the editor's type field is: "open right now", "app
+// on this Mac", "the tab you have open", "opens in your browser".
+std::string workspaceSuggestionNote(const WorkspaceEntry::Suggestion& suggestion);
+// The line under the type field for a typed text that has no completion.
+std::string workspaceEntryFallback(const WorkspaceEntry::Resolution& resolution);
+// "you said it", "you added it", "you worked here", "Zelkor added".
+std::string_view workspaceOriginTag(WorkspaceOrigin origin);
+// The remove mark's name for assistive technology.
+std::string workspaceTakeOutLabel(std::string_view name);
+
+// The live workspace's closing account, a line per list that has names,
+// then a word on windows when any line exists. Hidden names the user added
+// back this session are left out.
+struct WorkspaceReceiptLists {
+    std::vector<std::string> opened;
+    std::vector<std::string> alreadyOpen;
+    std::vector<std::string> hidden;
+    std::vector<std::string> addedThisSession;
+    std::vector<std::string> failed;
+    std::vector<std::string> unavailable;
+};
+std::vector<std::string> workspaceReceipt(const WorkspaceReceiptLists& lists);
+// The inspector's one line: the receipt's first line, else "Workspace: "
+// and the planned and added names, else that there is none.
+std::string workspaceSummary(const std::vector<std::string>& receipt, const std::vector<std::string>& planned,
+                             const std::vector<std::string>& added);
+std::string workspaceWindows(int count);
+std::string workspaceApps(int count);
+std::string workspaceLeftOut(const std::vector<std::string>& names);
 
 std::string insightsMovedOf(int moved, int run);
 std::string learnSupport(int count);

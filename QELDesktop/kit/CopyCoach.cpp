@@ -16,16 +16,6 @@ std::string q(std::string_view text)
     return quoted(text, kQuoteLimit);
 }
 
-std::string joined(const std::vector<std::string>& items, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out += separator;
-        out += items[i];
-    }
-    return out;
-}
-
 std::string_view finishWord(CoachFinishOutcome outcome)
 {
     switch (outcome) {
@@ -48,6 +38,16 @@ std::string titled(std::string_view title, std::string_view empty, std::string_v
 }
 
 } // namespace
+
+std::string joined(const std::vector<std::string>& items, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += separator;
+        out += items[i];
+    }
+    return out;
+}
 
 std::string quoted(std::string_view text, std::size_t limit)
 {

@@ -6,74 +6,17 @@
 #include "interventions/BlockView.h"
 #include "interventions/HoldButton.h"
 #include "interventions/InterventionCard.h"
-#include "kit/Appearance.h"
 #include "kit/SessionCard.h"
-#include "kit/TextScale.h"
-#include "kit/TextSized.h"
 
-#include "FakeDisplayOptions.h"
 #include "FakeInterventionCardModel.h"
+#include "GalleryPicture.h"
 #include "TestMainQueue.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QEventLoop>
 #include <QMouseEvent>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <cstdio>
 #include <functional>
 
 namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-struct Look {
-    const char* name;
-    bool dark;
-    bool contrast;
-    double factor;
-};
-
-// One picture: `build` makes the view inside a root of the given look,
-// `after` moves it into the state to show once it is on screen.
-bool picture(const QString& folder, const Look& look, const QString& name, QSize size,
-             const std::function<QWidget*()>& build, const std::function<void(QWidget*)>& after = {})
-{
-    FakeDisplayOptions desktop;
-    desktop.setPrefersDark(look.dark);
-    desktop.setIncreaseContrast(look.contrast);
-    Appearance appearance(desktop);
-    TextScale scale;
-    scale.setFactor(look.factor);
-    QWidget* view = nullptr;
-    TextSized root(scale, appearance, [&] {
-        auto* page = new QWidget;
-        page->setAutoFillBackground(true);
-        QPalette p = page->palette();
-        p.setColor(QPalette::Window, look.dark ? QColor(0x1c, 0x1c, 0x1e) : QColor(0xf2, 0xf2, 0xf4));
-        page->setPalette(p);
-        auto* column = new QVBoxLayout(page);
-        column->setContentsMargins(0, 0, 0, 0);
-        view = build();
-        column->addWidget(view);
-        return page;
-    });
-    root.resize(size);
-    root.show();
-    settle(30);
-    if (after) after(view);
-    settle(60);
-    const QString file = QDir(folder).filePath(name + "-" + QString::fromLatin1(look.name) + ".png");
-    const bool ok = root.grab().save(file);
-    if (!ok) std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-    return ok;
-}
 
 DriftBeat beat(Ladder::CatchClass kind, int level)
 {
@@ -101,21 +44,15 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    if (!QDir().mkpath(folder)) return 1;
-    std::printf("writing to %s\n", qPrintable(folder));
+    const auto output = galleryFolder(argc, argv);
+    if (!output) return 2;
+    const QString& folder = *output;
 
     TestMainQueue queue;
-    const Look looks[] = {{"light", false, false, 1.0}, {"dark", true, false, 1.0}, {"light-contrast", false, true, 1.0},
-                          {"dark-contrast", true, true, 1.0}, {"light-largest", false, false, 1.3}};
     bool ok = true;
-    for (const auto& look : looks) {
+    for (const auto& look : kGalleryLooks) {
         auto block = [&](const QString& name, QSize size, BlockView::Values values) {
-            ok &= picture(folder, look, "block-" + name, size, [&] { return new BlockView(values, queue); });
+            ok &= galleryPicture(folder, look, "block-" + name, size, [&] { return new BlockView(values, queue); });
         };
         const BlockView::Values base{"Publish the pricing page", std::nullopt, "Deep work · 12 min left",
                                      "Ten minutes on the news.", "", 5, {}, {}};
@@ -132,7 +69,7 @@ int main(int argc, char** argv)
         block("long-commitment", {1000, 760}, longer);
 
         auto hold = [&](const QString& name, int heldMs) {
-            ok &= picture(folder, look, "hold-" + name, {360, 80},
+            ok &= galleryPicture(folder, look, "hold-" + name, {360, 80},
                           [&] {
                               auto* card = new SessionCard;
                               card->body()->addWidget(new HoldButton("Hold 5s to open for 10 minutes", "Keep holding…", 2,
@@ -142,7 +79,7 @@ int main(int argc, char** argv)
                           [&](QWidget* view) {
                               if (heldMs < 0) return;
                               press(view->findChild<HoldButton*>());
-                              settle(heldMs);
+                              gallerySettle(heldMs);
                           });
         };
         hold("idle", -1);
@@ -154,7 +91,7 @@ int main(int argc, char** argv)
             set(model);
             const bool firm = model.driftValue && model.driftValue->offer.firm;
             const int width = static_cast<int>(std::lround((firm ? 480 : 360) * look.factor));
-            ok &= picture(folder, look, "card-" + name, {width + 36, 420},
+            ok &= galleryPicture(folder, look, "card-" + name, {width + 36, 420},
                           [&] { return new InterventionCard(model, width, {}); });
         };
         card("drift", [](auto& m) { m.driftValue = beat(Ladder::CatchClass::inferred, 0); });

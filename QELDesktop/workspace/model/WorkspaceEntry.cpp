@@ -73,4 +73,23 @@ Resolution resolve(std::string_view entry, const std::vector<CatalogApp>& catalo
     return {};
 }
 
+std::optional<WorkspaceLaunchResource> member(std::string_view entry, const std::vector<CatalogApp>& catalog, WallTime now,
+    const std::function<std::string()>& newId)
+{
+    const std::string trimmed = Utf8Text::trimmed(entry);
+    const auto subject = WorkspaceSubject::ofEntry(trimmed);
+    if (!subject) return std::nullopt;
+    const auto resolution = resolve(trimmed, catalog);
+    switch (resolution.kind) {
+    case Resolution::Kind::installed:
+    case Resolution::Kind::ambiguous:
+        if (!resolution.app) return std::nullopt;
+        return WorkspaceResolver::resource(*resolution.app, now, newId);
+    case Resolution::Kind::site: return WorkspaceResolver::siteResource(trimmed, now, newId);
+    case Resolution::Kind::web:
+    case Resolution::Kind::unknown: break;
+    }
+    return WorkspaceLaunchResource{newId(), *subject, trimmed, trimmed, std::nullopt, std::nullopt, WorkspaceResourceSource::userSelected, now};
+}
+
 } // namespace WorkspaceEntry

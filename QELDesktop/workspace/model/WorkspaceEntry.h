@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "workspace/launch/CatalogApp.h"
+#include "workspace/launch/WorkspaceLaunchResource.h"
 #include "workspace/launch/WorkspaceSubject.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,5 +63,13 @@ std::vector<Suggestion> suggestions(std::string_view typed, const std::vector<Ca
 // web app's and carries no qualifier (then ambiguous); a web app; or
 // unknown.
 Resolution resolve(std::string_view entry, const std::vector<CatalogApp>& catalog);
+
+// The member a committed entry makes, by what it resolves to: the
+// installed app's own member (none when its name makes none), a site
+// opening the cleaned entry, or else the words as typed (their own letter
+// case, keyed by `WorkspaceSubject::ofEntry`, no app, no address, source
+// `userSelected`). Nothing for an entry that names nothing.
+std::optional<WorkspaceLaunchResource> member(std::string_view entry, const std::vector<CatalogApp>& catalog, WallTime now,
+    const std::function<std::string()>& newId);
 
 } // namespace WorkspaceEntry

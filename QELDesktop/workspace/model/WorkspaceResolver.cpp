@@ -1,5 +1,6 @@
 #include "workspace/model/WorkspaceResolver.h"
 
+#include "platform/UrlComponents.h"
 #include "platform/Utf8Text.h"
 #include "workspace/launch/WorkspaceExclusions.h"
 #include "workspace/launch/WorkspaceURL.h"
@@ -187,6 +188,19 @@ std::optional<WorkspaceLaunchResource> resource(const CatalogApp& app, WallTime 
     if (!subject || subject->kind != WorkspaceSubject::Kind::app) return std::nullopt;
     auto out = member(*subject, app.name, app.name, WorkspaceResourceSource::currentResource, now, newId);
     out.bundleId = app.bundleId;
+    return out;
+}
+
+std::optional<WorkspaceLaunchResource> siteResource(std::string_view address, WallTime now, const IdMaker& newId)
+{
+    const auto cleaned = WorkspaceURL::sanitize(address);
+    if (!cleaned) return std::nullopt;
+    const auto url = UrlComponents::parse(*cleaned);
+    if (!url || !url->host) return std::nullopt;
+    const auto host = WorkspaceSubject::normalizedHost(*url->host);
+    if (!host) return std::nullopt;
+    auto out = member({WorkspaceSubject::Kind::website, *host}, *host, *host, WorkspaceResourceSource::currentResource, now, newId);
+    out.launchURL = *cleaned;
     return out;
 }
 

@@ -63,6 +63,11 @@ bool mayBind(const CatalogApp& app);
 // subject (it has a dot, or no letter or digit).
 std::optional<WorkspaceLaunchResource> resource(const CatalogApp& app, WallTime now, const IdMaker& newId);
 
+// A member opening a site address: the cleaned address, keyed and named by
+// its host key, source `currentResource`; nothing when the address does not
+// clean or its host gives no key.
+std::optional<WorkspaceLaunchResource> siteResource(std::string_view address, WallTime now, const IdMaker& newId);
+
 // A member for one typed entry: a site by its host key, else the matched
 // app, else a bare app word; nothing for blank text or a dotted text
 // without a host key.

@@ -6,10 +6,13 @@
 #include "onboarding/screens/ThinkingDots.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -23,7 +26,6 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(32, 24, 32, 24);
         column->setSpacing(12);
-        column->setAlignment(Qt::AlignHCenter);
         auto* dots = new ThinkingDots;
         column->addWidget(dots, 0, Qt::AlignHCenter);
         const QString title = QString::fromUtf8(WorkspaceWaitOverlay::title(kind).data(), int(WorkspaceWaitOverlay::title(kind).size()));
@@ -41,7 +43,23 @@ public:
         column->addWidget(heading);
         column->addWidget(under);
         setAccessibleName(title + QStringLiteral(" ") + line);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        lines_ = {heading, under};
     }
+
+    // As wide as its longest line unwrapped, within the screen, and as tall
+    // as that width needs: the centred card is laid out at this size, so a
+    // wrapped line is never cut.
+    QSize sizeHint() const override
+    {
+        int widest = 0;
+        for (const auto* label : lines_) widest = std::max(widest, label->fontMetrics().horizontalAdvance(label->text()) + 1);
+        const QMargins margins = layout()->contentsMargins();
+        int width = widest + margins.left() + margins.right();
+        if (const auto* screen = parentWidget(); screen && screen->width() > 0) width = std::min(width, screen->width() - 48);
+        return {width, layout()->totalHeightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -50,6 +68,9 @@ protected:
         KitStyle::paintSheetSurface(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, KitStyle::color(Palette::Color::card, this),
             KitStyle::color(Palette::Color::hair, this));
     }
+
+private:
+    std::array<const QLabel*, 2> lines_{};
 };
 
 // No key or request closes a plate; only the overlay does.
