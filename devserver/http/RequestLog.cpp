@@ -5,7 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QThread>
 
-RequestLog::RequestLog()
+RequestLog::RequestLog(std::chrono::milliseconds flushAfter) : flushAfter_(flushAfter)
 {
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &RequestLog::flush);
@@ -18,7 +18,7 @@ void RequestLog::line(std::string_view message)
     const auto now = std::chrono::steady_clock::now();
     if (pending_.empty()) oldest_ = now;
     pending_ += Log::format("devserver", message);
-    if (pending_.size() >= kFlushBytes || now - oldest_ >= kFlushAfter) flush();
+    if (pending_.size() >= kFlushBytes || now - oldest_ >= flushAfter_) flush();
 }
 
 void RequestLog::flush()

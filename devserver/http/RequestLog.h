@@ -17,7 +17,7 @@ public:
     static constexpr std::size_t kFlushBytes = 32 * 1024;
     static constexpr std::chrono::milliseconds kFlushAfter{200};
 
-    RequestLog();
+    explicit RequestLog(std::chrono::milliseconds flushAfter = kFlushAfter);
     ~RequestLog() override;
 
     // Escaped as Log::line escapes it.
@@ -25,6 +25,7 @@ public:
     void flush();
 
 private:
+    std::chrono::milliseconds flushAfter_;
     std::string pending_;
     std::chrono::steady_clock::time_point oldest_;
 };

@@ -19,7 +19,7 @@ void idle()
 
 TEST(RequestLogTest, LinesWaitForAnIdleLoopOrAFullBufferAndComeOutWholeInOrder)
 {
-    RequestLog log;
+    RequestLog log(std::chrono::hours(1)); // here only an idle loop or a full buffer writes, never a line's age
     testing::internal::CaptureStderr();
     log.line("GET /health 200 0.1 ms");
     log.line("a forged\n[devserver] line");
