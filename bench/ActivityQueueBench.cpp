@@ -59,9 +59,9 @@ public:
     MonoTime uptime() const override { return std::chrono::steady_clock::now(); }
 };
 
-std::vector<QueuedActivity> rows(std::int64_t count)
+ActivityQueue::Rows rows(std::int64_t count)
 {
-    std::vector<QueuedActivity> out;
+    ActivityQueue::Rows out;
     for (std::int64_t i = 0; i < count; ++i) out.push_back(row(i));
     return out;
 }
@@ -135,6 +135,10 @@ int main(int argc, char** argv)
         reporter.printRatio("journal append per enqueue against a whole-file rewrite" + rowsText, std::string("BM_JournalAppend/") + size,
                             std::string("BM_WholeFileRewrite/") + size);
     }
+    // The queue at its cap drops its oldest row with each one queued: that
+    // must cost no more than queueing into an empty one.
+    reporter.printRatio("main thread per enqueue with 2000 rows queued against an empty queue", "BM_EnqueueOnTheMainThread/2000",
+                        "BM_EnqueueOnTheMainThread/0");
     benchmark::Shutdown();
     return 0;
 }

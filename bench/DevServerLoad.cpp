@@ -4,8 +4,13 @@
 // second and latency percentiles, and the median latency under load as a
 // ratio to that of the health check, one request at a time, measured on
 // the same server in the same run; exits non-zero on any error or mismatch.
+// Latency is reported twice: as the clients see it (which includes the wait
+// of this program's own threads for a core) and as the server spent it on
+// each request of the load, read from the server's per-request log lines.
 //
-//   zelkor-bench-devserver-load <zelkor-devserver> [--seconds 30] [--clients 50]
+//   zelkor-bench-devserver-load <zelkor-devserver> [--seconds 30] [--clients 50] [--port 0] [--threads N]
+//
+// The clients share N threads (by default half the cores, at most 4).
 //
 // With --distinct the clients send only reads, each one a query the server
 // has not seen before (new orders and filter sets, so new statements), and
@@ -22,6 +27,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -256,6 +262,43 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, static_cast<size_t>(p * double(values.size())))];
 }
 
+// The load is framed in the server's log by requests for these paths, which
+// it answers 404 and logs like any other.
+constexpr const char* kLoadStarts = "/load-bench/start";
+constexpr const char* kLoadEnds = "/load-bench/end";
+
+// The server's own time for each request logged between the two marks (the
+// "<status> <time> ms" that ends each request line), and the slowest line.
+struct ServerTimes {
+    std::vector<double> ms;
+    std::string slowest;
+};
+
+ServerTimes serverTimes(const QString& logFile)
+{
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    ServerTimes out;
+    double slowestMs = -1;
+    bool inLoad = false;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (line.contains(kLoadStarts)) inLoad = true;
+        else if (line.contains(kLoadEnds)) break;
+        else if (inLoad && line.endsWith(" ms")) {
+            const QList<QByteArray> words = line.split(' ');
+            bool ok = false;
+            const double ms = words.size() >= 2 ? words[words.size() - 2].toDouble(&ok) : 0;
+            if (!ok) continue;
+            out.ms.push_back(ms);
+            if (ms > slowestMs) {
+                slowestMs = ms;
+                out.slowest = line.toStdString();
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -263,10 +306,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s <zelkor-devserver> [--seconds N] [--clients N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <zelkor-devserver> [--seconds N] [--clients N] [--port N] [--threads N]\n", argv[0]);
         return 2;
     }
-    int seconds = 30, clients = 50;
+    int seconds = 30, clients = 50, port = 0;
+    int threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4); // fewer than the cores: the server needs some
     bool distinct = false;
     double maxRssMb = 0;
     for (qsizetype i = 2; i < args.size(); ++i) {
@@ -274,6 +318,8 @@ int main(int argc, char** argv)
         else if (i + 1 >= args.size()) break;
         else if (args[i] == "--seconds") seconds = std::clamp(args[++i].toInt(), 1, 600);
         else if (args[i] == "--clients") clients = std::clamp(args[++i].toInt(), 1, 500);
+        else if (args[i] == "--port") port = std::clamp(args[++i].toInt(), 0, 65535);
+        else if (args[i] == "--threads") threads = std::clamp(args[++i].toInt(), 1, 64);
         else if (args[i] == "--max-rss-mb") maxRssMb = args[++i].toDouble();
     }
     // However it goes, the run ends: the whole program has a hard limit.
@@ -288,8 +334,9 @@ int main(int argc, char** argv)
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("ZELKOR_DEVSERVER_ADMIN_KEY", QString::fromStdString(adminKey));
     server.setProcessEnvironment(env);
-    server.setStandardErrorFile(QProcess::nullDevice()); // one log line per request
-    server.start(args[1], {"--port", "0", "--data-dir", folder.path() + "/data"});
+    const QString logFile = folder.path() + "/server.log"; // one line per request
+    server.setStandardErrorFile(logFile);
+    server.start(args[1], {"--port", QString::number(port), "--data-dir", folder.path() + "/data"});
     std::string base;
     const auto waitUntil = Steady::now() + 10s;
     QByteArray banner;
@@ -301,7 +348,7 @@ int main(int argc, char** argv)
         if (at >= 0 && end > at) base = banner.mid(at + 8, end - at - 8).trimmed().toStdString();
     }
     if (base.empty()) {
-        std::fprintf(stderr, "FAIL: the local backend did not start\n");
+        std::fprintf(stderr, "FAIL: the local backend did not start%s\n", port ? " (is the port taken?)" : "");
         return 1;
     }
     const std::filesystem::path codes = folder.path().toStdString() + "/data/one-time-codes.txt";
@@ -336,8 +383,6 @@ int main(int argc, char** argv)
         healthMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - sent).count());
     }
 
-    Totals totals;
-    int running = clients;
     const double startRssMb = residentMb(server.processId());
     double peakRssMb = startRssMb;
     QTimer sampler;
@@ -345,12 +390,41 @@ int main(int argc, char** argv)
     sampler.start(250);
     const auto started = Steady::now();
     const auto deadline = started + std::chrono::seconds(seconds);
-    std::vector<std::unique_ptr<LoadClient>> load;
-    for (int c = 0; c < clients; ++c)
-        load.push_back(std::make_unique<LoadClient>(c, base, users[size_t(c / kClientsPerUser)], totals, deadline, distinct, [&] { --running; }));
-    for (auto& client : load) client->start();
-    while (running > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // The clients run on a few threads, each with its own event loop and
+    // the clients of whole users (whose tallies only they touch), so that
+    // the clients' own work does not become the queue being measured.
+    std::vector<Totals> totalsOf(size_t(std::min(threads, userCount)));
+    std::vector<std::unique_ptr<QThread>> workers;
+    call(setup, request(base, "GET", kLoadStarts, ""));
+    for (size_t t = 0; t < totalsOf.size(); ++t) {
+        workers.emplace_back(QThread::create([&, t] {
+            QEventLoop loop;
+            int running = 0;
+            std::vector<std::unique_ptr<LoadClient>> load;
+            for (int c = 0; c < clients; ++c) {
+                if (size_t(c / kClientsPerUser) % totalsOf.size() != t) continue;
+                ++running;
+                load.push_back(std::make_unique<LoadClient>(c, base, users[size_t(c / kClientsPerUser)], totalsOf[t], deadline, distinct, [&] {
+                    if (--running == 0) loop.quit();
+                }));
+            }
+            for (auto& client : load) client->start();
+            if (running > 0) loop.exec();
+        }));
+        workers.back()->start();
+    }
+    for (auto& worker : workers) {
+        while (!worker->wait(QDeadlineTimer(50))) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     const double elapsed = std::chrono::duration<double>(Steady::now() - started).count();
+    call(setup, request(base, "GET", kLoadEnds, ""));
+    Totals totals;
+    for (auto& part : totalsOf) {
+        totals.latenciesMs.insert(totals.latenciesMs.end(), part.latenciesMs.begin(), part.latenciesMs.end());
+        totals.requests += part.requests;
+        totals.conflicts += part.conflicts;
+        totals.errors += part.errors;
+    }
     sampler.stop();
     const double endRssMb = residentMb(server.processId());
     peakRssMb = std::max(peakRssMb, endRssMb);
@@ -382,9 +456,12 @@ int main(int argc, char** argv)
     server.terminate();
     if (!server.waitForFinished(5000)) server.kill();
 
-    std::printf("clients %d, %.1f s: %ld requests, %.0f requests/s\n", clients, elapsed, totals.requests, double(totals.requests) / elapsed);
-    std::printf("latency: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(totals.latenciesMs, 0.50), percentile(totals.latenciesMs, 0.99),
+    std::printf("clients %d on %zu threads, %.1f s: %ld requests, %.0f requests/s\n", clients, totalsOf.size(), elapsed, totals.requests, double(totals.requests) / elapsed);
+    std::printf("latency at the clients: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(totals.latenciesMs, 0.50), percentile(totals.latenciesMs, 0.99),
         percentile(totals.latenciesMs, 1.0));
+    const auto handled = serverTimes(logFile);
+    std::printf("time in the server's handler: p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu requests logged; slowest: %s)\n", percentile(handled.ms, 0.50),
+        percentile(handled.ms, 0.99), percentile(handled.ms, 1.0), handled.ms.size(), handled.slowest.c_str());
     const double healthP50 = percentile(healthMs, 0.50);
     std::printf("p50 under load against a lone health check: %.2f ms / %.2f ms = %.3g\n", percentile(totals.latenciesMs, 0.50), healthP50,
         healthP50 > 0 ? percentile(totals.latenciesMs, 0.50) / healthP50 : 0.0);

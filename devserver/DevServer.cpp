@@ -28,6 +28,7 @@
 #include "functions/WitnessLinks.h"
 #include "http/ApiHttpServer.h"
 #include "http/ApiRouter.h"
+#include "http/RequestLog.h"
 #include "realtime/RealtimeHub.h"
 #include "rest/RestHandler.h"
 #include "session/CommitmentStore.h"
@@ -133,7 +134,8 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     if (!storage_->hasPublic(kManifest))
         storage_->putPublic(kManifest, "application/json", Json{{"version", ZELKOR_VERSION}}.dump());
 
-    router_ = std::make_unique<ApiRouter>(ApiRouter::Surfaces{*auth_, *authService_, *rest_, *brain_, *qelAi_, *witness_, *deviceLinks_, *deletion_, *storage_, *admin_});
+    log_ = std::make_unique<RequestLog>();
+    router_ = std::make_unique<ApiRouter>(ApiRouter::Surfaces{*auth_, *authService_, *rest_, *brain_, *qelAi_, *witness_, *deviceLinks_, *deletion_, *storage_, *admin_}, *log_);
     http_ = std::make_unique<ApiHttpServer>([router = router_.get()](const ApiRequest& request) { return router->handle(request); },
         ApiRouter::kRealtimePath, [router = router_.get()](const ApiRequest& request) { return router->checkUpgrade(request); });
     QObject::connect(http_.get(), &QAbstractHttpServer::newWebSocketConnection, realtime_.get(), [this] {

@@ -34,6 +34,7 @@ class DayDumpActions;
 class ShapeTurns;
 class QelAi;
 class RealtimeHub;
+class RequestLog;
 class RestHandler;
 class SessionActions;
 class SessionEventLog;
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<AccountDeletion> deletion_;
     std::unique_ptr<StorageHandler> storage_;
     std::unique_ptr<AdminControls> admin_;
+    std::unique_ptr<RequestLog> log_;
     std::unique_ptr<ApiRouter> router_;
     std::unique_ptr<ApiHttpServer> http_;
 };

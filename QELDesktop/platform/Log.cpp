@@ -1,12 +1,11 @@
 #include "platform/Log.h"
 
 #include <mutex>
-#include <string>
 #include <unistd.h>
 
 namespace Log {
 
-void line(std::string_view tag, std::string_view message)
+std::string format(std::string_view tag, std::string_view message)
 {
     std::string text;
     text.reserve(tag.size() + message.size() + 4);
@@ -25,14 +24,20 @@ void line(std::string_view tag, std::string_view message)
         text += kHex[c & 0x0f];
     }
     text += '\n';
+    return text;
+}
+
+void write(std::string_view lines)
+{
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+    while (!lines.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, lines.data(), lines.size());
         if (n <= 0) break;
-        rest.remove_prefix(static_cast<size_t>(n));
+        lines.remove_prefix(static_cast<size_t>(n));
     }
 }
+
+void line(std::string_view tag, std::string_view message) { write(format(tag, message)); }
 
 } // namespace Log

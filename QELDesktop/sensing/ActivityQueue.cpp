@@ -155,7 +155,7 @@ void pruneAttempts(State& state)
     std::erase_if(state.attempts, [&](const auto& entry) { return !queued.count(entry.first); });
 }
 
-std::vector<ActivityEvent> batch(const std::vector<QueuedActivity>& queue, std::string_view userId)
+std::vector<ActivityEvent> batch(const Rows& queue, std::string_view userId)
 {
     std::vector<ActivityEvent> out;
     for (const auto& row : queue) {
@@ -183,7 +183,7 @@ Decoded decode(std::string_view text)
     return out;
 }
 
-std::string encode(const std::vector<QueuedActivity>& queue) { return nlohmann::json(queue).dump(); }
+std::string encode(const Rows& queue) { return nlohmann::json(queue).dump(); }
 
 Attempts decodeAttempts(std::string_view text)
 {

@@ -47,10 +47,21 @@ Database::Database(const std::filesystem::path& file)
     }
     ::chmod(file.c_str(), 0600);
     exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA busy_timeout=5000;");
+    // The hook below takes the place of the automatic checkpoint.
+    checkpointer_ = std::make_unique<WalCheckpointer>(file);
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3* db, const char*, int pages) {
+            if (pages >= kWriterCheckpointPages) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            else if (pages >= kCheckpointPages) static_cast<Database*>(self)->checkpointer_->request();
+            return SQLITE_OK;
+        },
+        this);
 }
 
 Database::~Database()
 {
+    checkpointer_.reset();
     for (auto& cached : recent_) sqlite3_finalize(cached.statement);
     sqlite3_close(db_);
 }

@@ -2,6 +2,7 @@
 
 #include "db/RowChange.h"
 #include "db/Statement.h"
+#include "db/WalCheckpointer.h"
 
 #include <filesystem>
 #include <functional>
@@ -20,7 +21,9 @@ struct sqlite3;
 // memory; one lent out is never evicted. Writes run inside a
 // Transaction; the changes of realtime rows noted during it are handed to
 // the commit listener once it has committed, in the order noted, each row
-// once with its net kind.
+// once with its net kind. Commits do not wait for the disk: the log they
+// append to is copied back into the file by a WalCheckpointer, and only a
+// log grown far beyond its usual size is copied by the writer itself.
 class Database {
 public:
     // Opens or creates the file (mode 0600). Throws DbError.
@@ -35,6 +38,10 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
     static constexpr size_t kCachedStatements = 256;
+    // Log pages after a commit at which the checkpointer is asked to copy
+    // them back, and at which the writer copies them itself.
+    static constexpr int kCheckpointPages = 1000;
+    static constexpr int kWriterCheckpointPages = 20 * kCheckpointPages;
     size_t cachedStatements() const { return cache_.size(); }
 
     void noteChange(RowChange change);
@@ -60,6 +67,7 @@ private:
     void finishOutermost(bool commit);
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     void evictIdle();
 
     struct Cached {

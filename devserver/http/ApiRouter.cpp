@@ -11,7 +11,7 @@
 #include "functions/QelAi.h"
 #include "functions/WitnessLinks.h"
 #include "http/ApiError.h"
-#include "platform/Log.h"
+#include "http/RequestLog.h"
 #include "rest/QueryString.h"
 #include "rest/RestHandler.h"
 #include "storage/StorageHandler.h"
@@ -41,20 +41,20 @@ ApiResponse ApiRouter::handle(const ApiRequest& request)
     } catch (const ApiError& error) {
         response = ApiResponse::json(error.status(), error.body());
     } catch (const DbError& error) {
-        Log::line("devserver", std::string("database error: ") + error.what());
+        log_.line(std::string("database error: ") + error.what());
         response = ApiResponse::json(500, Json{{"message", "The server could not complete the request."}});
     } catch (const nlohmann::json::exception& error) {
         // A value of a type no check caught: the request's fault, but worth a look.
-        Log::line("devserver", std::string("unexpected JSON value: ") + error.what());
+        log_.line(std::string("unexpected JSON value: ") + error.what());
         response = ApiResponse::json(400, Json{{"message", "The request is malformed."}});
     } catch (const std::exception& error) {
-        Log::line("devserver", std::string("internal error: ") + error.what());
+        log_.line(std::string("internal error: ") + error.what());
         response = ApiResponse::json(500, Json{{"message", "The server could not complete the request."}});
     }
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
     char timing[32];
     std::snprintf(timing, sizeof timing, "%.1f ms", double(micros) / 1000.0);
-    Log::line("devserver", request.method + " " + request.path + " " + std::to_string(response.status) + " " + timing);
+    log_.line(request.method + " " + request.path + " " + std::to_string(response.status) + " " + timing);
     return response;
 }
 

@@ -13,14 +13,15 @@ class AuthService;
 class Brain;
 class DeviceLinks;
 class QelAi;
+class RequestLog;
 class RestHandler;
 class StorageHandler;
 class WitnessLinks;
 
 // Sends each request to the surface its path names, enforces body limits,
 // turns every refusal into its response (a body that does not parse is a
-// 4xx, never a crash) and writes one log line per request: method, path,
-// status and time, never a query, a header or a body.
+// 4xx, never a crash) and logs one line per request: method, path, status
+// and time, never a query, a header or a body.
 class ApiRouter {
 public:
     static constexpr size_t kMaxBodyBytes = 1 << 20;
@@ -41,7 +42,7 @@ public:
         AdminControls& admin;
     };
 
-    explicit ApiRouter(Surfaces surfaces) : s_(surfaces) {}
+    ApiRouter(Surfaces surfaces, RequestLog& log) : s_(surfaces), log_(log) {}
 
     // The largest body a request to `path` may carry.
     static size_t bodyLimitFor(const std::string& path);
@@ -55,4 +56,5 @@ private:
     ApiResponse function(const std::string& name, const ApiRequest& request);
 
     Surfaces s_;
+    RequestLog& log_;
 };

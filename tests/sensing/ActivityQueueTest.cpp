@@ -19,7 +19,7 @@ QueuedActivity row(const std::string& id, std::optional<std::string> user = "u1"
     return r;
 }
 
-std::vector<std::string> ids(const std::vector<QueuedActivity>& queue)
+std::vector<std::string> ids(const ActivityQueue::Rows& queue)
 {
     std::vector<std::string> out;
     for (const auto& r : queue) out.push_back(r.event.ext_id);
@@ -117,7 +117,7 @@ TEST(ActivityQueueTest, AJournalKeepsEveryReadableLineAndTellsWhenOneWasNot)
 
 TEST(ActivityQueueTest, ABatchHoldsOnlyTheSignedInAccountsOldestRows)
 {
-    std::vector<QueuedActivity> queue = {row("theirs", "u2"), row("unknown", std::nullopt)};
+    ActivityQueue::Rows queue = {row("theirs", "u2"), row("unknown", std::nullopt)};
     for (int i = 0; i < 250; ++i) queue.push_back(row("mine" + std::to_string(i)));
     const auto batch = ActivityQueue::batch(queue, "u1");
     ASSERT_EQ(batch.size(), ActivityQueue::kBatch);

@@ -18,7 +18,7 @@ QueuedActivity row(const std::string& id, std::optional<std::string> user = "u1"
 // The queue file of an earlier version, full: old0 .. old1999.
 std::string fullOldQueue(const std::function<std::string(int)>& userOf)
 {
-    std::vector<QueuedActivity> full;
+    ActivityQueue::Rows full;
     for (int i = 0; i < 2000; ++i) full.push_back(row("old" + std::to_string(i), userOf(i)));
     return ActivityQueue::encode(full);
 }
