@@ -264,7 +264,9 @@ bool LiveAccessibilityReader::runAndWait(std::function<void()> work, Seconds lim
 void LiveAccessibilityReader::run()
 {
     g_main_context_push_thread_default(context_);
-    atspi_set_main_context(context_);
+    // Only a connection that exists can move: with no accessibility bus
+    // libatspi hands D-Bus a null connection, which aborts the process.
+    if (atspi_is_initialized() && atspi_get_a11y_bus()) atspi_set_main_context(context_);
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -299,7 +301,9 @@ void LiveAccessibilityReader::drain()
 bool LiveAccessibilityReader::ensureConnected()
 {
     if (connected_) return true;
-    if (atspi_init() < 0) return false;
+    // atspi_init reports a missing bus as success of a kind (2); asked again
+    // later, the bus may have come up.
+    if (atspi_init() < 0 || !atspi_get_a11y_bus()) return false;
     atspi_set_main_context(context_);
     atspi_set_timeout(kMessageTimeoutMs, kMessageTimeoutMs);
     connected_ = true;

@@ -8,6 +8,7 @@
 #include "store/ISO.h"
 #include "store/SessionStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace std::chrono;
@@ -187,9 +188,12 @@ void ActivityTracker::checkIdle()
     s = s_.input.secondsSinceAnyInput().count();
     if (s >= kIdleThreshold.count()) {
         if (wentIdle_) return;
-        // The segment ends at the last input; the idle ticks counted
-        // between the floor and the threshold fall outside it now.
-        finalizeCurrent(now() - duration_cast<WallTime::duration>(Seconds(s)), kIdleRunup.count());
+        // The segment ends at the last input, or at its own start when that
+        // input came before it or none was ever seen (an infinite age); the
+        // idle ticks counted between the floor and the threshold fall
+        // outside it now.
+        const double sinceStart = current_ ? secondsBetween(current_->start, now()) : 0.0;
+        finalizeCurrent(now() - duration_cast<WallTime::duration>(Seconds(std::min(s, sinceStart))), kIdleRunup.count());
         wentIdle_ = true;
         return;
     }

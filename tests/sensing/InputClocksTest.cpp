@@ -66,13 +66,24 @@ TEST_F(InputClocksTest, AWitnessStampInTheFutureReadsAsNow)
 
 TEST_F(InputClocksTest, InputAfterTheWitnessIsGoneGoesNowhere)
 {
-    witness->install(input);
+    // Allocated apart from its count, so its memory is freed the moment the
+    // last owner lets go: an event that still reached it would be a
+    // use-after-free, which the address sanitizer in the test build reports
+    // and ends the run with.
+    auto freed = std::make_shared<bool>(false);
+    std::shared_ptr<InputWitness> owned(new InputWitness(queue.clock()), [freed](InputWitness* gone) {
+        delete gone;
+        *freed = true;
+    });
+    owned->install(input);
     ASSERT_TRUE(input.stream);
-    // The input thread's stream must not keep the witness alive, and once the
-    // witness is gone its next event is dropped rather than written into
-    // freed memory, which the address sanitizer reports as a failure.
-    EXPECT_EQ(witness.use_count(), 1) << "the input stream owns the witness";
-    witness.reset();
     input.input(InputKind::keyDown);
-    EXPECT_EQ(input.witnessStarts, 1);
+    ASSERT_EQ(owned->lastKey(), queue.now()) << "the stream writes into this witness";
+
+    owned.reset();
+    EXPECT_TRUE(*freed) << "the input stream keeps the witness alive";
+    // The input thread may deliver a few more before it stops.
+    queue.advanceBy(1s);
+    input.input(InputKind::keyDown);
+    input.input(InputKind::scroll);
 }
