@@ -78,6 +78,10 @@ protected:
         subscriptions.push_back(events->onLocked([this] { log.push_back("locked"); }));
         subscriptions.push_back(events->onUnlocked([this] { log.push_back("unlocked"); }));
         ASSERT_TRUE(settle([&] { return fake.inhibiting(); }));
+        // The pipe counts as held once logind has sent it; let the program
+        // take the reply and drop the finished call, which shares the
+        // descriptor, so that a release closes the last copy.
+        drain();
     }
 
     void TearDown() override
