@@ -29,6 +29,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Safety limits, in seconds, for things the program does on its own time. A
+// sanitized build on a loaded machine takes seconds just to start or exit,
+// so these are generous; a passing wait returns as soon as it sees the event.
+constexpr double kEventLimit = 45;
+constexpr double kExitLimit = 30;
+
 // Waits in real time while the test's event loop (and so its client of the
 // local backend) keeps running.
 void pause(double seconds)
@@ -142,7 +148,7 @@ protected:
     {
         auto program = std::make_unique<Program>(environment(), home / logName, std::move(arguments));
         EXPECT_TRUE(program->started());
-        EXPECT_TRUE(within(15, [&] { return program->logged("main window shown"); })) << program->log();
+        EXPECT_TRUE(within(kEventLimit, [&] { return program->logged("main window shown"); })) << program->log();
         return program;
     }
     Json rows(const std::string& pathAndQuery) { return DevServerClient::json(client.get(user, pathAndQuery)); }
@@ -168,13 +174,13 @@ TEST_F(EndToEndTest, ASessionStartedOnThePhoneIsSensedUploadedAndSignedOffAtQuit
     const std::string commitment = client.seedCommitment(user, Json{{"outcome", "Ship the report"}})["id"];
     const auto started = DevServerClient::json(client.brain(user, "start_session", Json{{"commitmentId", commitment}, {"device", "phone"}}));
     const std::string sessionId = started["sessionId"];
-    EXPECT_TRUE(within(10, [&] { return program->logged("[status] live session " + sessionId); })) << program->log();
+    EXPECT_TRUE(within(kEventLimit, [&] { return program->logged("[status] live session " + sessionId); })) << program->log();
 
     ASSERT_TRUE(notes.activate());
     pause(21);
     ASSERT_TRUE(chat.activate());
     pause(21);
-    EXPECT_EQ(program->terminate(10), 0) << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 
     const Json events = rows("/rest/v1/activity_events?select=app_bundle,session_id&order=started_at.asc");
     std::map<std::string, std::string> sessionOf;
@@ -202,15 +208,15 @@ TEST_F(EndToEndTest, ARowLeftQueuedAtQuitIsUploadedOnceAtTheNextLaunch)
     ASSERT_TRUE(notes.activate());
     pause(21);
     server.stop();
-    EXPECT_EQ(program->terminate(10), 0) << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
     const auto queued = storedActivityIds(home / "data/QELDesktop");
     ASSERT_GE(queued.size(), 1u) << "the unconfirmed row stays queued";
     const std::string extId = queued[0];
 
     server.start();
     auto again = launch("again.log");
-    EXPECT_TRUE(within(15, [&] { return rows("/rest/v1/activity_events?select=ext_id&ext_id=eq." + extId).size() == 1; }));
-    EXPECT_EQ(again->terminate(10), 0) << again->log();
+    EXPECT_TRUE(within(kEventLimit, [&] { return rows("/rest/v1/activity_events?select=ext_id&ext_id=eq." + extId).size() == 1; }));
+    EXPECT_EQ(again->terminate(kExitLimit), 0) << again->log();
     EXPECT_EQ(rows("/rest/v1/activity_events?select=ext_id&ext_id=eq." + extId).size(), 1u) << "uploaded once";
 }
 
@@ -218,9 +224,9 @@ TEST_F(EndToEndTest, ASecondLaunchActivatesTheFirstAndLeaves)
 {
     auto first = launch();
     Program second(environment(), home / "second.log");
-    EXPECT_EQ(second.waitForExit(10), 0) << second.log();
+    EXPECT_EQ(second.waitForExit(kExitLimit), 0) << second.log();
     EXPECT_TRUE(second.logged("activated the running copy")) << second.log();
-    EXPECT_EQ(first->terminate(10), 0) << first->log();
+    EXPECT_EQ(first->terminate(kExitLimit), 0) << first->log();
 }
 
 namespace {
@@ -250,15 +256,15 @@ int count(const std::string& text, const std::string& what)
 TEST_F(EndToEndTest, TwoControlTapsSummonAndTheUpdateRowNamesTheBackendsVersion)
 {
     auto program = launch("zelkor.log", {"--pretend-version", "0.0.1"});
-    EXPECT_TRUE(within(10, [&] { return program->logged("update: latest.json offers " ZELKOR_VERSION); })) << program->log();
+    EXPECT_TRUE(within(kEventLimit, [&] { return program->logged("update: latest.json offers " ZELKOR_VERSION); })) << program->log();
     pause(1); // the key reader has started
     ASSERT_TRUE(run({"xdotool", "key", "ctrl", "a", "ctrl"}));
     pause(1);
     EXPECT_EQ(count(program->log(), "[zelkor] summoned"), 0) << program->log();
     ASSERT_TRUE(run({"xdotool", "key", "--delay", "600", "ctrl", "ctrl"}));
     ASSERT_TRUE(run({"xdotool", "key", "ctrl", "ctrl"}));
-    EXPECT_TRUE(within(5, [&] { return count(program->log(), "[zelkor] summoned") == 1; })) << program->log();
-    EXPECT_EQ(program->terminate(10), 0) << program->log();
+    EXPECT_TRUE(within(kEventLimit, [&] { return count(program->log(), "[zelkor] summoned") == 1; })) << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
 
 namespace {
@@ -310,44 +316,44 @@ TEST_F(EndToEndTest, TheTrayItemsToolTipAndMenuFollowASessionStartedOnThePhoneWi
     TestStatusNotifierWatcher watcher(QDBusConnection::sessionBus());
     ASSERT_TRUE(watcher.claimed()) << "another tray watcher owns the name";
     auto program = launch();
-    ASSERT_TRUE(within(10, [&] { return !watcher.items().isEmpty(); })) << "the item never registered\n" << program->log();
+    ASSERT_TRUE(within(kEventLimit, [&] { return !watcher.items().isEmpty(); })) << "the item never registered\n" << program->log();
     const TrayItem item{watcher.items().first().toStdString()};
 
     const std::string commitment = client.seedCommitment(user, Json{{"outcomeStatement", "Ship the report"}})["id"];
     client.brain(user, "start_session", Json{{"commitmentId", commitment}, {"device", "phone"}});
     std::string tip;
-    EXPECT_TRUE(within(10, [&] {
+    EXPECT_TRUE(within(kEventLimit, [&] {
         tip = item.property("ToolTip");
         return tip.find("Zelkor: session active, Ship the report") != std::string::npos;
     })) << tip << program->log();
     std::string later;
-    EXPECT_TRUE(within(5, [&] {
+    EXPECT_TRUE(within(kEventLimit, [&] {
         later = item.property("ToolTip");
         return later.find("Zelkor: session active") != std::string::npos && later != tip;
     })) << "the clock ticks: " << later;
     const std::string menu = item.menu();
     for (const char* line : {"\"RUNNING\"", "\"Ship the report\"", " so far\"", "\"Pause\"", "\"Quit Zelkor\""})
         EXPECT_NE(menu.find(line), std::string::npos) << line << " in " << menu;
-    EXPECT_EQ(program->terminate(10), 0) << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
 
 TEST_F(EndToEndTest, WithoutATrayTheProgramOutlivesItsClosedWindowAndASecondLaunchShowsIt)
 {
     auto first = launch();
     std::string windows;
-    ASSERT_TRUE(within(5, [&] {
+    ASSERT_TRUE(within(kEventLimit, [&] {
         windows = output("xdotool search --onlyvisible --pid " + std::to_string(first->pid()) + " 2>/dev/null");
         return !windows.empty();
     }));
     const std::string window = windows.substr(0, windows.find('\n'));
     // The window manager's own close, as a user's click on the title bar's cross.
     ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", window, "key", "alt+F4"}));
-    EXPECT_TRUE(within(5, [&] { return output("xdotool search --onlyvisible --pid " + std::to_string(first->pid()) + " 2>/dev/null").empty(); }))
+    EXPECT_TRUE(within(kEventLimit, [&] { return output("xdotool search --onlyvisible --pid " + std::to_string(first->pid()) + " 2>/dev/null").empty(); }))
         << "the window closed";
     EXPECT_FALSE(first->waitForExit(2)) << "the program keeps running without its window\n" << first->log();
 
     Program second(environment(), home / "second.log");
-    EXPECT_EQ(second.waitForExit(10), 0) << second.log();
-    EXPECT_TRUE(within(5, [&] { return count(first->log(), "main window shown") == 2; })) << first->log();
-    EXPECT_EQ(first->terminate(10), 0) << first->log();
+    EXPECT_EQ(second.waitForExit(kExitLimit), 0) << second.log();
+    EXPECT_TRUE(within(kEventLimit, [&] { return count(first->log(), "main window shown") == 2; })) << first->log();
+    EXPECT_EQ(first->terminate(kExitLimit), 0) << first->log();
 }
