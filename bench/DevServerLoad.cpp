@@ -468,11 +468,12 @@ int main(int argc, char** argv)
     if (!server.waitForFinished(5000)) server.kill();
 
     std::printf("clients %d on %zu threads, %.1f s: %ld requests, %.0f requests/s\n", clients, totalsOf.size(), elapsed, totals.requests, double(totals.requests) / elapsed);
-    std::printf("latency at the clients: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(totals.latenciesMs, 0.50), percentile(totals.latenciesMs, 0.99),
-        percentile(totals.latenciesMs, 1.0));
+    std::printf("latency at the clients: p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n", percentile(totals.latenciesMs, 0.50),
+        percentile(totals.latenciesMs, 0.99), percentile(totals.latenciesMs, 0.999), percentile(totals.latenciesMs, 1.0));
     const auto handled = serverTimes(logFile);
-    std::printf("time in the server's handler: p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu requests logged; slowest: %s)\n", percentile(handled.ms, 0.50),
-        percentile(handled.ms, 0.99), percentile(handled.ms, 1.0), handled.ms.size(), handled.slowest.c_str());
+    std::printf("time in the server's handler: p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (%zu requests logged; slowest: %s)\n",
+        percentile(handled.ms, 0.50), percentile(handled.ms, 0.99), percentile(handled.ms, 0.999), percentile(handled.ms, 1.0), handled.ms.size(),
+        handled.slowest.c_str());
     const double healthP50 = percentile(healthMs, 0.50);
     std::printf("p50 under load against a lone health check: %.2f ms / %.2f ms = %.3g\n", percentile(totals.latenciesMs, 0.50), healthP50,
         healthP50 > 0 ? percentile(totals.latenciesMs, 0.50) / healthP50 : 0.0);
