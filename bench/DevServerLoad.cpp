@@ -131,6 +131,17 @@ private:
         });
     }
 
+    // A name no other write of the run has. Appended piece by piece: GCC 12
+    // warns falsely about "c" + std::string in an optimised build.
+    std::string nextTag()
+    {
+        std::string tag = "c";
+        tag += std::to_string(index_);
+        tag += '-';
+        tag += std::to_string(++sequence_);
+        return tag;
+    }
+
     void readCommitments()
     {
         send(request(base_, "GET", "/rest/v1/commitments?select=id,title:data-%3E%3Etitle,status,priority,updated_at&order=priority.asc,updated_at.desc&limit=200",
@@ -171,7 +182,7 @@ private:
         const int count = std::uniform_int_distribution<int>(1, 3)(random_);
         std::vector<std::string> ids;
         for (int i = 0; i < count; ++i) {
-            ids.push_back("c" + std::to_string(index_) + "-" + std::to_string(++sequence_));
+            ids.push_back(nextTag());
             rows.push_back(Json{{"ext_id", ids.back()}, {"device", "mac"}, {"started_at", "2026-03-03T10:00:00.000Z"}, {"ended_at", "2026-03-03T10:00:30.000Z"},
                 {"app_bundle", "org.kde.kate"}, {"app_name", "Kate"}, {"window_title", "notes.txt"}, {"category_hint", nullptr}, {"idle_ms", 0},
                 {"session_id", nullptr}, {"doc_title", nullptr}, {"typing_ms", 100}, {"chars_added", 5}});
@@ -186,7 +197,7 @@ private:
 
     void productEvent()
     {
-        const std::string tag = "c" + std::to_string(index_) + "-" + std::to_string(++sequence_);
+        const std::string tag = nextTag();
         send(request(base_, "POST", "/rest/v1/events", user_.token, Json::array({Json{{"user_id", user_.id}, {"name", "load_probe"}, {"props", {{"tag", tag}}}}}).dump(),
                  "return=minimal"),
             [this, tag](const HttpResponse& r) {
@@ -457,11 +468,12 @@ int main(int argc, char** argv)
     if (!server.waitForFinished(5000)) server.kill();
 
     std::printf("clients %d on %zu threads, %.1f s: %ld requests, %.0f requests/s\n", clients, totalsOf.size(), elapsed, totals.requests, double(totals.requests) / elapsed);
-    std::printf("latency at the clients: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(totals.latenciesMs, 0.50), percentile(totals.latenciesMs, 0.99),
-        percentile(totals.latenciesMs, 1.0));
+    std::printf("latency at the clients: p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n", percentile(totals.latenciesMs, 0.50),
+        percentile(totals.latenciesMs, 0.99), percentile(totals.latenciesMs, 0.999), percentile(totals.latenciesMs, 1.0));
     const auto handled = serverTimes(logFile);
-    std::printf("time in the server's handler: p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu requests logged; slowest: %s)\n", percentile(handled.ms, 0.50),
-        percentile(handled.ms, 0.99), percentile(handled.ms, 1.0), handled.ms.size(), handled.slowest.c_str());
+    std::printf("time in the server's handler: p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (%zu requests logged; slowest: %s)\n",
+        percentile(handled.ms, 0.50), percentile(handled.ms, 0.99), percentile(handled.ms, 0.999), percentile(handled.ms, 1.0), handled.ms.size(),
+        handled.slowest.c_str());
     const double healthP50 = percentile(healthMs, 0.50);
     std::printf("p50 under load against a lone health check: %.2f ms / %.2f ms = %.3g\n", percentile(totals.latenciesMs, 0.50), healthP50,
         healthP50 > 0 ? percentile(totals.latenciesMs, 0.50) / healthP50 : 0.0);

@@ -36,7 +36,9 @@ std::vector<RowChange> coalesce(const std::vector<RowChange>& changes)
 
 } // namespace
 
-Database::Database(const std::filesystem::path& file)
+Database::Database(const std::filesystem::path& file) : Database(file, LogLimits{kCheckpointPages, kWriterCheckpointPages}) {}
+
+Database::Database(const std::filesystem::path& file, LogLimits limits) : limits_(limits)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -51,12 +53,29 @@ Database::Database(const std::filesystem::path& file)
     checkpointer_ = std::make_unique<WalCheckpointer>(file);
     sqlite3_wal_hook(
         db_,
-        [](void* self, sqlite3* db, const char*, int pages) {
-            if (pages >= kWriterCheckpointPages) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            else if (pages >= kCheckpointPages) static_cast<Database*>(self)->checkpointer_->request();
+        [](void* self, sqlite3*, const char*, int pages) {
+            static_cast<Database*>(self)->logGrew(pages);
             return SQLITE_OK;
         },
         this);
+}
+
+void Database::logGrew(int pages)
+{
+    logPages_ = pages;
+    if (pages < limits_.checkpointPages) {
+        checkpointer_->takeCaughtUp(); // about a log that has started afresh since
+        return;
+    }
+    // The next write starts the log afresh only if, when it begins, every
+    // page is back in the file; with writes coming faster than a copy takes,
+    // the checkpointer alone never gets there and the log grows until the
+    // writer must copy all of it. Copying the few pages written since the
+    // checkpointer caught up costs the writer little. Busy while the
+    // checkpointer copies again: it reports its next catch-up.
+    if (pages >= limits_.writerCheckpointPages || checkpointer_->takeCaughtUp())
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    else checkpointer_->request();
 }
 
 Database::~Database()

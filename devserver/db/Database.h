@@ -22,12 +22,23 @@ struct sqlite3;
 // Transaction; the changes of realtime rows noted during it are handed to
 // the commit listener once it has committed, in the order noted, each row
 // once with its net kind. Commits do not wait for the disk: the log they
-// append to is copied back into the file by a WalCheckpointer, and only a
-// log grown far beyond its usual size is copied by the writer itself.
+// append to is copied back into the file by a WalCheckpointer; the writer
+// copies only the last few pages, once the checkpointer has caught up, so
+// that the log starts afresh even while writes never pause (and, as a last
+// resort, a log grown far beyond its usual size).
 class Database {
 public:
+    // Log sizes in pages, counted after each commit.
+    struct LogLimits {
+        int checkpointPages;       // the checkpointer is asked to copy the log
+        int writerCheckpointPages; // the writer copies it itself, whatever it costs
+    };
+    static constexpr int kCheckpointPages = 1000;
+    static constexpr int kWriterCheckpointPages = 20 * kCheckpointPages;
+
     // Opens or creates the file (mode 0600). Throws DbError.
     explicit Database(const std::filesystem::path& file);
+    Database(const std::filesystem::path& file, LogLimits limits);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -38,11 +49,9 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
     static constexpr size_t kCachedStatements = 256;
-    // Log pages after a commit at which the checkpointer is asked to copy
-    // them back, and at which the writer copies them itself.
-    static constexpr int kCheckpointPages = 1000;
-    static constexpr int kWriterCheckpointPages = 20 * kCheckpointPages;
     size_t cachedStatements() const { return cache_.size(); }
+    // Pages in the log after the last commit.
+    int logPages() const { return logPages_; }
 
     void noteChange(RowChange change);
     void setCommitListener(std::function<void(const std::vector<RowChange>&)> listener);
@@ -65,7 +74,10 @@ public:
 
 private:
     void finishOutermost(bool commit);
+    void logGrew(int pages);
 
+    LogLimits limits_;
+    int logPages_ = 0;
     sqlite3* db_ = nullptr;
     std::unique_ptr<WalCheckpointer> checkpointer_;
     void evictIdle();

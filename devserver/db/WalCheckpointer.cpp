@@ -12,6 +12,9 @@ WalCheckpointer::WalCheckpointer(const std::filesystem::path& file)
         return; // the writer's own fallback copies the log instead
     }
     sqlite3_busy_timeout(db_, 5000);
+    // A connection that has read nothing yet does not know the file keeps a
+    // log, and its checkpoints do nothing at all.
+    sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -43,7 +46,9 @@ void WalCheckpointer::run()
         if (stopping_) return;
         wanted_ = false;
         lock.unlock();
-        const int status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int logPages = 0, copiedPages = 0;
+        const int status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
+        if (status == SQLITE_OK && logPages > 0 && copiedPages == logPages) caughtUp_ = true;
         if (status != SQLITE_OK && status != SQLITE_BUSY) Log::line("devserver", std::string("cannot copy the write-ahead log: ") + sqlite3_errmsg(db_));
         lock.lock();
     }

@@ -2,6 +2,10 @@
 #include "db/Database.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <thread>
 
 TEST(DatabaseTest, TheStatementCacheStaysBoundedAndNeverDropsALentStatement)
 {
@@ -18,4 +22,27 @@ TEST(DatabaseTest, TheStatementCacheStaysBoundedAndNeverDropsALentStatement)
     EXPECT_LE(db.cachedStatements(), Database::kCachedStatements);
     ASSERT_TRUE(held.step()) << "the statement lent out before the churn still works";
     EXPECT_EQ(held.integer(0), 7);
+}
+
+TEST(DatabaseTest, TheLogStartsAfreshWhileWritesKeepComing)
+{
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    // The writer never copies a whole log here: only the checkpointer, and
+    // the writer's copy of the last pages once it has caught up, start the
+    // log afresh.
+    Database db(folder / "db.sqlite3", Database::LogLimits{50, std::numeric_limits<int>::max()});
+    db.exec("CREATE TABLE t (v TEXT)");
+    int largest = 0;
+    bool restarted = false;
+    for (int i = 0; i < 10000 && !restarted; ++i) {
+        Database::Transaction write(db);
+        db.prepare("INSERT INTO t VALUES (?)").bind(1, std::string(100, 'x')).run();
+        write.commit();
+        restarted = db.logPages() < largest;
+        largest = std::max(largest, db.logPages());
+        // A checkpointer starved of a core still gets its turn, at a bounded log size.
+        if (largest > 2000) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(restarted) << "the log grew to " << largest << " pages";
 }
