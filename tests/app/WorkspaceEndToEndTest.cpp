@@ -13,17 +13,14 @@ using namespace ProgramRig;
 namespace {
 
 // The windows the program started from the desktop entries below: each
-// notes its process in a file, stays until it is ended, and is ended with
-// the test.
+// notes its process in a file and stays until it is ended, which the test
+// does as it ends (they are the program's children, not the test's).
 class LaunchedWindows {
 public:
     explicit LaunchedWindows(std::filesystem::path file) : file_(std::move(file)) {}
     ~LaunchedWindows()
     {
-        for (const pid_t pid : pids()) {
-            ::kill(pid, SIGTERM);
-            waitpid(pid, nullptr, WNOHANG);
-        }
+        for (const pid_t pid : pids()) ::kill(pid, SIGTERM);
     }
     LaunchedWindows(const LaunchedWindows&) = delete;
     LaunchedWindows& operator=(const LaunchedWindows&) = delete;
