@@ -32,6 +32,7 @@
 #include "workspace/launch/WorkspaceLaunchCoordinator.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 #include "workspace/launch/WorkspaceSystem.h"
+#include "workspace/launch/WorkspaceTrace.h"
 #include "workspace/launch/WorkspaceTruth.h"
 #include "workspace/launch/WorkspaceWaitOverlay.h"
 #include "workspace/model/DynamicWorkspaceController.h"
@@ -210,7 +211,11 @@ void AppDelegate::wireHiddenAppLedger()
 
     wireWorkspaceRoads();
 
-    if (auto offer = workspaceRecoveryOffer(std::nullopt)) panelModel_.setWorkspaceRecovery(std::move(offer));
+    if (auto offer = workspaceRecoveryOffer(std::nullopt)) {
+        trace_->log("workspace", "put-back offered at launch: {} hidden app(s), {} window(s) to close", static_cast<int>(offer->hidden.size()),
+            offer->ownedWindows);
+        panelModel_.setWorkspaceRecovery(std::move(offer));
+    }
     foldDuplicateWorkspacesOnce();
     if (const int repaired = workspaceStore_->repairSiteKeys(); repaired > 0)
         Log::line("workspace", "repaired " + std::to_string(repaired) + " site: subject key(s)");

@@ -1,165 +1,27 @@
-#include "DevServerClient.h"
-#include "DevServerHarness.h"
+#include "ProgramRig.h"
 #include "StoredActivityQueue.h"
-#include "TempFolder.h"
 #include "TestStatusNotifierWatcher.h"
 #include "TestWindow.h"
-#include "platform/AppFolders.h"
-#include "platform/AtomicFile.h"
-#include "platform/LiveClock.h"
-#include "store/LiveKeychain.h"
-#include "store/SessionStore.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
-extern char** environ;
+using namespace ProgramRig;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Safety limits, in seconds, for things the program does on its own time. A
-// sanitized build on a loaded machine takes seconds just to start or exit,
-// so these are generous; a passing wait returns as soon as it sees the event.
-constexpr double kEventLimit = 45;
-constexpr double kExitLimit = 30;
-
-// Waits in real time while the test's event loop (and so its client of the
-// local backend) keeps running.
-void pause(double seconds)
-{
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < until) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-bool within(double seconds, const std::function<bool()>& done)
-{
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < until) {
-        if (done()) return true;
-        pause(0.1);
-    }
-    return done();
-}
-
-// The program as a user starts it, in a home of its own, with its log in a
-// file. Killed if still running when the test ends.
-class Program {
-public:
-    Program(const std::vector<std::string>& environment, std::filesystem::path log, std::vector<std::string> arguments = {}) : log_(std::move(log))
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        for (const auto& setting : environment) {
-            const auto key = setting.substr(0, setting.find('=') + 1);
-            std::erase_if(env, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
-            env.push_back(setting);
-        }
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = ZELKOR_PROGRAM;
-        std::vector<char*> argv{program.data()};
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
-    std::string log() const { return AtomicFile::read(log_).value_or(""); }
-    bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
-
-    // Its exit status, once it ended within `seconds`.
-    std::optional<int> waitForExit(double seconds)
-    {
-        std::optional<int> status;
-        within(seconds, [&] {
-            int raw = 0;
-            if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
-            pid_ = -1;
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            return true;
-        });
-        return status;
-    }
-    std::optional<int> terminate(double seconds)
-    {
-        kill(pid_, SIGTERM);
-        return waitForExit(seconds);
-    }
-
-private:
-    std::filesystem::path log_;
-    pid_t pid_ = -1;
-};
-
-// One user of the local backend, signed in on this desktop: the session
-// saved in the keyring as the program keeps it, its access token 100 s
-// from expiry, so the program refreshes it at launch.
-class EndToEndTest : public ::testing::Test {
+// Signed in, with the entries the test windows are named by, as the
+// desktop would have them.
+class EndToEndTest : public SignedInHome {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "needs scripts/test-session";
-        // The entries the test windows are named by, as the desktop would have them.
-        std::filesystem::create_directories(home / "data/applications");
-        ASSERT_TRUE(AtomicFile::write(home / "data/applications/slack.desktop", "[Desktop Entry]\nType=Application\nName=Slack\nStartupWMClass=Slack\nExec=slack\n"));
+        SignedInHome::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(AtomicFile::write(home / "data/applications/slack.desktop",
+            "[Desktop Entry]\nType=Application\nName=Slack\nStartupWMClass=Slack\nExec=slack\n"));
         ASSERT_TRUE(AtomicFile::write(home / "data/applications/org.example.Notes.desktop",
             "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=ExampleNotes\nExec=notes\n"));
-        user = client.signIn("e2e@example.com");
-        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        ASSERT_TRUE(store.saveSession(AuthSession{user.accessToken, user.refreshToken, now + 100, user.id, user.email}));
     }
-    void TearDown() override { store.clearSession(); }
-
-    std::vector<std::string> environment() const
-    {
-        return {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home / "data").string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-            "QT_QPA_PLATFORM=xcb", "ZELKOR_BACKEND_URL=" + server.url(), "ZELKOR_PUBLISHABLE_KEY=" + server.publishableKey()};
-    }
-    std::unique_ptr<Program> launch(const std::string& logName = "zelkor.log", std::vector<std::string> arguments = {})
-    {
-        auto program = std::make_unique<Program>(environment(), home / logName, std::move(arguments));
-        EXPECT_TRUE(program->started());
-        EXPECT_TRUE(within(kEventLimit, [&] { return program->logged("main window shown"); })) << program->log();
-        return program;
-    }
-    Json rows(const std::string& pathAndQuery) { return DevServerClient::json(client.get(user, pathAndQuery)); }
-
-    TempFolder home;
-    DevServerHarness server;
-    DevServerClient client{server};
-    DevServerClient::User user;
-    LiveClock clock;
-    LiveKeychain keychain;
-    SessionStore store{"auth-session", home / "data/QELDesktop", keychain, clock};
 };
 
 } // namespace
@@ -229,30 +91,6 @@ TEST_F(EndToEndTest, ASecondLaunchActivatesTheFirstAndLeaves)
     EXPECT_EQ(first->terminate(kExitLimit), 0) << first->log();
 }
 
-namespace {
-
-// Runs a command of the test session (xdotool) and waits for it.
-bool run(std::vector<std::string> command)
-{
-    std::vector<char*> argv;
-    for (auto& part : command) argv.push_back(part.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-} // namespace
-
 TEST_F(EndToEndTest, TwoControlTapsSummonAndTheUpdateRowNamesTheBackendsVersion)
 {
     auto program = launch("zelkor.log", {"--pretend-version", "0.0.1"});
@@ -266,50 +104,6 @@ TEST_F(EndToEndTest, TwoControlTapsSummonAndTheUpdateRowNamesTheBackendsVersion)
     EXPECT_TRUE(within(kEventLimit, [&] { return count(program->log(), "[zelkor] summoned") == 1; })) << program->log();
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
-
-namespace {
-
-// A command's standard output (empty when it failed to start).
-std::string output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-// The quoted text after the first `marker` in dbus-send's printout.
-std::string quotedAfter(const std::string& printout, const std::string& marker)
-{
-    const auto at = printout.find(marker);
-    if (at == std::string::npos) return "";
-    const auto open = printout.find('"', at + marker.size());
-    const auto close = open == std::string::npos ? open : printout.find('"', open + 1);
-    return close == std::string::npos ? "" : printout.substr(open + 1, close - open - 1);
-}
-
-// A tray item as a desktop panel reads it over D-Bus.
-struct TrayItem {
-    std::string service;
-
-    std::string property(const std::string& name) const
-    {
-        return output("dbus-send --session --print-reply --dest=" + service +
-                      " /StatusNotifierItem org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:" + name + " 2>&1");
-    }
-    std::string menu() const
-    {
-        const std::string path = quotedAfter(property("Menu"), "object path");
-        if (path.empty()) return "";
-        return output("dbus-send --session --print-reply --dest=" + service + " " + path +
-                      " com.canonical.dbusmenu.GetLayout int32:0 int32:-1 array:string:label 2>&1");
-    }
-};
-
-} // namespace
 
 TEST_F(EndToEndTest, TheTrayItemsToolTipAndMenuFollowASessionStartedOnThePhoneWithItsClock)
 {

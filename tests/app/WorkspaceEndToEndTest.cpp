@@ -1,0 +1,150 @@
+#include "ProgramRig.h"
+#include "TestStatusNotifierWatcher.h"
+#include "TestWindow.h"
+#include "workspace/launch/WorkspaceFingerprint.h"
+#include "workspace/launch/WorkspaceLaunchRecipe.h"
+#include "workspace/launch/WorkspaceRecipeStore.h"
+
+#include <QDBusConnection>
+#include <sstream>
+
+using namespace ProgramRig;
+
+namespace {
+
+// The windows the program started from the desktop entries below: each
+// notes its process in a file and stays until it is ended, which the test
+// does as it ends (they are the program's children, not the test's).
+class LaunchedWindows {
+public:
+    explicit LaunchedWindows(std::filesystem::path file) : file_(std::move(file)) {}
+    ~LaunchedWindows()
+    {
+        for (const pid_t pid : pids()) ::kill(pid, SIGTERM);
+    }
+    LaunchedWindows(const LaunchedWindows&) = delete;
+    LaunchedWindows& operator=(const LaunchedWindows&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+    std::vector<pid_t> pids() const
+    {
+        std::vector<pid_t> out;
+        std::istringstream lines(AtomicFile::read(file_).value_or(""));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("pid ", 0) == 0) out.push_back(static_cast<pid_t>(std::stol(line.substr(4))));
+        return out;
+    }
+
+private:
+    std::filesystem::path file_;
+};
+
+// The mapped windows whose WM_CLASS class is `wmClass`, one id a line.
+std::string shownOfClass(const std::string& wmClass)
+{
+    return output("xdotool search --onlyvisible --class '^" + wmClass + "$' 2>/dev/null");
+}
+
+bool iconic(std::uint32_t window) { return output("xprop -id " + std::to_string(window) + " WM_STATE 2>&1").find("Iconic") != std::string::npos; }
+
+// A commitment whose workspace opens Notes and Slack, and three desktop
+// entries: Notes and Slack start a test window of that class, and Spotify
+// names the window the test keeps running beside them.
+class WorkspaceEndToEndTest : public SignedInHome {
+protected:
+    void SetUp() override
+    {
+        SignedInHome::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const std::string window = ZELKOR_TEST_WINDOW;
+        const auto entry = [&](const std::string& file, const std::string& name, const std::string& wmClass, const std::string& exec) {
+            ASSERT_TRUE(AtomicFile::write(home / "data/applications" / file,
+                "[Desktop Entry]\nType=Application\nName=" + name + "\nStartupWMClass=" + wmClass + "\nExec=" + exec + "\n"));
+        };
+        entry("org.example.Notes.desktop", "Notes", "ExampleNotes", window + " notes ExampleNotes Notes");
+        entry("slack.desktop", "Slack", "Slack", window + " slack Slack Slack");
+        entry("spotify.desktop", "Spotify", "Spotify", "spotify");
+        extraEnvironment = {"ZELKOR_TEST_WINDOW_ARGV=" + launched.file().string()};
+        commitment = client.seedCommitment(user, Json{{"outcomeStatement", "Ship the report"}, {"expectedApps", {"Notes", "Slack"}}})["id"];
+        ASSERT_FALSE(commitment.empty());
+    }
+
+    // The user chose focus for this commitment's workspace at an earlier
+    // start and asked the program to remember it.
+    void rememberFocus()
+    {
+        auto recipe = WorkspaceLaunchRecipe::empty(commitment, clock.now());
+        recipe.preferredMode = WorkspaceMode::focus;
+        recipe.semanticFingerprint = WorkspaceFingerprint::of({"Notes", "Slack"}, {});
+        ASSERT_TRUE(recipes.save(recipe));
+    }
+
+    // Ended and its outcome recorded, as the phone's debrief sends them.
+    void finishOnThePhone(const std::string& sessionId)
+    {
+        const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        const auto event = [&](int seq, Json body) {
+            const std::string type = body["type"];
+            body["at"] = at;
+            return Json{{"id", "sev_phone_" + std::to_string(seq) + "-" + type}, {"seq", seq}, {"device", "phone"}, {"at", at}, {"event", body}};
+        };
+        const auto response = client.brain(user, "apply_events",
+            Json{{"sessionId", sessionId}, {"events", {event(1, {{"type", "end_session"}}), event(2, {{"type", "complete"}, {"outcome", "done"}})}}});
+        ASSERT_EQ(response.status, 200) << response.body;
+    }
+
+    std::string commitment;
+    LaunchedWindows launched{home / "launched"};
+    WorkspaceRecipeStore recipes{home / "data/QELDesktop", clock};
+};
+
+} // namespace
+
+TEST_F(WorkspaceEndToEndTest, AStartInTheRememberedFocusOpensTwoAppsHidesTheThirdAndAKilledRunLeavesTheOfferToTheNextLaunch)
+{
+    TestStatusNotifierWatcher watcher(QDBusConnection::sessionBus());
+    ASSERT_TRUE(watcher.claimed()) << "another tray watcher owns the name";
+    TestWindow music("spotify", "Spotify", "Liked songs");
+    ASSERT_TRUE(music.ok());
+    ASSERT_TRUE(within(30, [&] { return !shownOfClass("Spotify").empty(); }));
+    rememberFocus();
+
+    auto program = launch();
+    ASSERT_TRUE(within(30, [&] { return !watcher.items().isEmpty(); })) << "the item never registered\n" << program->log();
+    const TrayItem item{watcher.items().first().toStdString()};
+    const std::string start = "Start \u201cShip the report";
+    ASSERT_TRUE(within(30, [&] { return item.entry(start).has_value(); })) << item.menu() << program->log();
+    ASSERT_TRUE(item.clickUntil(start, [&] { return program->logged("[wait] shown preparing"); }, 60)) << program->log();
+
+    // The workspace opens from its entries, the rest is put away while the
+    // overlay is up, and the overlay comes down.
+    EXPECT_TRUE(within(30, [&] { return launched.pids().size() == 2; })) << program->log();
+    EXPECT_TRUE(within(30, [&] { return !shownOfClass("ExampleNotes").empty() && !shownOfClass("Slack").empty(); })) << program->log();
+    EXPECT_TRUE(within(30, [&] { return iconic(music.window()); })) << program->log();
+    ASSERT_TRUE(within(30, [&] { return program->logged("[workspace] prepare opened="); })) << program->log();
+    EXPECT_TRUE(within(30, [&] { return program->logged("[wait] hidden after"); })) << program->log();
+    const std::string log = program->log();
+    const auto overlay = log.find("[wait] shown preparing on 1 screen(s), visible=1");
+    const auto prepared = log.find("[workspace] prepare opened=2 failed=0 hidden=1");
+    ASSERT_NE(overlay, std::string::npos) << log;
+    ASSERT_NE(prepared, std::string::npos) << log;
+    EXPECT_LT(overlay, prepared) << "the overlay was up before anything was put away";
+    const auto sessions = rows("/rest/v1/sessions?select=id&commitment_id=eq." + commitment);
+    ASSERT_EQ(sessions.size(), 1u) << sessions.dump();
+    const std::string sessionId = sessions[0]["id"];
+    const auto record = recipes.loadActive();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->sessionId, std::optional(sessionId));
+    ASSERT_EQ(record->hiddenApps.size(), 1u);
+    EXPECT_EQ(record->hiddenApps[0].displayName, "Spotify");
+
+    // Killed mid-session, and the session finished on the phone meanwhile:
+    // nothing is put back until the user says so, and the next launch
+    // holds the offer.
+    program->kill();
+    finishOnThePhone(sessionId);
+    auto again = launch("again.log");
+    EXPECT_TRUE(within(30, [&] { return again->logged("[workspace] put-back offered at launch: 1 hidden app(s)"); })) << again->log();
+    EXPECT_TRUE(iconic(music.window()));
+    EXPECT_EQ(again->terminate(10), 0) << again->log();
+}
