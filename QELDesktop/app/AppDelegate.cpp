@@ -573,7 +573,10 @@ void AppDelegate::wireSensing()
 void AppDelegate::wireSessions()
 {
     sessionReader_->tokenProvider = tokenProvider();
-    sessionReader_->onUpdate = weakly([](AppDelegate& self) { self.hub_->run(); });
+    sessionReader_->onUpdate = weakly([](AppDelegate& self) {
+        self.hub_->run();
+        if (self.recoveryAwaitsReader_ && self.sessionReader_->hasRead()) self.offerWorkspaceRecoveryAtLaunch();
+    });
     sessionController_->tokenProvider = tokenProvider();
     sessionController_->onWillAuthor = weakly([](AppDelegate& self, const std::string& sessionId, const std::string& state) {
         self.sessionReader_->applyOptimistic(sessionId, state);

@@ -296,6 +296,7 @@ private:
     void wireWorkspaceRoads();
     void fillWorkspaceSlots();
     void foldDuplicateWorkspacesOnce();
+    void offerWorkspaceRecoveryAtLaunch();
     static std::optional<WorkspaceSubject> workspaceSubjectOf(const std::string& text, bool isSite);
     StartPreflight startPreflight(const WorkspacePreflight& preflight) const;
     const WorkspaceStart* workspaceStartFor(const std::string& commitmentId) const;
@@ -487,6 +488,7 @@ private:
     SummonGesture hotkeyGesture_ = SummonGesture::control;
     std::optional<std::string> statusSessionId_; // the live session last written to the log
     bool launched_ = false;
+    bool recoveryAwaitsReader_ = false; // the launch's put-back offer waits for the first session read
     bool terminated_ = false;
 
     Subscription willSleep_, didWake_, locked_, unlocked_;

@@ -211,14 +211,24 @@ void AppDelegate::wireHiddenAppLedger()
 
     wireWorkspaceRoads();
 
+    offerWorkspaceRecoveryAtLaunch();
+    foldDuplicateWorkspacesOnce();
+    if (const int repaired = workspaceStore_->repairSiteKeys(); repaired > 0)
+        Log::line("workspace", "repaired " + std::to_string(repaired) + " site: subject key(s)");
+}
+
+// A workspace still in use by the running session is never offered back.
+// Until the session reader's first answer that cannot be told (its view is
+// empty before it), so a signed-in launch waits for that answer.
+void AppDelegate::offerWorkspaceRecoveryAtLaunch()
+{
+    recoveryAwaitsReader_ = signedIn() && !sessionReader_->hasRead();
+    if (recoveryAwaitsReader_) return;
     if (auto offer = workspaceRecoveryOffer(std::nullopt)) {
         trace_->log("workspace", "put-back offered at launch: {} hidden app(s), {} window(s) to close", static_cast<int>(offer->hidden.size()),
             offer->ownedWindows);
         panelModel_.setWorkspaceRecovery(std::move(offer));
     }
-    foldDuplicateWorkspacesOnce();
-    if (const int repaired = workspaceStore_->repairSiteKeys(); repaired > 0)
-        Log::line("workspace", "repaired " + std::to_string(repaired) + " site: subject key(s)");
 }
 
 void AppDelegate::foldDuplicateWorkspacesOnce()

@@ -34,6 +34,7 @@ void SessionReader::stop()
 {
     pollTimer_.cancel();
     view_ = SessionView{};
+    hasRead_ = false;
     pendingActive_.reset();
     preOptimistic_.reset();
     firstSession_ = FirstSession::Read::unknown;
@@ -146,6 +147,7 @@ void SessionReader::publish(const std::shared_ptr<Read>& read, SessionView view)
     if (!current(*read)) return;
     applyPendingOverlay(view);
     view_ = std::move(view);
+    hasRead_ = true;
     if (onUpdate) onUpdate();
 }
 

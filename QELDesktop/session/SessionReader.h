@@ -49,6 +49,9 @@ public:
     std::function<void()> onUpdate; // the session-change hub
 
     const SessionView& view() const { return view_; }
+    // Whether a read has answered since start(): before that an empty view
+    // says nothing about a session running on the server.
+    bool hasRead() const { return hasRead_; }
     FirstSession::Read firstSession() const { return firstSession_; }
 
     // stop(), then (with a token provider) one read at once and the poll.
@@ -103,6 +106,7 @@ private:
     SessionView view_;
     TimerHandle pollTimer_;
     std::vector<TimerHandle> rereads_;
+    bool hasRead_ = false;
     std::optional<SessionView::Active> pendingActive_;
     std::optional<SessionView::Active> preOptimistic_;
     FirstSession::Read firstSession_ = FirstSession::Read::unknown;

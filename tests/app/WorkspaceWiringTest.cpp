@@ -4,6 +4,7 @@
 #include "coach/AssistantPanel.h"
 #include "drift/DriftMonitor.h"
 #include "session/FinishRoad.h"
+#include "session/SessionReader.h"
 #include "workspace/launch/WorkspaceLaunchCoordinator.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 #include "workspace/launch/WorkspaceWaitOverlay.h"
@@ -238,6 +239,31 @@ TEST_F(WorkspaceWiringTest, ALeftoverWorkspaceIsOfferedAtLaunchAndTheFoldRunsOnc
     ASSERT_TRUE(delegate->panelModel().workspaceRecovery());
     EXPECT_EQ(delegate->panelModel().workspaceRecovery()->hidden, std::vector<std::string>{"Chat"});
     EXPECT_EQ(delegate->panelModel().workspaceRecovery()->planned, (std::vector<std::string>{"editor", "notes"}));
+}
+
+TEST_F(WorkspaceWiringTest, AtLaunchTheWorkspaceOfASessionStillRunningIsNotOfferedBack)
+{
+    launch();
+    commitment(workspaceCommitment());
+    coachStart(CoachLaunchChoice::focus);
+    delegate.reset();
+    queue.runUntilIdle();
+
+    // The session reader's first answer comes after the workspace wiring.
+    liveSession();
+    make();
+    delegate->applicationDidFinishLaunching();
+    EXPECT_FALSE(delegate->panelModel().workspaceRecovery()) << "nothing is known of the session yet";
+    queue.runUntilIdle();
+    ASSERT_TRUE(delegate->sessionReader().view().active);
+    EXPECT_FALSE(delegate->panelModel().workspaceRecovery()) << "the workspace belongs to the running session";
+
+    // Ended elsewhere meanwhile: the next launch offers it once the reader answers.
+    delegate.reset();
+    queue.runUntilIdle();
+    backend.answer(Call::currentSession, 200, "[]");
+    launch();
+    EXPECT_TRUE(delegate->panelModel().workspaceRecovery());
 }
 
 TEST_F(WorkspaceWiringTest, AnAdditionSurvivesAnEnforcementHideOnDiskToo)
