@@ -576,6 +576,10 @@ TEST_F(AppDelegateTest, TheCalendarEdgeKeepsOneDateAndARefusalClearsBoth)
     EXPECT_EQ(status.clearUntil, at(14h));
     EXPECT_FALSE(status.busyUntil);
 
+    calendar.spans = {{at(13h), at(15h)}};
+    calendar.change(); // a new reading of the files, between ticks
+    EXPECT_EQ(delegate->makeStatus().clearUntil, at(13h));
+
     calendar.status = CalendarAuthorization::denied;
     queue.advanceBy(60s);
     status = delegate->makeStatus();
