@@ -123,7 +123,8 @@ int main(int argc, char** argv)
     LiveWordEmbedding words(LiveWordEmbedding::findTable().value_or(std::filesystem::path()));
     LiveSerialQueue tabRequests("com.halvek.qel.desktop.tabs"); // the debugging endpoint's requests
     LiveBrowserTabReader tabReader(apps, defaults, queue, tabRequests, &accessibility);
-    LiveCalendarSource calendar(defaults, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
+    LiveSerialQueue calendarFiles("com.halvek.qel.desktop.calendar"); // parsing a calendar never holds up a checkpoint
+    LiveCalendarSource calendar(defaults, clock, queue, calendarFiles, LiveCalendarSource::standardFolders(env), [] { return date::current_zone(); });
     LiveDisplayOptions display;
     // Reminders wait in a file beside the store; none shows over our own window.
     LiveNotificationCenter notifications(queue, clock, power, QDBusConnection::sessionBus(),

@@ -440,7 +440,7 @@ void AppDelegate::applicationDidFinishLaunching()
     account_->writeTimezoneIfChanged();
     dailyLoop_.refreshDailyLoop(true, false);
     lastAXTrusted_ = seams_.trust.isTrusted();
-    health_ = std::make_unique<ActivityHealth>(seams_.trust, *inputClocks_, seams_.clock,
+    health_ = std::make_unique<ActivityHealth>(seams_.trust, *inputClocks_, seams_.clock, seams_.queue,
         ActivityHealth::Hooks{
             .signedIn = weakly([](AppDelegate& self) { return self.signedIn(); }),
             .reportMilestone = [weak = std::weak_ptr<UploadFlush>(flush_)](const std::string& name, const nlohmann::json& props) {
@@ -475,6 +475,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step("secondPass");
     dailyLoop_.sweepDayBoundary();
+    // The calendars are read off the main thread: each new reading that
+    // differs (the first comes just after launch) sets the edge again.
+    calendarChanged_ = seams_.calendar.onChanged(weakly([](AppDelegate& self) { self.refreshCalendarEdge(); }));
     refreshCalendarEdge();
     onboarding_.refreshCalibration(false);
     account_->primeAccountPrefs();

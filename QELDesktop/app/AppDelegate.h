@@ -492,6 +492,7 @@ private:
     bool terminated_ = false;
 
     Subscription willSleep_, didWake_, locked_, unlocked_;
+    Subscription calendarChanged_;
     TimerHandle flushTimer_; // a member: dies with the delegate, so its work may capture `this`
     TimerHandle barTick_;    // likewise
     std::optional<Seconds> barTickInterval_;

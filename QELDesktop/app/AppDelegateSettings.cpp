@@ -79,7 +79,7 @@ void AppDelegate::enableWindowTitles()
     // The answers may come after the delegate is gone: they use only the
     // seams, which outlive it.
     AlertPresenter& alerts = seams_.alerts;
-    WindowTitlesPrompt::enableWindowTitles(*seams_.accessibility,
+    WindowTitlesPrompt::enableWindowTitles(*seams_.accessibility, seams_.queue,
         [&alerts](const std::string& title, const std::string& body, std::function<void(bool)> answer) {
             alerts.present(Alert{title, body, {WindowTitlesPrompt::kYes, WindowTitlesPrompt::kNo}},
                 [answer = std::move(answer)](int button) { answer(button == 0); });

@@ -2,7 +2,6 @@
 
 #include "platform/Log.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -60,8 +59,19 @@ void LivePowerEvents::watchName(QDBusConnection bus, const QString& name)
     auto* watcher = new QDBusServiceWatcher(name, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &LivePowerEvents::onOwnerChanged);
     watchers_.push_back(watcher);
-    const auto owner = bus.interface() ? bus.interface()->serviceOwner(name) : QDBusReply<QString>();
-    owners_[name] = owner.isValid() ? owner.value() : QString();
+    // Asked without waiting on the bus. Its answer comes before any reply
+    // or signal of the owner sent after this call (the bus keeps one queue
+    // to us); until then nothing from the name is believed.
+    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                               QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    call << name;
+    auto* asked = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(asked, &QDBusPendingCallWatcher::finished, this, [this, name](QDBusPendingCallWatcher* w) {
+        QDBusPendingReply<QString> reply = *w;
+        w->deleteLater();
+        // An owner change seen meanwhile is the newer word.
+        if (!owners_.count(name)) owners_[name] = reply.isValid() ? reply.value() : QString();
+    });
 }
 
 void LivePowerEvents::onOwnerChanged(const QString& name, const QString&, const QString& newOwner)

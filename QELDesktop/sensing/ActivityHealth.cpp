@@ -14,7 +14,16 @@ constexpr Seconds kRecentWitness = 60s;
 void ActivityHealth::checkAXHealth()
 {
     const bool trusted = trust_.isTrusted();
-    const bool readable = reader_ && reader_->available();
+    if (!reader_) return judgeAXHealth(trusted, false);
+    reader_->queue().async([reader = reader_, &queue = queue_, trusted,
+                            done = lifetime_.guard([this](bool trusted, bool readable) { judgeAXHealth(trusted, readable); })] {
+        const bool readable = reader->available();
+        queue.post([done, trusted, readable]() mutable { done(trusted, readable); });
+    });
+}
+
+void ActivityHealth::judgeAXHealth(bool trusted, bool readable)
+{
     if (trusted == lastTrusted_ && readable == lastReadable_) return;
     if (trusted != lastTrusted_ && hooks_.signedIn && hooks_.signedIn() && hooks_.reportMilestone) {
         hooks_.reportMilestone("mac_permission", {{"which", "accessibility"}, {"granted", trusted}});

@@ -2,6 +2,8 @@
 
 #include "platform/AccessibilityReader.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/MainQueue.h"
+#include "platform/WeakGuard.h"
 #include "sensing/InputClocks.h"
 
 #include <functional>
@@ -31,24 +33,31 @@ public:
 
     // `trustedAtLaunch` is the trust seen while the program finished
     // launching; `reader`, when given, is asked at once whether element
-    // reads are allowed.
-    ActivityHealth(const AccessibilityTrust& trust, const InputClocks& clocks, const Clock& clock, Hooks hooks, bool trustedAtLaunch,
-                   const AccessibilityReader* reader = nullptr)
-        : trust_(trust), reader_(reader), clocks_(clocks), clock_(clock), hooks_(std::move(hooks)), lastTrusted_(trustedAtLaunch),
-          lastReadable_(reader && reader->available())
+    // reads are allowed (a wait on the bus of at most half a second, once,
+    // while the program launches).
+    ActivityHealth(const AccessibilityTrust& trust, const InputClocks& clocks, const Clock& clock, MainQueue& queue, Hooks hooks,
+                   bool trustedAtLaunch, AccessibilityReader* reader = nullptr)
+        : trust_(trust), reader_(reader), clocks_(clocks), clock_(clock), queue_(queue), hooks_(std::move(hooks)),
+          lastTrusted_(trustedAtLaunch), lastReadable_(reader && reader->available())
     {
     }
 
+    // The bus is asked on the reader's queue; the report follows on the
+    // main queue.
     void checkAXHealth();
     void noteCounterHealth();
 
 private:
+    void judgeAXHealth(bool trusted, bool readable);
+
     const AccessibilityTrust& trust_;
-    const AccessibilityReader* reader_;
+    AccessibilityReader* reader_;
     const InputClocks& clocks_;
     const Clock& clock_;
+    MainQueue& queue_;
     Hooks hooks_;
     bool lastTrusted_;
     bool lastReadable_;
     bool counterStaleReported_ = false;
+    LifetimeToken lifetime_; // last: the bus's answer comes back through it
 };

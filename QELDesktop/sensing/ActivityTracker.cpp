@@ -238,29 +238,40 @@ void ActivityTracker::checkpoint()
 
 void ActivityTracker::recoverInFlight()
 {
-    const auto record = s_.store.readInFlight();
-    if (!record) return;
-    s_.files.async(s_.store.inFlightClear());
-    if (!record->recoverable()) return; // how long ago it was written plays no part
-    const double d = secondsBetween(record->start, record->lastSeen);
+    // Read and cleared on the file queue ahead of every checkpoint this
+    // tracker queues there, so none overwrites it unread; the record comes
+    // back on the main queue.
+    s_.files.async([read = s_.store.inFlightRead(), clear = s_.store.inFlightClear(), &queue = s_.queue,
+                    done = lifetime_.guard([this](const SessionStore::InFlight& record) { recovered(record); })] {
+        auto record = read();
+        if (!record) return;
+        clear();
+        queue.post([done, record = std::move(*record)]() mutable { done(record); });
+    });
+}
+
+void ActivityTracker::recovered(const SessionStore::InFlight& record)
+{
+    if (!record.recoverable()) return; // how long ago it was written plays no part
+    const double d = secondsBetween(record.start, record.lastSeen);
     // A checkpoint that does not say whose it was cannot be uploaded for
     // anyone.
-    if (!record->userId) return;
+    if (!record.userId) return;
     QueuedActivity row;
-    row.userId = record->userId;
+    row.userId = record.userId;
     auto& e = row.event;
-    e.ext_id = extId(deviceId_, record->start);
+    e.ext_id = extId(deviceId_, record.start);
     e.device = WireDevice::kDesktop;
-    e.started_at = ISO::fmt(record->start);
-    e.ended_at = ISO::fmt(record->lastSeen);
-    e.app_bundle = record->bundle;
-    e.app_name = record->name;
-    e.window_title = record->title;
-    e.category_hint = record->hint;
-    e.idle_ms = finalIdleMs(record->idle.value_or(0), 0, d);
-    e.doc_title = record->doc;
-    if (record->typingMs) e.typing_ms = finalTypingMs(*record->typingMs, d);
-    e.chars_added = record->chars;
+    e.started_at = ISO::fmt(record.start);
+    e.ended_at = ISO::fmt(record.lastSeen);
+    e.app_bundle = record.bundle;
+    e.app_name = record.name;
+    e.window_title = record.title;
+    e.category_hint = record.hint;
+    e.idle_ms = finalIdleMs(record.idle.value_or(0), 0, d);
+    e.doc_title = record.doc;
+    if (record.typingMs) e.typing_ms = finalTypingMs(*record.typingMs, d);
+    e.chars_added = record.chars;
     if (didFinalize) didFinalize(row);
 }
 

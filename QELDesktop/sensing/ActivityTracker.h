@@ -5,11 +5,13 @@
 #include "platform/MainQueue.h"
 #include "platform/PowerEvents.h"
 #include "platform/RunningApps.h"
+#include "platform/WeakGuard.h"
 #include "sensing/BrowserRoute.h"
 #include "sensing/FocusContextReading.h"
 #include "sensing/InputClocks.h"
 #include "sensing/QueuedActivity.h"
 #include "sensing/TypingCadence.h"
+#include "store/SessionStore.h"
 
 #include <functional>
 #include <map>
@@ -19,7 +21,6 @@
 #include <vector>
 
 class SerialQueue;
-class SessionStore;
 
 // Turns the frontmost application into segments: one stretch of time in one
 // application (in a browser, on one web host) with its idle time, typing
@@ -119,6 +120,7 @@ private:
     void willSleep();
     void didWake();
     void recoverInFlight();
+    void recovered(const SessionStore::InFlight& record);
     void beginSegment(const std::optional<AppInstance>& app, std::optional<double> quietBefore);
     void resetSegmentState();
     void checkpoint();
@@ -149,4 +151,5 @@ private:
     TimerHandle idleTimer_;    // members: destroying the tracker cancels them,
     TimerHandle focusTimer_;   // so their work may capture `this`
     TimerHandle nothingTimer_;
+    LifetimeToken lifetime_; // last: the checkpoint read comes back through it
 };

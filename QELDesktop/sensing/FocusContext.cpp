@@ -68,7 +68,7 @@ FocusContext::FocusContext(AccessibilityReader& reader, const BrowserCatalog& br
 
 bool FocusContext::guarded(std::int32_t pid, const std::optional<std::string>& bundle) const
 {
-    if (!reader_.available() || pid <= 0 || pid == self_.pid) return false;
+    if (pid <= 0 || pid == self_.pid) return false;
     if (!bundle) return true;
     // Subjects whose text is never read: refused whole, title included.
     const auto categories = hooks_.categoriesOf ? hooks_.categoriesOf(*bundle) : std::vector<std::string>();
@@ -94,6 +94,9 @@ std::optional<FocusContext::Reading> FocusContext::read(std::int32_t pid, const 
 std::optional<FocusContext::Reading> FocusContext::readOnQueue(AccessibilityReader& reader, std::int32_t pid, bool isBrowser,
                                                                const std::optional<std::string>& appName)
 {
+    // Asking the bus whether reads are allowed waits on it: here, off the
+    // main thread, inside the caller's bounded wait.
+    if (!reader.available()) return std::nullopt;
     const AXElement app = reader.application(pid);
     if (!app) return std::nullopt;
     const AXElement window = reader.focusedWindow(app);
@@ -137,6 +140,7 @@ bool FocusContext::readableBrowserWindow(AccessibilityReader& reader, const AXEl
 std::optional<std::string> FocusContext::gatherPage(AccessibilityReader& reader, std::int32_t pid, bool isBrowser, bool& windowFound)
 {
     windowFound = false;
+    if (!reader.available()) return std::nullopt;
     const AXElement app = reader.application(pid);
     const AXElement window = app ? reader.focusedWindow(app) : nullptr;
     if (!window || (isBrowser && !readableBrowserWindow(reader, window))) return std::nullopt;

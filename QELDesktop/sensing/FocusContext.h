@@ -82,6 +82,8 @@ public:
     static void append(std::string_view piece, std::string& text);
 
 private:
+    // Whether the subject may be read at all; whether the bus allows reads
+    // is asked on the reader's queue, where the reads run.
     bool guarded(std::int32_t pid, const std::optional<std::string>& bundle) const;
     // On the reader's queue; they touch nothing of this object, which may
     // be gone when a read that outran its wait finishes.

@@ -69,7 +69,7 @@ std::optional<std::string> LiveBrowserTabReader::addressOf(std::string_view text
 
 std::optional<BrowserTab::Tab> LiveBrowserTabReader::readOverAccessibility(std::int32_t pid)
 {
-    if (!accessibility_ || pid <= 0 || !accessibility_->available()) return std::nullopt;
+    if (!accessibility_ || pid <= 0) return std::nullopt;
     if (const auto app = apps_.app(pid); app && app->bundleId && BrowserTab::gecko().count(*app->bundleId)) return std::nullopt;
     const auto windowTitle = apps_.windowTitle(pid);
     if (!windowTitle) return std::nullopt;
@@ -80,6 +80,7 @@ std::optional<BrowserTab::Tab> LiveBrowserTabReader::readOverAccessibility(std::
     auto text = std::make_shared<std::optional<std::string>>();
     AccessibilityReader& reader = *accessibility_;
     const bool done = reader.runAndWait([&reader, text, pid] {
+        if (!reader.available()) return; // asked on the bus, so off the main thread
         const AXElement app = reader.application(pid);
         const AXElement window = app ? reader.focusedWindow(app) : nullptr;
         if (!window) return;

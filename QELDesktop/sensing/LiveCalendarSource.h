@@ -1,47 +1,72 @@
 #pragma once
 
 #include "platform/AppFolders.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
-#include "sensing/CalendarReader.h"
+#include "platform/WeakGuard.h"
+#include "sensing/CalendarFileReader.h"
 #include "sensing/CalendarSource.h"
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Calendar spans from iCalendar files: the desktop's local calendars and
-// any file the user added. Only start, end and duration are read (with
-// the recurrence rules behind them); summaries, places and people never
-// leave the parser. Access means the user agreed in this program; agreed
-// with nothing readable is a denial. Files are parsed again only when they
-// change. Main thread.
+// any file the user added. Access means the user agreed in this program;
+// agreed with nothing readable is a denial. The files are read on `files`
+// (a CalendarFileReader owned by that queue); the main thread answers from
+// the last reading, which covers days around today (or around the last
+// question outside them). Each question asks for a new reading; one asked
+// while another runs waits for it, and any number of them make one more.
+// A reading that differs from the one before tells onChanged(). Main
+// thread.
 class LiveCalendarSource final : public CalendarSource {
 public:
     // The user agreed that the program may read their calendars (Boolean).
     static constexpr const char* kAgreedKey = "ZelkorCalendarAgreed";
     // Further calendar files the user named, one path per line.
     static constexpr const char* kFilesKey = "ZelkorCalendarFiles";
+    // The days read before and after the day asked about.
+    static constexpr int kDaysBefore = 2;
+    static constexpr int kDaysAfter = 6;
 
-    LiveCalendarSource(UserDefaults& defaults, std::vector<std::filesystem::path> folders, std::function<CalendarReader::Zone()> zone);
-    ~LiveCalendarSource() override;
+    LiveCalendarSource(UserDefaults& defaults, const Clock& clock, MainQueue& queue, SerialQueue& files,
+                       std::vector<std::filesystem::path> folders, std::function<CalendarReader::Zone()> zone);
 
     // Evolution's local calendars and vdirsyncer's usual folder.
     static std::vector<std::filesystem::path> standardFolders(const AppFolders::Environment& env);
 
-    CalendarAuthorization authorization() const override;
+    CalendarAuthorization authorization() override;
+    // Answers with the reading that follows the agreement.
     void requestAccess(std::function<void(bool granted)> completion) override;
-    std::vector<CalendarSpan> events(WallTime from, WallTime to) const override;
-
-    struct Parsed;
+    std::vector<CalendarSpan> events(WallTime from, WallTime to) override;
 
 private:
-    std::vector<std::filesystem::path> files() const;
-    const Parsed* parsed(const std::filesystem::path& file) const;
+    using Reading = CalendarFileReader::Reading;
+    using Window = CalendarFileReader::Window;
+
+    bool agreed() const;
+    std::vector<std::filesystem::path> namedFiles() const;
+    // Asks for a new reading; `wanted` moves the window when it lies
+    // outside it.
+    void ask(std::optional<Window> wanted);
+    void startReading();
+    void arrived(Reading reading);
 
     UserDefaults& defaults_;
-    std::vector<std::filesystem::path> folders_;
-    std::function<CalendarReader::Zone()> zone_;
-    mutable std::map<std::filesystem::path, std::unique_ptr<Parsed>> cache_;
+    const Clock& clock_;
+    MainQueue& queue_;
+    SerialQueue& files_;
+    std::shared_ptr<CalendarFileReader> reader_;
+    std::optional<Reading> last_;
+    std::optional<Window> window_; // what the next reading covers
+    bool reading_ = false;
+    bool again_ = false;
+    std::vector<std::function<void(bool)>> waiting_;   // for the next reading to start
+    std::vector<std::function<void(bool)>> answering_; // for the one under way
+    LifetimeToken lifetime_; // last: readings come back through it
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AccessibilityReader.h"
+#include "platform/MainQueue.h"
 
 #include <functional>
 #include <string>
@@ -27,14 +28,23 @@ struct WindowTitlesPrompt {
     // Shows one sentence.
     using Tell = std::function<void(const std::string& sentence)>;
 
-    // Asks unless reads are already allowed. `reader` must outlive the
-    // question.
-    static void enableWindowTitles(AccessibilityReader& reader, const Ask& ask, Tell tell)
+    // Asks unless reads are already allowed. Both questions to the bus wait
+    // on it (switching it on may start it first), so they run on the
+    // reader's queue; asking and telling happen on `main`. `reader` and
+    // `main` must outlive the question.
+    static void enableWindowTitles(AccessibilityReader& reader, MainQueue& main, Ask ask, Tell tell)
     {
-        if (reader.available()) return; // nothing to ask for
-        ask(kTitle, kBody, [&reader, tell = std::move(tell)](bool yes) {
-            if (!yes) return; // a no leaves the bus as it was
-            tell(reader.enable() ? kRestart : kFailed);
+        reader.queue().async([&reader, &main, ask = std::move(ask), tell = std::move(tell)] {
+            if (reader.available()) return; // nothing to ask for
+            main.post([&reader, &main, ask, tell] {
+                ask(kTitle, kBody, [&reader, &main, tell](bool yes) {
+                    if (!yes) return; // a no leaves the bus as it was
+                    reader.queue().async([&reader, &main, tell] {
+                        const bool on = reader.enable();
+                        main.post([tell, on] { tell(on ? kRestart : kFailed); });
+                    });
+                });
+            });
         });
     }
 };

@@ -296,8 +296,9 @@ public:
     void writeInFlight(const InFlight& record);
     std::optional<InFlight> readInFlight() const;
     void clearInFlight();
-    // The same writes as work for a serial queue: they hold the file's path,
-    // never the store, so they may run after it is gone.
+    // The same read and writes as work for a serial queue: they hold the
+    // file's path, never the store, so they may run after it is gone.
+    std::function<std::optional<InFlight>()> inFlightRead() const;
     std::function<void()> inFlightWrite(const InFlight& record) const;
     std::function<void()> inFlightClear() const;
     void writeDriftStats(const std::string& day, std::int64_t count);

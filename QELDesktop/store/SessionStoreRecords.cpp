@@ -134,12 +134,18 @@ void SessionStore::writeInFlight(const InFlight& record)
 
 std::optional<SessionStore::InFlight> SessionStore::readInFlight() const
 {
-    return load<InFlight>(kInFlightFile);
+    return inFlightRead()();
 }
 
 void SessionStore::clearInFlight()
 {
     inFlightClear()();
+}
+
+std::function<std::optional<SessionStore::InFlight>()> SessionStore::inFlightRead() const
+{
+    if (dir_.empty()) return [] { return std::optional<InFlight>(); };
+    return [file = file(kInFlightFile)] { return RecordFile::read<InFlight>(file); };
 }
 
 std::function<void()> SessionStore::inFlightWrite(const InFlight& record) const

@@ -576,6 +576,10 @@ TEST_F(AppDelegateTest, TheCalendarEdgeKeepsOneDateAndARefusalClearsBoth)
     EXPECT_EQ(status.clearUntil, at(14h));
     EXPECT_FALSE(status.busyUntil);
 
+    calendar.spans = {{at(13h), at(15h)}};
+    calendar.change(); // a new reading of the files, between ticks
+    EXPECT_EQ(delegate->makeStatus().clearUntil, at(13h));
+
     calendar.status = CalendarAuthorization::denied;
     queue.advanceBy(60s);
     status = delegate->makeStatus();
@@ -723,18 +727,22 @@ TEST_F(AppDelegateTest, AskingForAccessibilitySwitchesTheBusOnOnlyOnTheUsersYes)
 
     alerts.script = {1}; // "Not Now"
     delegate->panelModel().onboarding.requestAccessibility();
+    queue.runUntilIdle(); // the bus is asked off the main thread
     EXPECT_FALSE(reader.available());
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, WindowTitlesPrompt::kTitle);
 
     delegate->panelModel().onboarding.requestAccessibility(); // answered later, as a user would
+    queue.runUntilIdle();
     EXPECT_FALSE(reader.available()) << "nothing before the answer";
     ASSERT_TRUE(alerts.answer(0));
+    queue.runUntilIdle();
     EXPECT_TRUE(reader.available());
     ASSERT_EQ(alerts.shown.size(), 3u);
     EXPECT_EQ(alerts.shown[2].message, WindowTitlesPrompt::kRestart);
 
     delegate->panelModel().onboarding.requestAccessibility(); // already on: nothing asked
+    queue.runUntilIdle();
     EXPECT_EQ(alerts.shown.size(), 3u);
 }
 

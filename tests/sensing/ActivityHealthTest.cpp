@@ -20,43 +20,50 @@ protected:
     bool signedIn = true;
     bool deliverable = true;
     std::vector<std::string> log;
-    ActivityHealth health{trust, clocks, queue.clock(),
+    ActivityHealth health{trust, clocks, queue.clock(), queue,
                           {[this] { return signedIn; },
                            [this](const std::string& name, const nlohmann::json& props) { log.push_back(name + " " + props.dump()); },
                            [this] { return deliverable; },
                            [this](const std::string& id, const std::string&, const std::string&) { log.push_back("notify " + id); },
                            [this] { log.push_back("icon"); }},
                           true, &reader};
+
+    // The bus is asked off the main thread; its answer is judged there.
+    void check()
+    {
+        health.checkAXHealth();
+        queue.runUntilIdle();
+    }
 };
 
 TEST_F(ActivityHealthTest, OnlyAChangeOfTrustReportsAndOnlyALossNotifies)
 {
-    health.checkAXHealth();
+    check();
     EXPECT_TRUE(log.empty());
     trust.trusted = false;
-    health.checkAXHealth();
-    health.checkAXHealth();
+    check();
+    check();
     EXPECT_EQ(log, (std::vector<std::string>{R"(mac_permission {"granted":false,"which":"accessibility"})", "notify ax-degraded", "icon"}));
     log.clear();
     trust.trusted = true;
     signedIn = false;
-    health.checkAXHealth();
+    check();
     EXPECT_EQ(log, std::vector<std::string>{"icon"}); // nothing recorded while signed out
 }
 
 TEST_F(ActivityHealthTest, LosingTheAccessibilityBusNotifiesToo)
 {
     reader.enabled = false;
-    health.checkAXHealth();
+    check();
     EXPECT_EQ(log, (std::vector<std::string>{"notify ax-degraded", "icon"})); // window trust unchanged: no permission event
     log.clear();
     reader.enabled = true;
-    health.checkAXHealth();
+    check();
     EXPECT_EQ(log, std::vector<std::string>{"icon"});
     log.clear();
     reader.enabled = false;
     trust.trusted = false;
-    health.checkAXHealth(); // both at once: one notice
+    check(); // both at once: one notice
     EXPECT_EQ(log, (std::vector<std::string>{R"(mac_permission {"granted":false,"which":"accessibility"})", "notify ax-degraded", "icon"}));
 }
 
@@ -81,7 +88,7 @@ TEST_F(ActivityHealthTest, AStaleCounterIsReportedOncePerRun)
         if (c.witnessedAgo) fresh->record(InputKind::keyDown, queue.now() - std::chrono::duration_cast<WallTime::duration>(Seconds(*c.witnessedAgo)));
         InputClocks caseClocks(queue.clock(), input, *fresh);
         std::vector<std::string> reported;
-        ActivityHealth caseHealth(trust, caseClocks, queue.clock(),
+        ActivityHealth caseHealth(trust, caseClocks, queue.clock(), queue,
                                   {[] { return true; }, [&](const std::string& name, const nlohmann::json& props) { reported.push_back(name + " " + props.dump()); },
                                    nullptr, nullptr, nullptr},
                                   true);

@@ -240,6 +240,7 @@ TEST_F(ActivityTrackerTest, RecoveryTurnsACheckpointIntoARowOnlyWithinItsWindow)
         record.userId = c.user;
         store.writeInFlight(record);
         tracker.start();
+        queue.runUntilIdle(); // the record comes back from the file queue
         tracker.stop();
         EXPECT_FALSE(store.readInFlight()) << c.name;
         const bool recovered = !rows.empty() && rows.front().event.started_at == ISO::fmt(weekAgo);
@@ -254,6 +255,26 @@ TEST_F(ActivityTrackerTest, RecoveryTurnsACheckpointIntoARowOnlyWithinItsWindow)
             EXPECT_EQ(rows.front().userId, "user-9"); // the account it was sensed for, not the one signed in now
         }
     }
+}
+
+TEST_F(ActivityTrackerTest, TheCheckpointIsReadOffTheMainThreadBeforeAnyNewCheckpointReplacesIt)
+{
+    const auto weekAgo = t0() - hours(24 * 7);
+    SessionStore::InFlight record;
+    record.bundle = "com.microsoft.VSCode";
+    record.start = weekAgo;
+    record.lastSeen = weekAgo + 30s;
+    record.userId = "user-9";
+    store.writeInFlight(record);
+    rig.files.held = true;
+    tracker.start();
+    queue.advanceBy(40s); // two checkpoints queued behind the read
+    EXPECT_TRUE(rows.empty()) << "the checkpoint was read on the main thread";
+    rig.files.release();
+    queue.runUntilIdle();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event.started_at, ISO::fmt(weekAgo));
+    EXPECT_EQ(store.readInFlight()->start, t0() - 40s) << "the tracker's own checkpoint stays";
 }
 
 TEST_F(ActivityTrackerTest, ANewHostSplitsTheBrowserSegment)

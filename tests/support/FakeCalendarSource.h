@@ -6,9 +6,9 @@
 // access is answered when the test calls answer().
 class FakeCalendarSource final : public CalendarSource {
 public:
-    CalendarAuthorization authorization() const override { return status; }
+    CalendarAuthorization authorization() override { return status; }
     void requestAccess(std::function<void(bool)> completion) override { pendingRequest = std::move(completion); }
-    std::vector<CalendarSpan> events(WallTime from, WallTime to) const override
+    std::vector<CalendarSpan> events(WallTime from, WallTime to) override
     {
         ++fetches;
         std::vector<CalendarSpan> out;
@@ -17,6 +17,8 @@ public:
         }
         return out;
     }
+
+    void change() { notifyChanged(); }
 
     void answer(bool granted)
     {
@@ -28,6 +30,6 @@ public:
 
     CalendarAuthorization status = CalendarAuthorization::fullAccess;
     std::vector<CalendarSpan> spans;
-    mutable int fetches = 0;
+    int fetches = 0;
     std::function<void(bool)> pendingRequest;
 };
