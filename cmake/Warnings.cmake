@@ -5,9 +5,9 @@ function(zelkor_warnings target)
   # GCC 12's optimiser flags libstdc++'s own std::string, std::optional and
   # std::variant code, once inlined into ours, as overflowing, overreading,
   # overlapping or read uninitialised when it is not (known regressions,
-  # gone in GCC 13).
-  # Only optimised builds run those passes; the Debug build, which CI builds
-  # with -Werror, keeps every check.
+  # gone in GCC 13). Those analyses run only when optimising, so only
+  # optimised builds turn them off; Debug builds, which CI makes with
+  # -Werror, keep the flags as they are.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE
       "$<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-array-bounds;-Wno-restrict;-Wno-maybe-uninitialized>")
