@@ -153,6 +153,8 @@ quint16 DevServer::listen()
 {
     RequestGate::Limits limits;
     limits.headDeadline = settings_.headDeadline;
+    limits.idleTimeout = settings_.idleTimeout;
+    limits.maxConnections = settings_.maxConnections;
     limits.maxBodyBytes = &ApiRouter::bodyLimitFor;
     port_ = http_->listenGated(QHostAddress::LocalHost, settings_.port, std::move(limits));
     return port_;
