@@ -2,6 +2,8 @@
 # includes (imported targets), so they never trip these.
 function(zelkor_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # A precompiled header the compiler refuses would cost its time silently.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
   # GCC 12's optimiser flags libstdc++'s own std::string, std::optional and
   # std::variant code, once inlined into ours, as overflowing, overreading,
   # overlapping or read uninitialised when it is not (known regressions,

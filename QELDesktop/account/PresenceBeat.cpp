@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kDevice = TokenGate::kDevice;
+constexpr const char* kPresenceDevice = TokenGate::kDevice;
 
 } // namespace
 
@@ -55,11 +55,11 @@ void PresenceBeat::beatPresence()
     gate_.ensureFreshToken([weak = weak_from_this(), userId = *userId, liveBlock, activeAt](TokenGate::TokenResult token) {
         auto self = weak.lock();
         if (!self || !token.ok()) return; // the next tick tries again
-        self->supa_.upsertPresence(userId, kDevice, liveBlock, activeAt, token.value(),
+        self->supa_.upsertPresence(userId, kPresenceDevice, liveBlock, activeAt, token.value(),
             weakGuard(self, [userId, liveBlock, activeAt, token = token.value()](PresenceBeat& self, SupabaseClient::DoneResult result) {
                 if (result.ok() || !activeAt) return;
                 const bool refused = refusedWithClientError(result.error());
-                self.supa_.upsertPresence(userId, kDevice, liveBlock, std::nullopt, token, weakGuard(self.shared_from_this(), [refused](PresenceBeat& self, SupabaseClient::DoneResult retry) {
+                self.supa_.upsertPresence(userId, kPresenceDevice, liveBlock, std::nullopt, token, weakGuard(self.shared_from_this(), [refused](PresenceBeat& self, SupabaseClient::DoneResult retry) {
                     // Only a server that said no to active_at, and yes without it, refused it.
                     if (retry.ok() && refused) self.presenceActiveRefusedAt_ = self.clock_.now();
                 }));

@@ -7,15 +7,15 @@
 #include <string>
 
 // The commitment operations: their hooks into the panel and the drift
-// monitor, and the action slots that reach them. Launch step 8.
+// monitor, and the action commitmentSlots that reach them. Launch step 8.
 void AppDelegate::wireCommitments()
 {
     auto& h = commitments_->hooks;
     h.panelRefresh = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
     h.driftRefreshSession = weakly([](AppDelegate& self) { self.driftMonitor_->refreshSession(); });
 
-    const CommitmentSlots slots = CommitmentSlots::make(commitments_);
-    // The tables' reorder slots speak of a direction as a step: up is
+    const CommitmentSlots commitmentSlots = CommitmentSlots::make(commitments_);
+    // The tables' reorder commitmentSlots speak of a direction as a step: up is
     // negative, down positive.
     auto direction = [](std::optional<int> step) -> std::optional<std::string> {
         if (!step || *step == 0) return std::nullopt;
@@ -27,36 +27,36 @@ void AppDelegate::wireCommitments()
     };
 
     auto& p = panelModel_.actions;
-    p.repeatCommitment = slots.repeatCommitment;
-    p.setAsideCommitment = slots.setAsideCommitment;
-    p.putBackCommitment = slots.putBackCommitment;
-    p.reorderCommitment = [reorder = slots.panelReorderCommitment, direction, position](const std::string& id, std::optional<int> index, std::optional<int> step) {
+    p.repeatCommitment = commitmentSlots.repeatCommitment;
+    p.setAsideCommitment = commitmentSlots.setAsideCommitment;
+    p.putBackCommitment = commitmentSlots.putBackCommitment;
+    p.reorderCommitment = [reorder = commitmentSlots.panelReorderCommitment, direction, position](const std::string& id, std::optional<int> index, std::optional<int> step) {
         reorder(id, position(index), direction(step));
     };
-    p.saveCommitment = slots.saveCommitment;
-    p.deleteCommitment = slots.deleteCommitment;
-    p.witnessList = slots.witnessList;
-    p.witnessRevoke = slots.witnessRevoke;
-    p.pickFirstSessionTime = [pick = slots.pickFirstSessionTime](const std::string& id, WallTime picked, PanelActions::ErrorCompletion completion) {
+    p.saveCommitment = commitmentSlots.saveCommitment;
+    p.deleteCommitment = commitmentSlots.deleteCommitment;
+    p.witnessList = commitmentSlots.witnessList;
+    p.witnessRevoke = commitmentSlots.witnessRevoke;
+    p.pickFirstSessionTime = [pick = commitmentSlots.pickFirstSessionTime](const std::string& id, WallTime picked, PanelActions::ErrorCompletion completion) {
         const int minutes = LocalTime::minutesFromMidnight(picked);
         auto twoDigits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
         pick(id, twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60), std::move(completion));
     };
 
     auto& a = assistantActions_;
-    a.editCommitment = slots.editCommitment;
-    a.deleteCommitment = slots.deleteCommitment;
-    a.repeatCommitment = slots.repeatCommitment;
-    a.commitmentTitles = slots.commitmentTitles;
-    a.titleForCommitment = slots.titleForCommitment;
-    a.reschedule = slots.reschedule;
-    a.coachWrite = slots.coachWrite;
-    a.add = [add = slots.add](std::vector<ShapedProposal> proposals, std::vector<std::string> itemIds, AssistantActions::AddCompletion done) {
+    a.editCommitment = commitmentSlots.editCommitment;
+    a.deleteCommitment = commitmentSlots.deleteCommitment;
+    a.repeatCommitment = commitmentSlots.repeatCommitment;
+    a.commitmentTitles = commitmentSlots.commitmentTitles;
+    a.titleForCommitment = commitmentSlots.titleForCommitment;
+    a.reschedule = commitmentSlots.reschedule;
+    a.coachWrite = commitmentSlots.coachWrite;
+    a.add = [add = commitmentSlots.add](std::vector<ShapedProposal> proposals, std::vector<std::string> itemIds, AssistantActions::AddCompletion done) {
         std::vector<CommitmentService::Proposal> made;
         for (const auto& proposal : proposals) made.push_back({proposal.raw, nlohmann::json::object()});
         add(made, itemIds, std::move(done));
     };
-    a.reorderCommitment = [reorder = slots.reorderCommitment, position](const std::string& id, std::optional<int> index,
+    a.reorderCommitment = [reorder = commitmentSlots.reorderCommitment, position](const std::string& id, std::optional<int> index,
                               const std::optional<std::string>& direction, AssistantActions::ReorderCompletion done) {
         reorder(id, position(index), direction, std::move(done));
     };

@@ -16,7 +16,7 @@
 #include "store/SessionStore.h"
 
 namespace {
-constexpr const char* kDevice = WireDevice::kDesktop;
+constexpr const char* kPresenceDevice = WireDevice::kDesktop;
 }
 
 // Signed in connects the day feed; signed in and not paused runs the
@@ -123,6 +123,6 @@ void AppDelegate::applicationWillTerminate()
     }
     if (const auto& session = gate_->session()) {
         // Waits on its own, at most the sign-off's limit and half a second.
-        supa_->signOffPresence(session->userId, kDevice, session->accessToken, TokenGate::kSignOffTimeout);
+        supa_->signOffPresence(session->userId, kPresenceDevice, session->accessToken, TokenGate::kSignOffTimeout);
     }
 }

@@ -32,17 +32,17 @@ QRect FloatingWindow::primaryGeometry()
 
 namespace {
 
-ScreenRect rectOf(const QRect& r) { return {double(r.x()), double(r.y()), double(r.width()), double(r.height())}; }
+ScreenRect screenRectOf(const QRect& r) { return {double(r.x()), double(r.y()), double(r.width()), double(r.height())}; }
 
 } // namespace
 
 void FloatingWindow::place(const FinishPlace::Rect& frame)
 {
-    const ScreenRect down = frame.flipped(rectOf(primaryGeometry()));
+    const ScreenRect down = frame.flipped(screenRectOf(primaryGeometry()));
     setGeometry(QRect(qRound(down.x), qRound(down.y), qRound(down.width), qRound(down.height)));
 }
 
-FinishPlace::Rect FloatingWindow::frameUp() const { return rectOf(geometry()).flipped(rectOf(primaryGeometry())); }
+FinishPlace::Rect FloatingWindow::frameUp() const { return screenRectOf(geometry()).flipped(screenRectOf(primaryGeometry())); }
 
 bool FloatingWindow::eventFilter(QObject* watched, QEvent* event)
 {

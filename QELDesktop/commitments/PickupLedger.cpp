@@ -55,12 +55,12 @@ void from_json(const Json& j, PickupLedger::Entry& e)
     e.state = parseState(required(j, "state"));
     e.stoppedAt = asDate(required(j, "stoppedAt"));
     e.fireAt = asDate(required(j, "fireAt"));
-    e.windowEnd = optionalField(j, "windowEnd", date);
-    e.clearUntil = optionalField(j, "clearUntil", date);
+    e.windowEnd = optionalField(j, "windowEnd", JsonFields::date);
+    e.clearUntil = optionalField(j, "clearUntil", JsonFields::date);
     e.title = asString(required(j, "title"));
-    e.move = optionalField(j, "move", string);
-    e.closedAt = optionalField(j, "closedAt", date);
-    e.registeredFireAt = optionalField(j, "registeredFireAt", date);
+    e.move = optionalField(j, "move", JsonFields::string);
+    e.closedAt = optionalField(j, "closedAt", JsonFields::date);
+    e.registeredFireAt = optionalField(j, "registeredFireAt", JsonFields::date);
 }
 
 void to_json(Json& j, const PickupLedger& l)

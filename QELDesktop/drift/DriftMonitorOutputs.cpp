@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kDevice = "mac";
+constexpr const char* kDriftDevice = "mac";
 // The waits after a failed insert or close, by attempt; a fourth failure gives up.
 constexpr std::array<int, 3> kRetryDelays{5, 15, 45};
 

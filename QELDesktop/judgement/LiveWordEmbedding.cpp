@@ -45,7 +45,8 @@ const WordVectorTable* LiveWordEmbedding::table() const
     std::call_once(loaded_, [this] {
         const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            Log::line("relevance", "no word vectors at " + path_.string());
+            // An empty path means findTable() already said where it looked.
+            if (!path_.empty()) Log::line("relevance", "no word vectors at " + path_.string());
             return;
         }
         struct stat info {};
@@ -68,11 +69,14 @@ std::optional<fs::path> LiveWordEmbedding::findTable()
 {
     std::error_code ec;
     const auto executable = fs::read_symlink("/proc/self/exe", ec);
+    fs::path beside;
     if (!ec) {
-        const auto beside = executable.parent_path() / kTableName;
+        beside = executable.parent_path() / kTableName;
         if (fs::is_regular_file(beside, ec)) return beside;
     }
     const fs::path installed = fs::path(ZELKOR_INSTALLED_DATA_DIR) / kTableName;
     if (fs::is_regular_file(installed, ec)) return installed;
+    Log::line("relevance", "no word vectors at " + installed.string()
+        + (beside.empty() ? std::string() : " nor at " + beside.string()));
     return std::nullopt;
 }

@@ -99,6 +99,6 @@ void from_json(const nlohmann::ordered_json& j, Mute& mute)
     const auto reason = Mute::reasonFromRaw(asString(reasonValue));
     if (!reason) wrongType(reasonValue, "a mute reason");
     mute.reason = *reason;
-    mute.until = optionalField(j, "until", date);
-    mute.pageKey = optionalField(j, "pageKey", string);
+    mute.until = optionalField(j, "until", JsonFields::date);
+    mute.pageKey = optionalField(j, "pageKey", JsonFields::string);
 }

@@ -21,7 +21,7 @@ int count(const json& object, const char* key)
     return int(std::clamp<std::int64_t>(it->get<std::int64_t>(), 0, std::numeric_limits<int>::max()));
 }
 
-const std::string* string(const json& object, const char* key)
+const std::string* stringAt(const json& object, const char* key)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
@@ -40,14 +40,14 @@ std::optional<DayDumpEdit> DayDumpEdit::parse(const json* value)
 std::optional<DayDumpItem> DayDumpItem::parse(const json& value)
 {
     if (!value.is_object()) return std::nullopt;
-    const auto* id = string(value, "id");
-    const auto* text = string(value, "text");
+    const auto* id = stringAt(value, "id");
+    const auto* text = stringAt(value, "text");
     if (!id || id->empty() || !text) return std::nullopt;
     DayDumpItem item;
     item.id = *id;
     item.text = Utf8Text::trimmed(*text);
     if (item.text.empty()) return std::nullopt;
-    if (const auto* commitment = string(value, "commitmentId")) {
+    if (const auto* commitment = stringAt(value, "commitmentId")) {
         auto trimmed = Utf8Text::trimmed(*commitment);
         if (!trimmed.empty()) item.commitmentId = std::move(trimmed);
     }
@@ -57,9 +57,9 @@ std::optional<DayDumpItem> DayDumpItem::parse(const json& value)
     };
     item.picked = flag("picked");
     item.proposed = flag("proposed");
-    if (const auto* why = string(value, "why")) item.why = Utf8Text::trimmed(*why);
-    if (const auto* origin = string(value, "origin")) item.origin = *origin;
-    if (const auto* where = string(value, "where")) item.placeKey = *where;
+    if (const auto* why = stringAt(value, "why")) item.why = Utf8Text::trimmed(*why);
+    if (const auto* origin = stringAt(value, "origin")) item.origin = *origin;
+    if (const auto* where = stringAt(value, "where")) item.placeKey = *where;
     return item;
 }
 
@@ -74,9 +74,9 @@ std::optional<DayDumpTurn> DayDumpTurn::parse(std::string_view bytes)
         }
     }
     if (turn.items.empty()) return std::nullopt;
-    if (const auto* say = string(object, "say")) turn.say = Utf8Text::trimmed(*say);
+    if (const auto* say = stringAt(object, "say")) turn.say = Utf8Text::trimmed(*say);
     turn.openSlots = count(object, "slots");
-    const auto* source = string(object, "source");
+    const auto* source = stringAt(object, "source");
     turn.fromCoach = !(source && *source == "fallback");
     return turn;
 }

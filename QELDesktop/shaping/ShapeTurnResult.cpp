@@ -22,7 +22,7 @@ std::optional<std::string> trimmedString(const json& object, const char* key)
     return Utf8Text::trimmed(value->get_ref<const std::string&>());
 }
 
-std::optional<std::int64_t> integer(const json& object, const char* key)
+std::optional<std::int64_t> integerAt(const json& object, const char* key)
 {
     const auto* value = member(object, key);
     if (!value || !value->is_number_integer()) return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<ShapeTurnResult> ShapeTurnResult::parse(std::string_view bytes)
     r.proposals = ShapedProposal::parse(object);
     if (auto ask = trimmedString(object, "ask"); ask && !ask->empty() && r.proposals.empty()) r.ask = std::move(ask);
     r.options = readOptions(member(object, "options"), r.ask);
-    if (const auto left = integer(object, "questionsLeft"); left && *left >= 1)
+    if (const auto left = integerAt(object, "questionsLeft"); left && *left >= 1)
         r.questionsLeft = int(std::min<std::int64_t>(*left, std::numeric_limits<int>::max()));
     const auto* source = member(object, "source");
     r.fromCoach = !(source && source->is_string() && source->get_ref<const std::string&>() == "fallback");
@@ -64,7 +64,7 @@ std::optional<ShapeTurnResult> ShapeTurnResult::parse(std::string_view bytes)
             if (!trimmed.empty()) r.observedTools.push_back(std::move(trimmed));
         }
     }
-    if (const auto slots = integer(object, "slotsLeft"); slots && *slots >= std::numeric_limits<int>::min() && *slots <= std::numeric_limits<int>::max())
+    if (const auto slots = integerAt(object, "slotsLeft"); slots && *slots >= std::numeric_limits<int>::min() && *slots <= std::numeric_limits<int>::max())
         r.slotsLeft = int(*slots);
     r.capReached = flag(object, "capReached");
     r.splitOffer = flag(object, "splitOffer");

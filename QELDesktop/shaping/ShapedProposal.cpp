@@ -10,7 +10,7 @@ using json = nlohmann::json;
 
 namespace {
 
-std::optional<std::string> text(const json& raw, const char* key)
+std::optional<std::string> textAt(const json& raw, const char* key)
 {
     const auto it = raw.find(key);
     if (it == raw.end() || !it->is_string()) return std::nullopt;
@@ -23,7 +23,7 @@ std::optional<std::string> nonEmpty(std::optional<std::string> value)
     return value;
 }
 
-std::optional<std::vector<std::string>> stringList(const json& raw, const char* key)
+std::optional<std::vector<std::string>> stringListAt(const json& raw, const char* key)
 {
     const auto it = raw.find(key);
     if (it == raw.end() || !it->is_array()) return std::nullopt;
@@ -41,7 +41,7 @@ ShapedProposal::ShapedProposal(json object)
     : id(Uuid::random())
 {
     if (!object.is_object()) object = json::object();
-    if (const auto sites = stringList(object, "expectedWebsites")) {
+    if (const auto sites = stringListAt(object, "expectedWebsites")) {
         std::string words;
         for (const char* key : {"title", "outcomeStatement", "definitionOfDone", "sourceText"}) {
             const auto it = object.find(key);
@@ -78,11 +78,11 @@ std::vector<ShapedProposal> ShapedProposal::parse(const json& shapeObject)
     return {};
 }
 
-std::string ShapedProposal::title() const { return text(raw, "title").value_or(""); }
-std::string ShapedProposal::definitionOfDone() const { return text(raw, "definitionOfDone").value_or(""); }
-std::string ShapedProposal::minimumProgress() const { return text(raw, "minimumProgress").value_or(""); }
-std::optional<std::string> ShapedProposal::firstAction() const { return nonEmpty(text(raw, "firstAction")); }
-std::optional<std::string> ShapedProposal::whyNow() const { return nonEmpty(text(raw, "whyNow")); }
+std::string ShapedProposal::title() const { return textAt(raw, "title").value_or(""); }
+std::string ShapedProposal::definitionOfDone() const { return textAt(raw, "definitionOfDone").value_or(""); }
+std::string ShapedProposal::minimumProgress() const { return textAt(raw, "minimumProgress").value_or(""); }
+std::optional<std::string> ShapedProposal::firstAction() const { return nonEmpty(textAt(raw, "firstAction")); }
+std::optional<std::string> ShapedProposal::whyNow() const { return nonEmpty(textAt(raw, "whyNow")); }
 
 std::optional<int> ShapedProposal::plannedMinutes() const
 {
@@ -103,7 +103,7 @@ std::optional<int> ShapedProposal::plannedMinutes() const
 
 std::string ShapedProposal::outcome() const
 {
-    auto statement = text(raw, "outcomeStatement").value_or("");
+    auto statement = textAt(raw, "outcomeStatement").value_or("");
     return statement.empty() ? title() : statement;
 }
 
@@ -111,7 +111,7 @@ std::vector<std::string> ShapedProposal::expected() const
 {
     std::vector<std::string> out;
     for (const char* key : {"expectedApps", "expectedWebsites"}) {
-        for (auto& item : stringList(raw, key).value_or(std::vector<std::string>{})) {
+        for (auto& item : stringListAt(raw, key).value_or(std::vector<std::string>{})) {
             if (!item.empty()) out.push_back(std::move(item));
         }
     }

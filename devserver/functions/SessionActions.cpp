@@ -19,7 +19,7 @@
 namespace {
 
 constexpr size_t kMaxEventsPerBatch = 500;
-constexpr std::int64_t kMaxPlannedMinutes = 24 * 60;
+constexpr std::int64_t kMaxSessionMinutes = 24 * 60;
 
 ApiError sessionNotFound() { return ApiError::function(404, "not_found", "No such session."); }
 
@@ -27,7 +27,7 @@ std::optional<std::int64_t> positiveMinutes(const Json& object, const char* key)
 {
     const auto minutes = JsonRead::integer(object, key);
     if (!minutes || *minutes <= 0) return std::nullopt;
-    return std::min(*minutes, kMaxPlannedMinutes);
+    return std::min(*minutes, kMaxSessionMinutes);
 }
 
 SessionEventLog::EventRow eventRow(const Json& raw, const std::string& sessionId)

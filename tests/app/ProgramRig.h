@@ -32,7 +32,7 @@ extern char** environ;
 
 namespace ProgramRig {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // Safety limits, in seconds, for things the program does on its own time. A
 // sanitized build on a loaded machine takes seconds just to start or exit,
@@ -44,8 +44,8 @@ constexpr double kExitLimit = 30;
 // local backend) keeps running.
 inline void pause(double seconds)
 {
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < until) {
+    const auto until = SteadyClock::now() + std::chrono::duration<double>(seconds);
+    while (SteadyClock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -53,8 +53,8 @@ inline void pause(double seconds)
 
 inline bool within(double seconds, const std::function<bool()>& done)
 {
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < until) {
+    const auto until = SteadyClock::now() + std::chrono::duration<double>(seconds);
+    while (SteadyClock::now() < until) {
         if (done()) return true;
         pause(0.1);
     }

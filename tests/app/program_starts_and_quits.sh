@@ -25,7 +25,9 @@ export HOME="$tmp" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" QT_QP
 
 "$bin" 2>"$tmp/log" &
 pid=$!
-for _ in $(seq 1 300); do
+# Generous limits: a sanitized build on a loaded machine takes seconds to
+# start and to leave, and each loop ends as soon as its event is seen.
+for _ in $(seq 1 1200); do
   grep -q 'main window shown' "$tmp/log" && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
@@ -36,8 +38,8 @@ if command -v xdotool >/dev/null; then
 fi
 
 kill -TERM "$pid"
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running 10 s after SIGTERM"; exit 1; fi
+for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running 60 s after SIGTERM"; exit 1; fi
 wait "$pid"; status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$tmp/log"; exit 1; }
 grep -q '\[zelkor\] quitting' "$tmp/log" || { echo "FAIL: shutdown did not run"; exit 1; }

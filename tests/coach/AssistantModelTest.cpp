@@ -12,7 +12,7 @@ using ClockKind = AssistantModel::ClockKind;
 
 namespace {
 
-ShapedProposal proposal(const std::string& title)
+ShapedProposal assistantProposal(const std::string& title)
 {
     return ShapedProposal(nlohmann::json{{"title", title}, {"definitionOfDone", "Sent"}, {"minimumProgress", "Outline"}});
 }
@@ -159,7 +159,7 @@ TEST_F(AssistantModelTest, ProposalsParkForTheSameDayAndAccountOnly)
 {
     TimeZoneGuard zone("UTC");
     queue.setWallTime(WallTime(std::chrono::hours(24 * 20000 + 23)));
-    model.offerProposals({proposal("Draft")}, {"item-1"}, {}, 2, "Two things.");
+    model.offerProposals({assistantProposal("Draft")}, {"item-1"}, {}, 2, "Two things.");
     model.announceStillThere();
     EXPECT_EQ(model.state().proposals.size(), 1u) << "still there keeps them";
     model.begin();
@@ -177,7 +177,7 @@ TEST_F(AssistantModelTest, ProposalsParkForTheSameDayAndAccountOnly)
              {"another account", 0s, "user-2", false}}) {
         queue.setWallTime(WallTime(std::chrono::hours(24 * 20000 + 23)));
         account = "user-1";
-        model.offerProposals({proposal("Draft")}, {}, {}, std::nullopt, "");
+        model.offerProposals({assistantProposal("Draft")}, {}, {}, std::nullopt, "");
         model.announceOver("5 min", "Draft");
         EXPECT_TRUE(model.state().proposals.empty()) << c.name;
         queue.shiftWall(c.later);
@@ -263,7 +263,7 @@ TEST_F(AssistantModelTest, StillThereOverProposalsHoldsTheCardAfterTheLine)
 {
     int confirmed = 0;
     model.onStillThereConfirmed = [&] { ++confirmed; };
-    model.offerProposals({proposal("Draft")}, {}, {}, std::nullopt, "Here.");
+    model.offerProposals({assistantProposal("Draft")}, {}, {}, std::nullopt, "Here.");
     model.announceStillThere();
     model.answerStillThere();
     EXPECT_EQ(confirmed, 1);

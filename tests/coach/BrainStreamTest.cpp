@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace std::chrono_literals;
-using Kind = BrainStreamEvent::Kind;
+using EventKind = BrainStreamEvent::Kind;
 
 static void PrintTo(const BrainStreamEvent& event, std::ostream* out)
 {
@@ -21,8 +21,8 @@ static void PrintTo(const BrainStreamEvent& event, std::ostream* out)
 
 namespace {
 
-BrainStreamEvent say(std::string text) { return {Kind::say, std::move(text), {}}; }
-BrainStreamEvent unavailable(std::string reason) { return {Kind::unavailable, std::move(reason), {}}; }
+BrainStreamEvent say(std::string text) { return {EventKind::say, std::move(text), {}}; }
+BrainStreamEvent unavailable(std::string reason) { return {EventKind::unavailable, std::move(reason), {}}; }
 
 std::vector<BrainStreamEvent> framesOf(const std::vector<std::string>& chunks)
 {
@@ -44,21 +44,21 @@ TEST(BrainFramesTest, FramingCases)
     const std::vector<Case> cases = {
         {"one frame over three chunks", {"data: {\"t\":\"sa", "y\",\"v\":\"Hel", "lo\"}\n\n"}, {say("Hello")}},
         {"two frames in one chunk", {"data: {\"t\":\"say\",\"v\":\"a\"}\n\ndata: {\"t\":\"thinking\",\"v\":\"b\"}\n\n"},
-            {say("a"), {Kind::thinking, "b", {}}}},
-        {"separator split between chunks", {"data: {\"t\":\"ask\",\"v\":\"Why?\"}\n", "\n"}, {{Kind::ask, "Why?", {}}}},
+            {say("a"), {EventKind::thinking, "b", {}}}},
+        {"separator split between chunks", {"data: {\"t\":\"ask\",\"v\":\"Why?\"}\n", "\n"}, {{EventKind::ask, "Why?", {}}}},
         {"CRLF pairs do not end a frame", {"data: {\"t\":\"say\",\"v\":\"a\"}\r\n\r\n"}, {}},
         {"CRLF frame ends at a later LF LF", {"data: {\"t\":\"say\",\"v\":\"a\"}\r\n\r\n", "\n\n"}, {say("a")}},
         {"event-name line first", {"event: say\ndata: {\"t\":\"say\",\"v\":\"a\"}\n\n"}, {}},
         {"comment and empty frames", {": keep-alive\n\n\n\ndata: {\"t\":\"say\",\"v\":\"a\"}\n\n"}, {say("a")}},
         {"options holding a number", {"data: {\"t\":\"options\",\"v\":[\"a\",2]}\n\n"}, {}},
-        {"empty options", {"data: {\"t\":\"options\",\"v\":[]}\n\n"}, {{Kind::options, "", {}}}},
+        {"empty options", {"data: {\"t\":\"options\",\"v\":[]}\n\n"}, {{EventKind::options, "", {}}}},
         {"say without text", {"data: {\"t\":\"say\",\"v\":3}\n\n"}, {}},
         {"unknown kind and bad JSON", {"data: {\"t\":\"SAY\",\"v\":\"a\"}\n\ndata: {oops\n\ndata: [1]\n\n"}, {}},
         {"not UTF-8", {"data: {\"t\":\"say\",\"v\":\"\xff\"}\n\n"}, {}},
         {"error without v", {"data: {\"t\":\"error\"}\n\n"}, {unavailable("stream_error")}},
         {"error with v", {"data:{\"t\":\"error\",\"v\":\"overloaded\"}\n\n"}, {unavailable("overloaded")}},
         {"done keeps the reply without t", {"data: {\"t\":\"done\",\"say\":\"Hi\",\"intents\":[]}\n\n"},
-            {{Kind::done, R"({"intents":[],"say":"Hi"})", {}}}},
+            {{EventKind::done, R"({"intents":[],"say":"Hi"})", {}}}},
     };
     for (const auto& c : cases) EXPECT_EQ(framesOf(c.chunks), c.events) << c.name;
 }
@@ -106,7 +106,7 @@ TEST_F(BrainStreamTest, ATurnCompletesOnce)
     http.finish(s);
     queue.runUntilIdle();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, Kind::done);
+    EXPECT_EQ(events[0].kind, EventKind::done);
 
     events.clear();
     BrainStream second{http, queue, queue.clock(), {}, [this](const BrainStreamEvent& event) { events.push_back(event); }};

@@ -5,7 +5,7 @@
 namespace {
 
 const std::vector<CatalogApp> kCatalog = {{"org.gnome.TextEditor", "Text Editor", true}, {"com.figma.Desktop", "Figma", false}};
-const WallTime kNow = WallTime(std::chrono::seconds(1'800'000'000));
+const WallTime kCoachNow = WallTime(std::chrono::seconds(1'800'000'000));
 
 struct Ids {
     int next = 0;
@@ -18,14 +18,14 @@ struct Ids {
 TEST(CoachWorkspaceTest, EmptyAndBlankEntriesStillMakeAWorkspace)
 {
     Ids ids;
-    const auto workspace = CoachWorkspace::build(std::nullopt, {"  ", "\n"}, kCatalog, kNow, ids.maker());
+    const auto workspace = CoachWorkspace::build(std::nullopt, {"  ", "\n"}, kCatalog, kCoachNow, ids.maker());
     EXPECT_EQ(workspace.id, "ID-1");
     EXPECT_EQ(workspace.version, 1);
     EXPECT_EQ(workspace.name, "");
     EXPECT_TRUE(workspace.resources.empty());
-    EXPECT_EQ(workspace.createdAt, kNow);
-    EXPECT_EQ(workspace.updatedAt, kNow);
-    EXPECT_EQ(workspace.lastUsedAt, kNow);
+    EXPECT_EQ(workspace.createdAt, kCoachNow);
+    EXPECT_EQ(workspace.updatedAt, kCoachNow);
+    EXPECT_EQ(workspace.lastUsedAt, kCoachNow);
     EXPECT_EQ(workspace.useCount, 0);
     EXPECT_FALSE(workspace.pendingMembers);
 }
@@ -35,7 +35,7 @@ TEST(CoachWorkspaceTest, EachEntryBecomesItsResourceOnce)
     Ids ids;
     const auto workspace = CoachWorkspace::build("Writing",
         {"!!!", "..", " GitHub.com/foo ", "www.github.com/BAR", "text editor", "Text Editor", "figma", "notion", "Zzword", "ftp://files.example.com"},
-        kCatalog, kNow, ids.maker());
+        kCatalog, kCoachNow, ids.maker());
     EXPECT_EQ(workspace.name, "Writing");
     struct Row {
         WorkspaceSubject::Kind kind;
@@ -62,7 +62,7 @@ TEST(CoachWorkspaceTest, EachEntryBecomesItsResourceOnce)
         EXPECT_EQ(r.bundleId, expected[i].bundleId) << i;
         EXPECT_EQ(r.launchURL, expected[i].url) << i;
         EXPECT_EQ(r.source, expected[i].source) << i;
-        EXPECT_EQ(r.createdAt, kNow) << i;
+        EXPECT_EQ(r.createdAt, kCoachNow) << i;
         EXPECT_FALSE(r.id.empty()) << i;
     }
     EXPECT_EQ(workspace.resources[0].semanticEntry, "github.com");
@@ -74,7 +74,7 @@ TEST(CoachWorkspaceTest, KeepsTheFirstTwentyFourKeptResources)
     std::vector<std::string> entries{"ftp://files.example.com", "!!"};
     for (int i = 0; i < 30; ++i) entries.push_back("word" + std::to_string(i));
     Ids ids;
-    const auto workspace = CoachWorkspace::build("Many", entries, kCatalog, kNow, ids.maker());
+    const auto workspace = CoachWorkspace::build("Many", entries, kCatalog, kCoachNow, ids.maker());
     ASSERT_EQ(workspace.resources.size(), CoachWorkspace::kMaxResources);
     EXPECT_EQ(workspace.resources.front().displayName, "word0");
     EXPECT_EQ(workspace.resources.back().displayName, "word23");

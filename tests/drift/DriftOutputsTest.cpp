@@ -8,8 +8,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kPoker = "https://www.pokerstars.com/";
-constexpr const char* kWatch = "https://www.youtube.com/watch?v=abc123";
+constexpr const char* kPokerApp = "https://www.pokerstars.com/";
+constexpr const char* kWatchApp = "https://www.youtube.com/watch?v=abc123";
 
 class DriftOutputs : public ::testing::Test {
 protected:
@@ -285,7 +285,7 @@ TEST_F(DriftOutputs, BackHidesTheAppAndBringsTheWorkForward)
 TEST_F(DriftOutputs, BackClosesACaughtTabOnlyWhileItIsStillInFront)
 {
     rig.begin();
-    rig.showPage(kPoker, "PokerStars");
+    rig.showPage(kPokerApp, "PokerStars");
     queue.advanceBy(4.5s);
     ASSERT_TRUE(open());
     rig.windows.open(DriftRig::kChrome.pid);
@@ -349,7 +349,7 @@ TEST_F(DriftOutputs, EachAnswerClosesMutesAndVouchesAsTabled)
         DriftRig r{q};
         r.begin();
         if (row.floor) {
-            r.showPage(kPoker, "PokerStars");
+            r.showPage(kPokerApp, "PokerStars");
         } else {
             r.show(DriftRig::kSpotify);
         }
@@ -383,7 +383,7 @@ TEST_F(DriftOutputs, EachAnswerClosesMutesAndVouchesAsTabled)
 TEST_F(DriftOutputs, ForWorkOnAVideoMutesOnlyThatVideo)
 {
     rig.begin();
-    rig.showPage(kWatch, "Cat compilation - YouTube");
+    rig.showPage(kWatchApp, "Cat compilation - YouTube");
     queue.advanceBy(8s);
     ASSERT_TRUE(open());
     ASSERT_EQ(monitor.openDrift()->pageKey, "v:abc123");

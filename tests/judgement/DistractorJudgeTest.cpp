@@ -13,7 +13,7 @@ using Ladder::CatchClass;
 
 namespace {
 
-const std::string kChrome = "com.google.Chrome";
+const std::string kChromeApp = "com.google.Chrome";
 
 struct PageMentionsCall {
     std::int32_t pid;
@@ -36,7 +36,7 @@ protected:
     Judgement judgeTab(const std::string& url, const Distractor::SessionLists& session, std::string title = "",
         std::int32_t pid = 0)
     {
-        return Distractor::judge(browsers, pageMentions, {kChrome, "Google Chrome", PageTab{url, std::move(title)}, std::nullopt, pid}, session);
+        return Distractor::judge(browsers, pageMentions, {kChromeApp, "Google Chrome", PageTab{url, std::move(title)}, std::nullopt, pid}, session);
     }
 };
 
@@ -167,7 +167,7 @@ TEST_F(DistractorJudgeTest, PageRescueReadsThePageOnlyAfterTitlesFail)
     EXPECT_FALSE(j.caught);
     ASSERT_EQ(pageReads.size(), 1u);
     EXPECT_EQ(pageReads[0].pid, 4242);
-    EXPECT_EQ(pageReads[0].bundle, kChrome);
+    EXPECT_EQ(pageReads[0].bundle, kChromeApp);
     EXPECT_EQ(pageReads[0].terms, session.allowTerms);
     EXPECT_EQ(pageReads[0].pageKey, "https://www.youtube.com/watch?v=1");
 
@@ -245,10 +245,10 @@ TEST_F(DistractorJudgeTest, WordForms)
 
 TEST_F(DistractorJudgeTest, SubjectKeysAndTitleScopes)
 {
-    EXPECT_EQ(Distractor::subjectKey(browsers, kChrome, PageTab{"https://www.GitHub.com/a", "t"}), "site:github.com");
-    EXPECT_EQ(Distractor::subjectKey(browsers, kChrome, PageTab{"chrome://newtab", "t"}), "site:newtab");
-    EXPECT_EQ(Distractor::subjectKey(browsers, kChrome, PageTab{"about:blank", "t"}), kChrome);
-    EXPECT_EQ(Distractor::subjectKey(browsers, kChrome, std::nullopt), kChrome);
+    EXPECT_EQ(Distractor::subjectKey(browsers, kChromeApp, PageTab{"https://www.GitHub.com/a", "t"}), "site:github.com");
+    EXPECT_EQ(Distractor::subjectKey(browsers, kChromeApp, PageTab{"chrome://newtab", "t"}), "site:newtab");
+    EXPECT_EQ(Distractor::subjectKey(browsers, kChromeApp, PageTab{"about:blank", "t"}), kChromeApp);
+    EXPECT_EQ(Distractor::subjectKey(browsers, kChromeApp, std::nullopt), kChromeApp);
     EXPECT_EQ(Distractor::subjectKey(browsers, std::string("com.apple.mail"), PageTab{"https://x.com", ""}), "com.apple.mail");
     EXPECT_EQ(Distractor::subjectKey(browsers, std::nullopt, std::nullopt), "");
 
@@ -258,7 +258,7 @@ TEST_F(DistractorJudgeTest, SubjectKeysAndTitleScopes)
     EXPECT_EQ(Distractor::titleScope(browsers, quiet, std::string(" \n")), std::nullopt);
     EXPECT_EQ(Distractor::titleScope(browsers, quiet, std::nullopt), std::nullopt);
     EXPECT_EQ(Distractor::titleScope(browsers, std::string("org.mozilla.firefox"), std::string("YouTube")), "ts:youtube");
-    EXPECT_EQ(Distractor::titleScope(browsers, kChrome, std::string("YouTube")), std::nullopt);
+    EXPECT_EQ(Distractor::titleScope(browsers, kChromeApp, std::string("YouTube")), std::nullopt);
     EXPECT_EQ(Distractor::titleScope(browsers, std::string("com.apple.Safari"), std::string("YouTube")), std::nullopt);
     EXPECT_EQ(Distractor::titleScope(browsers, std::string("com.apple.mail"), std::string("YouTube")), std::nullopt);
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using Verdict = PageJudge::Verdict;
+using PageVerdict = PageJudge::Verdict;
 using Effect = PageJudge::Effect;
 
 namespace {
@@ -38,12 +38,12 @@ protected:
 
 TEST_F(PageJudgeTest, RepliesMapAtTheirThresholdsAndStringsCompareExactly)
 {
-    EXPECT_EQ(PageJudge::mapReply("relevant", 0.7), (Verdict{Verdict::Kind::relevant, 0.7}));
-    EXPECT_EQ(PageJudge::mapReply("relevant", 0.69), Verdict::uncertain());
-    EXPECT_EQ(PageJudge::mapReply("distracting", 0.75), (Verdict{Verdict::Kind::distracting, 0.75}));
-    EXPECT_EQ(PageJudge::mapReply("distracting", 0.74), Verdict::uncertain());
-    EXPECT_EQ(PageJudge::mapReply("Relevant", 0.9), Verdict::uncertain());
-    EXPECT_EQ(PageJudge::mapReply("uncertain", 1), Verdict::uncertain());
+    EXPECT_EQ(PageJudge::mapReply("relevant", 0.7), (PageVerdict{PageVerdict::Kind::relevant, 0.7}));
+    EXPECT_EQ(PageJudge::mapReply("relevant", 0.69), PageVerdict::uncertain());
+    EXPECT_EQ(PageJudge::mapReply("distracting", 0.75), (PageVerdict{PageVerdict::Kind::distracting, 0.75}));
+    EXPECT_EQ(PageJudge::mapReply("distracting", 0.74), PageVerdict::uncertain());
+    EXPECT_EQ(PageJudge::mapReply("Relevant", 0.9), PageVerdict::uncertain());
+    EXPECT_EQ(PageJudge::mapReply("uncertain", 1), PageVerdict::uncertain());
 }
 
 TEST_F(PageJudgeTest, EachPageIsAskedOnceAndASessionAtMostTwentyTimes)

@@ -21,7 +21,7 @@
 using Palette::Color;
 
 namespace {
-void hover(QWidget* widget)
+void hoverOver(QWidget* widget)
 {
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(widget, &enter);
@@ -87,14 +87,14 @@ TEST_F(CardsTest, OptionChipsLightUpOnHoverAndDimWhenDisabled)
     int taps = 0, cues = 0;
     auto* chip = window.add(new OptionChip("Afternoon", false, [&] { ++taps; }, [&] { ++cues; }));
     EXPECT_EQ(chip->fill(), KitStyle::color(Color::card2, chip));
-    hover(chip);
+    hoverOver(chip);
     EXPECT_EQ(chip->fill(), KitStyle::color(Color::accentSoft, chip));
     EXPECT_EQ(chip->outline(), KitStyle::color(Color::accent, chip));
     QTest::mouseClick(chip, Qt::LeftButton);
     EXPECT_EQ(cues, 1);
     EXPECT_EQ(taps, 1);
     auto* off = window.add(new OptionChip("Evening", true, [&] { ++taps; }));
-    hover(off);
+    hoverOver(off);
     EXPECT_EQ(off->fill(), KitStyle::color(Color::card2, off));
     QTest::mouseClick(off, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
@@ -156,12 +156,12 @@ TEST_F(CardsTest, DisclosureRowShowsItsSummaryOnlyWhileClosed)
 
     auto* empty = window.add(new DisclosureRow("Details", QString(""), false, [] {}));
     EXPECT_FALSE(empty->showsSummary());
-    hover(empty);
+    hoverOver(empty);
     EXPECT_EQ(empty->hoverFill(), KitStyle::color(Color::card2, empty));
     auto* plate = window.add(new SessionCard);
     auto* onPlate = new DisclosureRow("Details", std::nullopt, false, [] {});
     plate->body()->addWidget(onPlate);
-    hover(onPlate);
+    hoverOver(onPlate);
     EXPECT_EQ(onPlate->hoverFill(), KitStyle::color(Color::onSessionInk, Palette::Look{true, false}, 0.08));
 }
 

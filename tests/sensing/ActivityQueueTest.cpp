@@ -8,7 +8,7 @@ using ActivityQueue::Attempts;
 
 namespace {
 
-QueuedActivity row(const std::string& id, std::optional<std::string> user = "u1")
+QueuedActivity queuedRow(const std::string& id, std::optional<std::string> user = "u1")
 {
     QueuedActivity r;
     r.event.ext_id = id;
@@ -31,7 +31,7 @@ std::vector<std::string> ids(const ActivityQueue::Rows& queue)
 TEST(ActivityQueueTest, SettleDropsSentRowsCountsFailuresAndDeadLettersTheFifth)
 {
     ActivityQueue::State state;
-    state.rows = {row("new"), row("four"), row("sent"), row("waiting"), row("three")};
+    state.rows = {queuedRow("new"), queuedRow("four"), queuedRow("sent"), queuedRow("waiting"), queuedRow("three")};
     state.attempts = {{"four", 4}, {"sent", 3}, {"waiting", 2}, {"three", 3}};
     const auto settled = ActivityQueue::settleChange(state, {"new", "four", "sent", "three", "gone"}, {"sent"});
     ActivityQueue::apply(state, settled.change);
@@ -45,12 +45,12 @@ TEST(ActivityQueueTest, AppendingToAFullQueueDropsTheOldestAndCountsItForItsAcco
 {
     ActivityQueue::State state;
     for (std::size_t i = 0; i < ActivityQueue::kCapacity; ++i) {
-        const auto change = ActivityQueue::appendChange(state, row(std::to_string(i), i == 1 ? "u2" : "u1"));
+        const auto change = ActivityQueue::appendChange(state, queuedRow(std::to_string(i), i == 1 ? "u2" : "u1"));
         EXPECT_EQ(change.dropOldest, 0u);
         ActivityQueue::apply(state, change);
     }
     state.attempts = {{"0", 2}};
-    for (const char* id : {"newest", "newer still"}) ActivityQueue::apply(state, ActivityQueue::appendChange(state, row(id)));
+    for (const char* id : {"newest", "newer still"}) ActivityQueue::apply(state, ActivityQueue::appendChange(state, queuedRow(id)));
     ASSERT_EQ(state.rows.size(), ActivityQueue::kCapacity);
     EXPECT_EQ(state.rows.front().event.ext_id, "2");
     EXPECT_EQ(state.rows.back().event.ext_id, "newer still");
@@ -66,10 +66,10 @@ TEST(ActivityQueueTest, TheJournalRebuildsTheQueueAndASnapshotRebuildsItInOneLin
         ActivityQueue::apply(state, change);
         journal += ActivityQueue::encodeLine(change) + "\n";
     };
-    for (const char* id : {"a", "b", "c"}) record(ActivityQueue::appendChange(state, row(id)));
+    for (const char* id : {"a", "b", "c"}) record(ActivityQueue::appendChange(state, queuedRow(id)));
     record(ActivityQueue::Change{.dropOldest = 1, .overflow = {{"u1", 1}}});
     record(ActivityQueue::settleChange(state, {"b", "c"}, {"b"}).change);
-    record(ActivityQueue::Change{.add = row("d", "u2"), .overflow = {{"u2", 3}}});
+    record(ActivityQueue::Change{.add = queuedRow("d", "u2"), .overflow = {{"u2", 3}}});
     record(ActivityQueue::Change{.reported = "u1"});
 
     const auto replayed = ActivityQueue::replay(journal);
@@ -90,7 +90,7 @@ TEST(ActivityQueueTest, TheJournalRebuildsTheQueueAndASnapshotRebuildsItInOneLin
 
 TEST(ActivityQueueTest, AJournalKeepsEveryReadableLineAndTellsWhenOneWasNot)
 {
-    const auto add = [](const char* id) { return ActivityQueue::encodeLine(ActivityQueue::Change{.add = row(id)}) + "\n"; };
+    const auto add = [](const char* id) { return ActivityQueue::encodeLine(ActivityQueue::Change{.add = queuedRow(id)}) + "\n"; };
     struct Case {
         const char* name;
         std::string text;
@@ -100,7 +100,7 @@ TEST(ActivityQueueTest, AJournalKeepsEveryReadableLineAndTellsWhenOneWasNot)
         {"clean", add("a") + add("b"), {"a", "b"}, false},
         {"empty", "", {}, false},
         {"a torn last line", add("a") + add("b").substr(0, 30), {"a"}, true},
-        {"a whole last line without its break", add("a") + ActivityQueue::encodeLine(ActivityQueue::Change{.add = row("b")}), {"a"}, true},
+        {"a whole last line without its break", add("a") + ActivityQueue::encodeLine(ActivityQueue::Change{.add = queuedRow("b")}), {"a"}, true},
         {"garbage between good lines", add("a") + "\x01\x02 not json\n" + add("b"), {"a", "b"}, true},
         {"a row that does not decode", add("a") + R"({"add":{"ext_id":3}})" "\n", {"a"}, true},
         {"a key from elsewhere", add("a") + R"({"truncate":true})" "\n", {"a"}, true},
@@ -117,8 +117,8 @@ TEST(ActivityQueueTest, AJournalKeepsEveryReadableLineAndTellsWhenOneWasNot)
 
 TEST(ActivityQueueTest, ABatchHoldsOnlyTheSignedInAccountsOldestRows)
 {
-    ActivityQueue::Rows queue = {row("theirs", "u2"), row("unknown", std::nullopt)};
-    for (int i = 0; i < 250; ++i) queue.push_back(row("mine" + std::to_string(i)));
+    ActivityQueue::Rows queue = {queuedRow("theirs", "u2"), queuedRow("unknown", std::nullopt)};
+    for (int i = 0; i < 250; ++i) queue.push_back(queuedRow("mine" + std::to_string(i)));
     const auto batch = ActivityQueue::batch(queue, "u1");
     ASSERT_EQ(batch.size(), ActivityQueue::kBatch);
     EXPECT_EQ(batch.front().ext_id, "mine0");
@@ -128,7 +128,7 @@ TEST(ActivityQueueTest, ABatchHoldsOnlyTheSignedInAccountsOldestRows)
 
 TEST(ActivityQueueTest, DecodingKeepsEveryReadableRowAndTellsWhenSomethingWasNot)
 {
-    const auto good = nlohmann::json(row("a")).dump();
+    const auto good = nlohmann::json(queuedRow("a")).dump();
     struct Case {
         const char* name;
         std::string text;
@@ -150,12 +150,12 @@ TEST(ActivityQueueTest, DecodingKeepsEveryReadableRowAndTellsWhenSomethingWasNot
 
 TEST(ActivityQueueTest, RowsKeepTheirAccountThroughTheFileAndUploadWithoutIt)
 {
-    const auto decoded = ActivityQueue::decode(ActivityQueue::encode({row("a", "u9"), row("b", std::nullopt)}));
+    const auto decoded = ActivityQueue::decode(ActivityQueue::encode({queuedRow("a", "u9"), queuedRow("b", std::nullopt)}));
     ASSERT_EQ(decoded.rows.size(), 2u);
     EXPECT_EQ(decoded.rows[0].userId, "u9");
     EXPECT_EQ(decoded.rows[1].userId, std::nullopt);
     const nlohmann::json wire = ActivityQueue::batch(decoded.rows, "u9").front();
-    EXPECT_EQ(wire.size(), 13u); // the upload row has exactly the thirteen keys
+    EXPECT_EQ(wire.size(), 13u); // the upload queuedRow has exactly the thirteen keys
     EXPECT_FALSE(wire.contains("user_id"));
 }
 

@@ -13,13 +13,13 @@
 
 namespace {
 
-QueuedActivity row(const std::string& id, std::optional<std::string> user = "u1") { return queuedActivity(id, std::move(user)); }
+QueuedActivity uploadRow(const std::string& id, std::optional<std::string> user = "u1") { return queuedActivity(id, std::move(user)); }
 
 // The queue file of an earlier version, full: old0 .. old1999.
 std::string fullOldQueue(const std::function<std::string(int)>& userOf)
 {
     ActivityQueue::Rows full;
-    for (int i = 0; i < 2000; ++i) full.push_back(row("old" + std::to_string(i), userOf(i)));
+    for (int i = 0; i < 2000; ++i) full.push_back(uploadRow("old" + std::to_string(i), userOf(i)));
     return ActivityQueue::encode(full);
 }
 
@@ -57,8 +57,8 @@ protected:
 TEST_F(ActivityUploadQueueTest, AQueuedRowIsWrittenCountedAndAnUploadTried)
 {
     auto& uploads = open();
-    uploads.enqueue(row("a"));
-    uploads.enqueue(row("b", "u2"));
+    uploads.enqueue(uploadRow("a"));
+    uploads.enqueue(uploadRow("b", "u2"));
     EXPECT_EQ(onDisk(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(store.pendingCountCache(), 2);
     EXPECT_EQ(flushes, 2);
@@ -69,9 +69,9 @@ TEST_F(ActivityUploadQueueTest, AQueuedRowIsWrittenCountedAndAnUploadTried)
 
 TEST_F(ActivityUploadQueueTest, RowsQueuedBeforeTheFileIsReadFollowTheStoredOnes)
 {
-    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", ActivityQueue::encode({row("stored")})));
+    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", ActivityQueue::encode({uploadRow("stored")})));
     uploads.emplace(store, queue.clock(), queue, files, ActivityUploadQueue::Hooks{[this] { ++flushes; }, nullptr});
-    uploads->enqueue(row("early"));
+    uploads->enqueue(uploadRow("early"));
     EXPECT_TRUE(uploads->takeBatch("u1").rows.empty()) << "the stored rows go first";
     queue.runUntilIdle();
     EXPECT_EQ(flushes, 2) << "the read answers with an upload";
@@ -82,16 +82,16 @@ TEST_F(ActivityUploadQueueTest, RowsQueuedBeforeTheFileIsReadFollowTheStoredOnes
 
 TEST_F(ActivityUploadQueueTest, AnUnreadableQueueIsSetAsideWithItsReadableRowsKept)
 {
-    const std::string good = nlohmann::json(row("kept")).dump();
+    const std::string good = nlohmann::json(uploadRow("kept")).dump();
     ASSERT_TRUE(AtomicFile::write(folder / "pending.json", "[" + good + R"(,{"ext_id":3}])"));
-    open().enqueue(row("new"));
+    open().enqueue(uploadRow("new"));
     EXPECT_EQ(onDisk(), (std::vector<std::string>{"kept", "new"}));
     EXPECT_EQ(setAsideCount("pending.json"), 1);
 }
 
 TEST_F(ActivityUploadQueueTest, AQueueThatCannotBeSetAsideIsNeitherWrittenOverNorLost)
 {
-    const std::string damaged = "[" + nlohmann::json(row("kept")).dump() + ",{\"ext_id\":3}]";
+    const std::string damaged = "[" + nlohmann::json(uploadRow("kept")).dump() + ",{\"ext_id\":3}]";
     ASSERT_TRUE(AtomicFile::write(folder / "pending.json", damaged));
     // Every name the damaged file could be set aside under is taken; a probe
     // file set aside at the same time tells the name's time stamp.
@@ -104,8 +104,8 @@ TEST_F(ActivityUploadQueueTest, AQueueThatCannotBeSetAsideIsNeitherWrittenOverNo
         ASSERT_TRUE(AtomicFile::write(folder / (n == 1 ? base : base + "-" + std::to_string(n)), "taken"));
 
     auto& uploads = open();
-    uploads.enqueue(row("new"));
-    uploads.enqueue(row("newer"));
+    uploads.enqueue(uploadRow("new"));
+    uploads.enqueue(uploadRow("newer"));
     EXPECT_EQ(AtomicFile::read(folder / "pending.json"), damaged);
     EXPECT_EQ(store.pendingCountCache(), 3);
     const auto batch = uploads.takeBatch("u1");
@@ -122,7 +122,7 @@ TEST_F(ActivityUploadQueueTest, RowsLostToTheCapAreStillReportedAfterAQuit)
     {
         ActivityUploadQueue beforeQuit{store, queue.clock(), queue, files, {}};
         queue.runUntilIdle();
-        beforeQuit.enqueue(row("n1"));
+        beforeQuit.enqueue(uploadRow("n1"));
     }
     auto& uploads = open();
     const auto batch = uploads.takeBatch("u1");
@@ -134,8 +134,8 @@ TEST_F(ActivityUploadQueueTest, RowsLostToTheCapAreReportedOnceForTheirAccount)
 {
     ASSERT_TRUE(AtomicFile::write(folder / "pending.json", fullOldQueue([](int i) { return i == 0 ? "u2" : "u1"; })));
     auto& uploads = open();
-    uploads.enqueue(row("n1"));
-    uploads.enqueue(row("n2"));
+    uploads.enqueue(uploadRow("n1"));
+    uploads.enqueue(uploadRow("n2"));
     const auto stored = onDisk();
     EXPECT_EQ(stored.size(), 2000u);
     EXPECT_EQ(stored.front(), "old2");
@@ -158,10 +158,10 @@ TEST_F(ActivityUploadQueueTest, RowsLostToTheCapAreReportedOnceForTheirAccount)
 TEST_F(ActivityUploadQueueTest, TheFifthFailedUploadDropsARowAndReportsIt)
 {
     auto& uploads = open();
-    uploads.enqueue(row("a"));
+    uploads.enqueue(uploadRow("a"));
     for (int attempt = 1; attempt <= 5; ++attempt) {
         const auto batch = uploads.takeBatch("u1");
-        uploads.enqueue(row("late" + std::to_string(attempt))); // queued while the upload ran
+        uploads.enqueue(uploadRow("late" + std::to_string(attempt))); // queued while the upload ran
         uploads.settle("u1", batch.attempted, {}, false);
     }
     const auto left = storedActivityQueue(folder.path());
@@ -175,7 +175,7 @@ TEST_F(ActivityUploadQueueTest, TheFifthFailedUploadDropsARowAndReportsIt)
 TEST_F(ActivityUploadQueueTest, UnreadableAttemptCountsAreKeptBesideTheNewOnes)
 {
     ASSERT_TRUE(AtomicFile::write(folder / "attempts.json", R"({"a": 3,})"));
-    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", ActivityQueue::encode({row("a")})));
+    ASSERT_TRUE(AtomicFile::write(folder / "pending.json", ActivityQueue::encode({uploadRow("a")})));
     auto& uploads = open();
     uploads.settle("u1", uploads.takeBatch("u1").attempted, {}, false);
     EXPECT_EQ(storedActivityQueue(folder.path()).attempts.at("a"), 1);

@@ -1,21 +1,21 @@
 #include "TestStatusNotifierWatcher.h"
 
 namespace {
-const QString kService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString kPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 } // namespace
 
 TestStatusNotifierWatcher::TestStatusNotifierWatcher(QDBusConnection bus) : bus_(std::move(bus))
 {
-    claimed_ = bus_.isConnected() && bus_.registerObject(kPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
-               bus_.registerService(kService);
+    claimed_ = bus_.isConnected() && bus_.registerObject(kWatcherPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
+               bus_.registerService(kWatcherService);
 }
 
 TestStatusNotifierWatcher::~TestStatusNotifierWatcher()
 {
     if (!claimed_) return;
-    bus_.unregisterService(kService);
-    bus_.unregisterObject(kPath);
+    bus_.unregisterService(kWatcherService);
+    bus_.unregisterObject(kWatcherPath);
 }
 
 void TestStatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service)

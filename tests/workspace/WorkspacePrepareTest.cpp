@@ -7,7 +7,7 @@
 namespace {
 
 using State = BrowserWindows::State;
-constexpr const char* kChrome = "com.google.Chrome";
+constexpr const char* kPrepareChrome = "com.google.Chrome";
 
 class WorkspacePrepareTest : public ::testing::Test {
 protected:
@@ -18,8 +18,8 @@ protected:
         rig.system.add("org.example.Notes", "Notes", false);
         rig.system.add("org.example.Editor", "Editor", true);
         rig.system.add("com.tinyspeck.slackmacgap", "Slack", true);
-        rig.system.add(kChrome, "Google Chrome", true);
-        rig.system.defaultBrowser = kChrome;
+        rig.system.add(kPrepareChrome, "Google Chrome", true);
+        rig.system.defaultBrowser = kPrepareChrome;
         rig.system.front = "com.tinyspeck.slackmacgap";
     }
 };
@@ -191,7 +191,7 @@ TEST_F(WorkspacePrepareTest, ASecondPrepareKeepsWhatTheFirstPutAway)
     const auto& hidden = rig.coordinator->active()->hiddenApps;
     std::vector<std::string> ids;
     for (const auto& app : hidden) ids.push_back(app.bundleId);
-    EXPECT_EQ(ids, (std::vector<std::string>{"org.example.Editor", "com.tinyspeck.slackmacgap", kChrome, "org.example.Chat"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"org.example.Editor", "com.tinyspeck.slackmacgap", kPrepareChrome, "org.example.Chat"}));
     EXPECT_EQ(rig.coordinator->active()->previousFrontmostBundleId, "com.tinyspeck.slackmacgap");
 
     rig.coordinator->registerPlanned(rig.plan({"notes"}, {}), "s3");

@@ -10,7 +10,7 @@ using Kind = WorkspaceSubject::Kind;
 
 namespace {
 
-WallTime at(const char* iso) { return *ISO::date(iso); }
+WallTime recordAt(const char* iso) { return *ISO::date(iso); }
 
 const char* kResource = R"({"id":"R1","subject":{"kind":"app","key":"xcode"},"displayName":"Xcode",
     "semanticEntry":"xcode","source":"userSelected","createdAt":"2026-03-04T05:06:07Z"})";
@@ -86,7 +86,7 @@ TEST(WorkspaceRecordsTest, DatesReadInAnyIsoFormAndWriteWholeSecondsInUtc)
 {
     const auto fractional = withKey(kResource, "createdAt", "2026-03-04T06:06:07.750+01:00");
     const auto resource = fractional.get<WorkspaceLaunchResource>();
-    EXPECT_EQ(resource.createdAt, at("2026-03-04T05:06:07.750Z"));
+    EXPECT_EQ(resource.createdAt, recordAt("2026-03-04T05:06:07.750Z"));
     EXPECT_EQ(json(resource)["createdAt"], "2026-03-04T05:06:07Z");
     EXPECT_FALSE(decodes<WorkspaceLaunchResource>(withKey(kResource, "createdAt", "2026-03-04")));
     EXPECT_FALSE(decodes<WorkspaceLaunchResource>(withKey(kResource, "createdAt", 794984767.0)));

@@ -9,7 +9,7 @@ namespace {
 
 using State = BrowserWindows::State;
 using Counts = WorkspaceLaunchCoordinator::RestoreCounts;
-constexpr const char* kChrome = "com.google.Chrome";
+constexpr const char* kRestoreChrome = "com.google.Chrome";
 
 class WorkspaceRestoreTest : public ::testing::Test {
 protected:
@@ -29,9 +29,9 @@ protected:
     }
     OwnedBrowserWindow owned(const std::string& id)
     {
-        return {kChrome, id, rig.queue.now(), 1, std::vector<std::string>{"docs.example"}};
+        return {kRestoreChrome, id, rig.queue.now(), 1, std::vector<std::string>{"docs.example"}};
     }
-    MinimizedBrowserWindow minimized(const std::string& id) { return {kChrome, id, rig.queue.now(), false, std::nullopt, std::nullopt}; }
+    MinimizedBrowserWindow minimized(const std::string& id) { return {kRestoreChrome, id, rig.queue.now(), false, std::nullopt, std::nullopt}; }
 };
 
 TEST_F(WorkspaceRestoreTest, NothingToRestoreAnswersAtOnce)

@@ -7,8 +7,8 @@ using nlohmann::json;
 
 namespace {
 
-WorkspaceSubject app(const std::string& key) { return {WorkspaceSubject::Kind::app, key}; }
-WorkspaceSubject site(const std::string& key) { return {WorkspaceSubject::Kind::website, key}; }
+WorkspaceSubject truthApp(const std::string& key) { return {WorkspaceSubject::Kind::app, key}; }
+WorkspaceSubject truthSite(const std::string& key) { return {WorkspaceSubject::Kind::website, key}; }
 
 TEST(WorkspaceTruthTest, ARecordCountsOnlyForItsOwnCommitment)
 {
@@ -23,11 +23,11 @@ TEST(WorkspaceTruthTest, ARecordCountsOnlyForItsOwnCommitment)
 
 TEST(WorkspaceTruthTest, NamesArePlannedFirstWithoutBlanksOrRepeatsAndAtMostTwelve)
 {
-    EXPECT_EQ(WorkspaceTruth::workspaceNames({app("xcode"), site("github.com"), app("   ")}, {app("Xcode"), site("docs.rs")}),
+    EXPECT_EQ(WorkspaceTruth::workspaceNames({truthApp("xcode"), truthSite("github.com"), truthApp("   ")}, {truthApp("Xcode"), truthSite("docs.rs")}),
         (std::vector<std::string>{"Xcode", "github.com", "docs.rs"}));
     std::vector<WorkspaceSubject> many;
-    for (int i = 1; i <= 15; ++i) many.push_back(app("tool " + std::to_string(i)));
-    const auto names = WorkspaceTruth::workspaceNames(many, {app("late")});
+    for (int i = 1; i <= 15; ++i) many.push_back(truthApp("tool " + std::to_string(i)));
+    const auto names = WorkspaceTruth::workspaceNames(many, {truthApp("late")});
     ASSERT_EQ(names.size(), 12u);
     EXPECT_EQ(names.back(), "Tool 12");
 }
@@ -47,7 +47,7 @@ TEST(WorkspaceTruthTest, TheClassifierBodyHoldsOnlyWhatIsGiven)
 TEST(WorkspaceTruthTest, AnApplicationNameMatchesNamesThatEqualContainOrAreContainedInIt)
 {
     struct Case {
-        const char* app;
+        const char* truthApp;
         std::vector<std::string> names;
         bool matches;
     };
@@ -61,7 +61,7 @@ TEST(WorkspaceTruthTest, AnApplicationNameMatchesNamesThatEqualContainOrAreConta
         {"   ", {"xcode"}, false},
         {"Terminal", {"editor", "term"}, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(WorkspaceTruth::appNameMatchesAnyOf(c.app, c.names), c.matches) << c.app;
+    for (const auto& c : cases) EXPECT_EQ(WorkspaceTruth::appNameMatchesAnyOf(c.truthApp, c.names), c.matches) << c.truthApp;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-using Kind = WorkspaceWaitOverlay::Kind;
+using OverlayKind = WorkspaceWaitOverlay::Kind;
 
 namespace {
 
@@ -37,7 +37,7 @@ protected:
     int screens = 2;
     int up = 0;
     int putUps = 0;
-    WorkspaceWaitOverlay overlay{queue, queue.clock(), trace, [this](Kind) {
+    WorkspaceWaitOverlay overlay{queue, queue.clock(), trace, [this](OverlayKind) {
                                      ++putUps;
                                      std::vector<std::unique_ptr<WorkspaceWaitOverlay::Plate>> plates;
                                      for (int i = 0; i < screens; ++i) plates.push_back(std::make_unique<Plate>(up));
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(WorkspaceWaitOverlayTest, AHideSoonAfterTheShowWaitsForTheShortestTime)
 {
-    overlay.show(Kind::preparing);
+    overlay.show(OverlayKind::preparing);
     queue.advanceBy(Seconds(0.2));
     overlay.hide();
     overlay.hide(); // one pending hide, aimed at the same moment
@@ -62,16 +62,16 @@ TEST_F(WorkspaceWaitOverlayTest, AHideSoonAfterTheShowWaitsForTheShortestTime)
 
 TEST_F(WorkspaceWaitOverlayTest, ShowsAndHidesByTheStateMachine)
 {
-    overlay.show(Kind::preparing);
-    overlay.show(Kind::preparing); // the same kind: nothing new
+    overlay.show(OverlayKind::preparing);
+    overlay.show(OverlayKind::preparing); // the same kind: nothing new
     EXPECT_EQ(putUps, 1);
     queue.advanceBy(Seconds(0.3));
-    overlay.show(Kind::restoring); // the other kind replaces the plates
+    overlay.show(OverlayKind::restoring); // the other kind replaces the plates
     EXPECT_EQ(putUps, 2);
     EXPECT_EQ(up, 2);
     queue.advanceBy(Seconds(0.3));
     overlay.hide();
-    overlay.show(Kind::restoring); // cancels the pending hide
+    overlay.show(OverlayKind::restoring); // cancels the pending hide
     queue.advanceBy(Seconds(2));
     EXPECT_EQ(up, 2);
     overlay.hide(); // up long enough: down at once
@@ -84,9 +84,9 @@ TEST_F(WorkspaceWaitOverlayTest, ShowsAndHidesByTheStateMachine)
 TEST_F(WorkspaceWaitOverlayTest, NoScreenMeansNoPlateAndALaterShowTriesAgain)
 {
     screens = 0;
-    overlay.show(Kind::preparing);
+    overlay.show(OverlayKind::preparing);
     screens = 1;
-    overlay.show(Kind::preparing);
+    overlay.show(OverlayKind::preparing);
     EXPECT_EQ(up, 1);
     EXPECT_EQ(lines().front(), "[wait] shown preparing on 0 screen(s), visible=0");
 }
@@ -94,7 +94,7 @@ TEST_F(WorkspaceWaitOverlayTest, NoScreenMeansNoPlateAndALaterShowTriesAgain)
 // It takes every click of every screen: never for more than 30 s.
 TEST_F(WorkspaceWaitOverlayTest, ComesDownAfterThirtySecondsAtMost)
 {
-    overlay.show(Kind::preparing);
+    overlay.show(OverlayKind::preparing);
     queue.advanceBy(Seconds(29.9));
     EXPECT_EQ(up, 2);
     queue.advanceBy(Seconds(0.2));

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool hasPutBack(const ActiveWorkspaceSession& record)
+bool recordHasPutBack(const ActiveWorkspaceSession& record)
 {
     return !record.hiddenApps.empty() || !record.ownedWindows.empty() || !record.minimizedWindows.empty();
 }
@@ -108,7 +108,7 @@ void WorkspaceLaunchCoordinator::keep()
 {
     const auto record = currentRecord();
     bool written = true;
-    if (record && hasPutBack(*record)) {
+    if (record && recordHasPutBack(*record)) {
         const auto earlier = keptForToday();
         auto kept = earlier ? merge(*earlier, *record) : *record;
         kept.keptAt = clock_.now();
@@ -139,7 +139,7 @@ std::optional<ActiveWorkspaceSession> WorkspaceLaunchCoordinator::keptForToday()
 std::optional<ActiveWorkspaceSession> WorkspaceLaunchCoordinator::unfinishedFromLastRun()
 {
     auto record = store_.loadActive();
-    if (!record || !hasPutBack(*record)) return std::nullopt;
+    if (!record || !recordHasPutBack(*record)) return std::nullopt;
     publish(record);
     return record;
 }

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr const char* kNamed = "workspace-named.json";
+constexpr const char* kNamedFile = "workspace-named.json";
 constexpr const char* kShapes = "workspace-provisional.json";
 
 using SubjectSet = std::unordered_set<WorkspaceSubject, WorkspaceSubject::Hash>;
 
-bool sameId(const std::string& a, const std::string& b) { return Utf8Text::canonicallyEqual(a, b); }
+bool sameRecipeId(const std::string& a, const std::string& b) { return Utf8Text::canonicallyEqual(a, b); }
 bool hasName(const NamedWorkspace& w) { return !Utf8Text::trimmed(w.name).empty(); }
 
 SubjectSet subjectsOf(const NamedWorkspace& w)
@@ -51,7 +51,7 @@ void merge(NamedWorkspace& target, const NamedWorkspace& candidate, std::size_t 
 
 WorkspaceRecipeStore::Loaded<std::vector<NamedWorkspace>> WorkspaceRecipeStore::loadNamed() const
 {
-    auto loaded = load<std::vector<NamedWorkspace>>(kNamed);
+    auto loaded = load<std::vector<NamedWorkspace>>(kNamedFile);
     if (!loaded.value) loaded.value.emplace();
     std::stable_sort(loaded.value->begin(), loaded.value->end(),
         [](const auto& a, const auto& b) { return a.lastUsedAt > b.lastUsedAt; });
@@ -66,7 +66,7 @@ std::vector<NamedWorkspace> WorkspaceRecipeStore::namedWorkspaces() const
 std::optional<NamedWorkspace> WorkspaceRecipeStore::namedWorkspace(const std::string& id) const
 {
     for (auto& workspace : namedWorkspaces())
-        if (sameId(workspace.id, id)) return std::move(workspace);
+        if (sameRecipeId(workspace.id, id)) return std::move(workspace);
     return std::nullopt;
 }
 
@@ -75,7 +75,7 @@ bool WorkspaceRecipeStore::save(const NamedWorkspace& workspace) const
     const WallTime now = clock_.now();
     auto loaded = loadNamed();
     auto& list = *loaded.value;
-    std::erase_if(list, [&](const NamedWorkspace& w) { return sameId(w.id, workspace.id); });
+    std::erase_if(list, [&](const NamedWorkspace& w) { return sameRecipeId(w.id, workspace.id); });
 
     NamedWorkspace copy = workspace;
     copy.updatedAt = now;
@@ -89,17 +89,17 @@ bool WorkspaceRecipeStore::save(const NamedWorkspace& workspace) const
         });
         list.resize(kMaxNamed);
         // The workspace being saved is always kept.
-        if (std::none_of(list.begin(), list.end(), [&](const NamedWorkspace& w) { return sameId(w.id, copy.id); }))
+        if (std::none_of(list.begin(), list.end(), [&](const NamedWorkspace& w) { return sameRecipeId(w.id, copy.id); }))
             list.back() = copy;
     }
-    return write(kNamed, list, loaded.damaged, now);
+    return write(kNamedFile, list, loaded.damaged, now);
 }
 
 bool WorkspaceRecipeStore::deleteWorkspace(const std::string& id) const
 {
     auto loaded = loadNamed();
-    std::erase_if(*loaded.value, [&](const NamedWorkspace& w) { return sameId(w.id, id); });
-    return write(kNamed, *loaded.value, loaded.damaged, clock_.now());
+    std::erase_if(*loaded.value, [&](const NamedWorkspace& w) { return sameRecipeId(w.id, id); });
+    return write(kNamedFile, *loaded.value, loaded.damaged, clock_.now());
 }
 
 int WorkspaceRecipeStore::foldDuplicateWorkspaces() const
@@ -118,7 +118,7 @@ int WorkspaceRecipeStore::foldDuplicateWorkspaces() const
     }
 
     const auto position = [&](const std::string& id) {
-        return std::find_if(working.begin(), working.end(), [&](const NamedWorkspace& w) { return sameId(w.id, id); });
+        return std::find_if(working.begin(), working.end(), [&](const NamedWorkspace& w) { return sameRecipeId(w.id, id); });
     };
 
     int folded = 0;
@@ -132,7 +132,7 @@ int WorkspaceRecipeStore::foldDuplicateWorkspaces() const
 
         std::vector<const NamedWorkspace*> supersets;
         for (const auto& w : working) {
-            if (sameId(w.id, candidate.id)) continue;
+            if (sameRecipeId(w.id, candidate.id)) continue;
             const SubjectSet own = subjectsOf(w);
             if (std::all_of(wanted.begin(), wanted.end(), [&](const auto& s) { return own.contains(s); }))
                 supersets.push_back(&w);
@@ -148,12 +148,12 @@ int WorkspaceRecipeStore::foldDuplicateWorkspaces() const
         if (targetAt == working.end()) continue;
 
         merge(*targetAt, candidate, kMaxFingerprints);
-        std::erase_if(working, [&](const NamedWorkspace& w) { return sameId(w.id, candidate.id); });
-        std::erase_if(queue, [&](const std::string& queued) { return sameId(queued, candidate.id); });
+        std::erase_if(working, [&](const NamedWorkspace& w) { return sameRecipeId(w.id, candidate.id); });
+        std::erase_if(queue, [&](const std::string& queued) { return sameRecipeId(queued, candidate.id); });
         ++folded;
     }
     if (folded == 0) return 0;
-    return write(kNamed, working, loaded.damaged, clock_.now()) ? folded : 0;
+    return write(kNamedFile, working, loaded.damaged, clock_.now()) ? folded : 0;
 }
 
 // ---- Provisional shapes
@@ -178,7 +178,7 @@ bool WorkspaceRecipeStore::saveProvisional(const ProvisionalWorkspaceShape& shap
     const WallTime now = clock_.now();
     auto loaded = loadShapes(now);
     auto& list = *loaded.value;
-    std::erase_if(list, [&](const ProvisionalWorkspaceShape& s) { return sameId(s.id, shape.id); });
+    std::erase_if(list, [&](const ProvisionalWorkspaceShape& s) { return sameRecipeId(s.id, shape.id); });
 
     ProvisionalWorkspaceShape copy = shape;
     if (copy.resources.size() > kMaxResources) copy.resources.resize(kMaxResources);
@@ -187,7 +187,7 @@ bool WorkspaceRecipeStore::saveProvisional(const ProvisionalWorkspaceShape& shap
     if (list.size() > kMaxShapes) {
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.lastSeenAt > b.lastSeenAt; });
         list.resize(kMaxShapes);
-        if (std::none_of(list.begin(), list.end(), [&](const auto& s) { return sameId(s.id, copy.id); }))
+        if (std::none_of(list.begin(), list.end(), [&](const auto& s) { return sameRecipeId(s.id, copy.id); }))
             list.back() = copy;
     }
     return write(kShapes, list, loaded.damaged, now);
@@ -197,6 +197,6 @@ bool WorkspaceRecipeStore::removeProvisional(const std::string& id) const
 {
     const WallTime now = clock_.now();
     auto loaded = loadShapes(now);
-    std::erase_if(*loaded.value, [&](const ProvisionalWorkspaceShape& s) { return sameId(s.id, id); });
+    std::erase_if(*loaded.value, [&](const ProvisionalWorkspaceShape& s) { return sameRecipeId(s.id, id); });
     return write(kShapes, *loaded.value, loaded.damaged, now);
 }
