@@ -20,7 +20,8 @@ namespace {
 // window stays nearly shut, so what the server sends it piles up there.
 class SilentSocket {
 public:
-    SilentSocket(const DevServerHarness& server, const std::string& topic, const std::string& accessToken)
+    // Joins `topics`, each to the user's commitments.
+    SilentSocket(const DevServerHarness& server, const std::vector<std::string>& topics, const std::string& accessToken)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int small = 4096;
@@ -36,9 +37,14 @@ public:
               "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
         if (!readUntil("\r\n\r\n")) return;
         const Json changes = Json::array({Json{{"event", "*"}, {"schema", "public"}, {"table", "commitments"}}});
-        sendText(Json{{"topic", topic}, {"event", "phx_join"}, {"payload", {{"config", {{"postgres_changes", changes}}}, {"access_token", accessToken}}},
-            {"ref", "1"}, {"join_ref", "1"}}.dump());
-        joined_ = readUntil("\"status\":\"ok\"");
+        joined_ = true;
+        for (std::size_t i = 0; i < topics.size() && joined_; ++i) {
+            const std::string ref = "j" + std::to_string(i);
+            sendText(Json{{"topic", topics[i]}, {"event", "phx_join"},
+                {"payload", {{"config", {{"postgres_changes", changes}}}, {"access_token", accessToken}}}, {"ref", ref}, {"join_ref", ref}}
+                         .dump());
+            joined_ = readUntil("\"ref\":\"" + ref + "\"");
+        }
     }
     ~SilentSocket() { ::close(fd_); }
 
@@ -282,14 +288,19 @@ TEST_F(RealtimeTest, ASocketThatLeavesTooMuchUnreadIsDroppedAndOthersGoOn)
     RealtimeTestClient reader(server.realtimeUrl());
     ASSERT_TRUE(reader.waitOpen());
     ASSERT_TRUE(reader.join(topicOf(user.id), user.accessToken, user.id));
-    SilentSocket silent(server, topicOf(user.id), user.accessToken);
+    std::vector<std::string> topics;
+    for (std::size_t i = 0; i < RealtimeHub::kMaxChannelsPerSocket; ++i) topics.push_back(topicOf(user.id) + "-" + std::to_string(i));
+    SilentSocket silent(server, topics, user.accessToken);
     ASSERT_TRUE(silent.joined());
 
-    // Each write sends both sockets a frame of nearly a megabyte: together
-    // more than the silent one's window and the bound on what may wait.
-    const int writes = int(RealtimeHub::kMaxUnsentBytes / (900 << 10)) + 10;
+    // Each write sends the reader one frame of half a megabyte and the silent
+    // socket one per channel: in a few writes more than its window and the
+    // system's buffers take, and the bound on what may wait besides.
+    constexpr std::size_t kPad = 512 << 10;
+    constexpr std::size_t kSystemBuffers = 8 << 20;
+    const int writes = int((RealtimeHub::kMaxUnsentBytes + kSystemBuffers) / (kPad * topics.size())) + 2;
     for (int i = 0; i < writes; ++i) {
-        const Json data{{"title", "Report"}, {"n", i}, {"pad", std::string(900 << 10, char('a' + i % 26))}};
+        const Json data{{"title", "Report"}, {"n", i}, {"pad", std::string(kPad, char('a' + i % 26))}};
         ASSERT_EQ(client.patch(user, "/rest/v1/commitments?id=eq." + id, Json{{"data", data}}).status, 204);
         ASSERT_TRUE(reader.waitFor([&](const Json& f) { return f.value(Json::json_pointer("/payload/data/record/data/n"), -1) == i; }))
             << "write " << i;

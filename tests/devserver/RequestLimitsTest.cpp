@@ -33,8 +33,10 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
+        // What arrived is read even once the socket has closed: an answer
+        // followed at once by the close may both be in by now.
         while (received_.find("\r\n\r\n") == std::string::npos && clock.elapsed() < limit.count()) {
-            if (!socket_.waitForReadyRead(50)) continue;
+            socket_.waitForReadyRead(50);
             received_ += socket_.readAll().toStdString();
         }
         const auto end = received_.find("\r\n\r\n");
@@ -42,7 +44,10 @@ public:
         const int status = std::stoi(received_.substr(9, 3));
         const auto lengthAt = received_.find("Content-Length: ");
         const size_t length = lengthAt < end ? std::stoul(received_.substr(lengthAt + 16)) : 0;
-        while (received_.size() < end + 4 + length && socket_.waitForReadyRead(1000)) received_ += socket_.readAll().toStdString();
+        for (int wait = 0; received_.size() < end + 4 + length && wait < 20; ++wait) {
+            socket_.waitForReadyRead(50);
+            received_ += socket_.readAll().toStdString();
+        }
         received_.erase(0, end + 4 + length);
         return status;
     }

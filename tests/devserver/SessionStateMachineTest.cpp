@@ -58,7 +58,7 @@ TEST(SessionStateMachineTest, ControlsMoveTheStateAndKeepPausesAndStuckTime)
     for (const auto& c : cases) {
         const auto session = run(c.from, c.steps);
         EXPECT_EQ(session.state, c.state) << c.name;
-        EXPECT_EQ(session.data.value("stuckMs", -1), c.stuckMs) << c.name;
+        EXPECT_EQ(session.data.value("stuckMs", std::int64_t{-1}), c.stuckMs) << c.name;
         EXPECT_EQ(session.data.contains("stuckAt"), c.stuckOpen) << c.name;
         EXPECT_EQ(session.data["pauses"].size(), c.pauses) << c.name;
     }
