@@ -112,6 +112,17 @@ class RealtimeTest : public ::testing::Test {
 protected:
     void SetUp() override { user = client.signIn("ma@example.com"); }
 
+    // Ends the sign-in: its refresh token replayed past the grace.
+    void revokeSignIn(const DevServerClient::User& who)
+    {
+        auto refresh = [&] {
+            return client.send("POST", "/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", who.refreshToken}}.dump(), server.publishableKey());
+        };
+        ASSERT_EQ(refresh().status, 200);
+        server.advanceClock(TokenIssuer::kRotationGrace + 1s);
+        ASSERT_EQ(refresh().status, 400) << "a replay past the grace ends the sign-in";
+    }
+
     DevServerHarness server;
     DevServerClient client{server};
     DevServerClient::User user;
@@ -213,12 +224,7 @@ TEST_F(RealtimeTest, ClosesTheChannelWhenItsSignInIsRevoked)
     RealtimeTestClient socket(server.realtimeUrl());
     ASSERT_TRUE(socket.waitOpen());
     ASSERT_TRUE(socket.join(topicOf(user.id), user.accessToken, user.id));
-    auto refresh = [&](const std::string& token) {
-        return client.send("POST", "/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", token}}.dump(), server.publishableKey());
-    };
-    ASSERT_EQ(refresh(user.refreshToken).status, 200);
-    server.advanceClock(TokenIssuer::kRotationGrace + 1s);
-    ASSERT_EQ(refresh(user.refreshToken).status, 400) << "a replay past the grace ends the sign-in";
+    revokeSignIn(user);
     const auto closed = socket.waitFor([](const Json& f) { return f.value("event", "") == "phx_close"; });
     ASSERT_TRUE(closed) << "long before the token's expiry";
     EXPECT_EQ((*closed)["payload"]["reason"], "token revoked");
@@ -232,12 +238,7 @@ TEST_F(RealtimeTest, ARevokedSignInGetsNoChangeWrittenAfterTheRevocation)
     RealtimeTestClient socket(server.realtimeUrl());
     ASSERT_TRUE(socket.waitOpen());
     ASSERT_TRUE(socket.join(topicOf(user.id), user.accessToken, user.id));
-    auto refresh = [&](const std::string& token) {
-        return client.send("POST", "/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", token}}.dump(), server.publishableKey());
-    };
-    ASSERT_EQ(refresh(user.refreshToken).status, 200);
-    server.advanceClock(TokenIssuer::kRotationGrace + 1s);
-    ASSERT_EQ(refresh(user.refreshToken).status, 400) << "the channel's sign-in is revoked";
+    revokeSignIn(user);
 
     // Written at once, before the next sweep: the change goes out through
     // a channel whose sign-in no longer stands, so it must not go at all.
