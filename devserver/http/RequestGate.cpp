@@ -144,7 +144,8 @@ void RequestGate::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (open_ >= limits_.maxConnections) {
+    std::erase_if(open_, [](const QPointer<QTcpSocket>& open) { return !open || open->state() == QAbstractSocket::UnconnectedState; });
+    if (open_.size() >= limits_.maxConnections) {
         if (refusing_ >= kMaxRefusing) {
             delete socket; // closes it unanswered
             return;
@@ -159,9 +160,8 @@ void RequestGate::incomingConnection(qintptr descriptor)
         (new Watch(socket, limits_))->refuse(busy);
         return;
     }
-    // Counted until the socket is gone, also while a web socket uses it.
-    ++open_;
-    connect(socket, &QObject::destroyed, this, [this] { --open_; });
+    // Counted until it closes, also while a web socket uses it.
+    open_.emplace_back(socket);
     new Watch(socket, limits_); // connects to readyRead before the server's reader does
     addPendingConnection(socket);
 }

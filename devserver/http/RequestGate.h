@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The listening socket of the HTTP server, watching every request head on
 // every connection before the server reads it: a head that does not arrive
@@ -59,6 +62,9 @@ private:
     static constexpr std::size_t kMaxRefusing = 64;
 
     Limits limits_;
-    std::size_t open_ = 0;
+    // Every connection let in, until it has closed or gone. Watched through
+    // the pointers themselves: an upgrade to a web socket cuts every
+    // connection to the socket's signals, so none could tell.
+    std::vector<QPointer<QTcpSocket>> open_;
     std::size_t refusing_ = 0;
 };

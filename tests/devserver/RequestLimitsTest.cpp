@@ -1,4 +1,5 @@
 #include "DevServerHarness.h"
+#include "RealtimeTestClient.h"
 #include "http/ApiRouter.h"
 #include "http/RequestGate.h"
 
@@ -206,13 +207,23 @@ TEST(RequestLimitsTest, AConnectionPastTheCapIsAnsweredAndClosed)
     kept.front()->write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(kept.front()->status(), 200) << "the connections kept are served on";
 
-    // A closed connection makes room again, once the server has seen it go.
-    kept.pop_back();
-    int status = 0;
-    for (int attempt = 0; attempt < 50 && status != 200; ++attempt) {
-        RawClient later(server);
-        later.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        status = later.status();
+    // A closed connection makes room again, once the server has seen it go,
+    // web sockets included.
+    kept.clear();
+    const auto served = [&] {
+        int status = 0;
+        for (int attempt = 0; attempt < 50 && status != 200; ++attempt) {
+            RawClient later(server);
+            later.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            status = later.status();
+        }
+        return status;
+    };
+    EXPECT_EQ(served(), 200);
+    for (int i = 0; i < 5; ++i) {
+        bool opened = false;
+        for (int attempt = 0; attempt < 50 && !opened; ++attempt) opened = RealtimeTestClient(server.realtimeUrl()).waitOpen();
+        ASSERT_TRUE(opened) << "web socket " << i;
     }
-    EXPECT_EQ(status, 200);
+    EXPECT_EQ(served(), 200) << "closed web sockets still counted";
 }
