@@ -17,6 +17,8 @@
 #include "judgement/LiveWordEmbedding.h"
 #include "functions/CommitmentCreation.h"
 #include "functions/ContextActions.h"
+#include "functions/LearningActions.h"
+#include "functions/ReportActions.h"
 #include "functions/DeviceLinks.h"
 #include "functions/PickupActions.h"
 #include "functions/PlanActions.h"
@@ -113,6 +115,10 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     accountActions_->registerWith(*brain_);
     pickupActions_ = std::make_unique<PickupActions>(*db_);
     pickupActions_->registerWith(*brain_);
+    reportActions_ = std::make_unique<ReportActions>(*db_, *sessions_);
+    reportActions_->registerWith(*brain_);
+    learningActions_ = std::make_unique<LearningActions>(*db_, *sessions_, *profiles_);
+    learningActions_->registerWith(*brain_);
     words_ = std::make_unique<LiveWordEmbedding>(wordVectorTable());
     alwaysAllows_ = std::make_unique<AlwaysAllowActions>(*db_);
     alwaysAllows_->registerWith(*brain_);
@@ -153,6 +159,8 @@ quint16 DevServer::listen()
 {
     RequestGate::Limits limits;
     limits.headDeadline = settings_.headDeadline;
+    limits.idleTimeout = settings_.idleTimeout;
+    limits.maxConnections = settings_.maxConnections;
     limits.maxBodyBytes = &ApiRouter::bodyLimitFor;
     port_ = http_->listenGated(QHostAddress::LocalHost, settings_.port, std::move(limits));
     return port_;

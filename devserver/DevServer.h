@@ -22,6 +22,8 @@ class CommitmentCreation;
 class CommitmentStore;
 class AccountActions;
 class ContextActions;
+class LearningActions;
+class ReportActions;
 class Database;
 class DayPlan;
 class DaySweep;
@@ -91,6 +93,8 @@ private:
     std::unique_ptr<ContextActions> contextActions_;
     std::unique_ptr<AccountActions> accountActions_;
     std::unique_ptr<PickupActions> pickupActions_;
+    std::unique_ptr<ReportActions> reportActions_;
+    std::unique_ptr<LearningActions> learningActions_;
     std::unique_ptr<WordEmbedding> words_; // the program's word vectors, when the build made them
     std::unique_ptr<AlwaysAllowActions> alwaysAllows_;
     std::unique_ptr<ForegroundRules> foregroundRules_;

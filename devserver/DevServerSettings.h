@@ -47,6 +47,10 @@ struct DevServerSettings {
     std::string adminKey;
     // How long a connection may take to send a request head.
     std::chrono::milliseconds headDeadline{5000};
+    // How long a kept-open connection may stay silent, and how many the
+    // server keeps open at once.
+    std::chrono::milliseconds idleTimeout{60'000};
+    std::size_t maxConnections = 512;
 
     // Nothing when a setting is malformed; `error` then says which.
     static std::optional<DevServerSettings> fromArguments(const QStringList& arguments, const QProcessEnvironment& env, QString* error);

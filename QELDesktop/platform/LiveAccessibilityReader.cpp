@@ -8,10 +8,16 @@
 #include <QDBusVariant>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 
 namespace {
+
+// The context of the reader that runs libatspi now. libatspi's state is
+// process-wide, and so is this: only the latest reader's thread turns it.
+std::atomic<GMainContext*> readerContext{nullptr};
 
 constexpr int kMessageTimeoutMs = 250;
 constexpr int kBusTimeoutMs = 250;
@@ -189,7 +195,28 @@ QDBusMessage busCall(const QString& path, const QString& interface, const QStrin
 
 } // namespace
 
-LiveAccessibilityReader::LiveAccessibilityReader() : context_(g_main_context_new()), thread_([this] { run(); }) {}
+// libatspi opens a private connection to each application it meets (when
+// the application answers with a bus address of its own) and ties it to the
+// process's default GLib context, the one Qt's main thread runs. The
+// library's handlers for that application (the replies it waits for, the
+// tree it caches) then ran on the main thread beside the reader's thread,
+// in a library that is not thread-safe. The library calls this function
+// through the dynamic linker, so this definition takes its place and ties
+// such connections to the reader's own context; the library's own
+// definition does the work.
+extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext* context)
+{
+    using Setup = void (*)(DBusConnection*, GMainContext*);
+    static const auto library = reinterpret_cast<Setup>(dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    if (!library) return;
+    if (GMainContext* reader = readerContext.load(); reader && context == g_main_context_default()) context = reader;
+    library(connection, context);
+}
+
+LiveAccessibilityReader::LiveAccessibilityReader() : context_(g_main_context_new()), thread_([this] { run(); })
+{
+    readerContext.store(context_);
+}
 
 LiveAccessibilityReader::~LiveAccessibilityReader()
 {
@@ -200,6 +227,8 @@ LiveAccessibilityReader::~LiveAccessibilityReader()
     }
     g_main_context_wakeup(context_);
     thread_.join();
+    GMainContext* mine = context_;
+    readerContext.compare_exchange_strong(mine, nullptr);
     g_main_context_unref(context_);
 }
 

@@ -102,6 +102,16 @@ void ActivityTracker::beginSegment(const std::optional<AppInstance>& app, std::o
     activation_ = NotADestination::Activation{policyOf(app->policy), quiet, t};
     wentIdle_ = false;
     resetSegmentState();
+    scheduleCheckpoints();
+}
+
+void ActivityTracker::scheduleCheckpoints()
+{
+    checkpointTitleAt_.reset();
+    checkpointTimer_ = s_.queue.after(kMinSegment, [this] {
+        checkpoint();
+        checkpointTimer_ = s_.queue.every(kCheckpointEvery, [this] { checkpoint(); });
+    });
 }
 
 void ActivityTracker::resetSegmentState()
@@ -154,6 +164,7 @@ void ActivityTracker::finalizeCurrent(WallTime end, double idleRunupCorrection)
     if (!current_) return;
     const Segment segment = *current_;
     current_.reset();
+    checkpointTimer_.cancel();
     s_.files.async(s_.store.inFlightClear());
     const double accumulated = segIdle_;
     segIdle_ = 0;
@@ -184,7 +195,6 @@ void ActivityTracker::checkIdle()
     if (!running_) return;
     double s = s_.input.secondsSinceAnyInput().count();
     if (s >= kIdleFloor.count() && s < kIdleThreshold.count()) segIdle_ += kIdleTick.count();
-    checkpoint();
     s = s_.input.secondsSinceAnyInput().count();
     if (s >= kIdleThreshold.count()) {
         if (wentIdle_) return;
@@ -221,10 +231,16 @@ void ActivityTracker::checkpoint()
     if (!current_ || wentIdle_) return;
     const WallTime t = now();
     const bool young = secondsBetween(current_->start, t) < kFullReadLimit.count();
+    if (!young) {
+        checkpointTitle_ = current_->name;
+    } else if (!checkpointTitleAt_ || secondsBetween(*checkpointTitleAt_, t) >= kMinSegment.count()) {
+        checkpointTitle_ = uploadTitle(current_->bundle, current_->pid);
+        checkpointTitleAt_ = t;
+    }
     SessionStore::InFlight record;
     record.bundle = current_->bundle;
     record.name = current_->name;
-    record.title = young ? uploadTitle(current_->bundle, current_->pid) : current_->name;
+    record.title = checkpointTitle_;
     record.hint = Categorizer::hint(current_->bundle);
     record.start = current_->start;
     record.lastSeen = t;
@@ -325,6 +341,7 @@ void ActivityTracker::noteBrowserHost(const std::optional<std::string>& host, co
         current_ = Segment{same.bundle, same.name, same.pid, t, same.userId};
         resetSegmentState();
         segHost_ = host;
+        scheduleCheckpoints();
         return;
     }
     }

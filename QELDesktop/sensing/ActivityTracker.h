@@ -27,8 +27,10 @@ class SerialQueue;
 // time, characters added and most-seen document. A finished segment of 20 s
 // or more becomes an activity row handed to `didFinalize`, with the account
 // that was signed in when the segment began. The open segment is
-// checkpointed to the store every 20 s (written on `files`) and recovered
-// at the first start after a crash. Main thread; its timers and observers exist only while it
+// checkpointed to the store (written on `files`) as it reaches 20 s and then
+// every kCheckpointEvery, so a crash loses at most that much of a segment
+// long enough to count; the checkpoint is recovered at the first start
+// after a crash. Main thread; its timers and observers exist only while it
 // runs, and stop() or destruction cancels them.
 class ActivityTracker {
 public:
@@ -55,6 +57,7 @@ public:
     static constexpr Seconds kIdleFloor{60.0};
     static constexpr Seconds kIdleTick{20.0};
     static constexpr Seconds kFocusTick{4.0};
+    static constexpr Seconds kCheckpointEvery{5.0};
     // Idle ticks between the floor and the threshold that an idle close
     // takes back (the moved end no longer covers them).
     static constexpr Seconds kIdleRunup{240.0};
@@ -123,6 +126,9 @@ private:
     void recovered(const SessionStore::InFlight& record);
     void beginSegment(const std::optional<AppInstance>& app, std::optional<double> quietBefore);
     void resetSegmentState();
+    // The first checkpoint as the open segment reaches kMinSegment, then
+    // one every kCheckpointEvery until it closes.
+    void scheduleCheckpoints();
     void checkpoint();
     void finalizeCurrent(WallTime end, double idleRunupCorrection);
     std::optional<std::string> uploadTitle(const std::optional<std::string>& bundle, std::int32_t pid);
@@ -148,8 +154,14 @@ private:
     std::optional<std::pair<std::string, std::string>> lastExternalApp_;
     Subscription activated_, sleeping_, waking_;
     std::optional<WallTime> nothingSince_;
+    // The open segment's title as its checkpoints carry it, and when it was
+    // read: reading it asks the application (and a browser for its tab), so
+    // it is read again only every kMinSegment.
+    std::optional<std::string> checkpointTitle_;
+    std::optional<WallTime> checkpointTitleAt_;
     TimerHandle idleTimer_;    // members: destroying the tracker cancels them,
     TimerHandle focusTimer_;   // so their work may capture `this`
     TimerHandle nothingTimer_;
+    TimerHandle checkpointTimer_;
     LifetimeToken lifetime_; // last: the checkpoint read comes back through it
 };

@@ -68,13 +68,15 @@ ApiResponse AuthService::requestCode(const std::string& client, const Json& body
     sends_.record(clientKey, now);
     sends_.record(email, now);
 
-    // Without sign-ups an unknown address gets no code, but the same answer
-    // as a known one: the endpoint must not tell which addresses have accounts.
+    // Without sign-ups an unknown address is sent no code, yet it is kept
+    // like a known one, with a code nobody can know: its wrong tries then
+    // count and end alike, so neither this endpoint nor verify tells which
+    // addresses have accounts.
     UserAccounts accounts(db_);
-    if (!createUser && !accounts.byEmail(email)) return ApiResponse::json(200, Json::object());
+    const bool deliver = createUser || accounts.byEmail(email).has_value();
 
     // The user is made when a code is verified, never here.
-    const std::string code = Crypto::randomDigits(kCodeDigits);
+    const std::string code = deliver ? Crypto::randomDigits(kCodeDigits) : Crypto::base64Url(Crypto::randomBytes(32));
     const std::int64_t expiresAt = now + std::chrono::milliseconds(kCodeLifetime).count();
     db_.prepare(
            "INSERT INTO otp_codes (email, code_hash, created_at, expires_at, attempts, used_at) VALUES (?, ?, ?, ?, 0, NULL) "
@@ -85,7 +87,7 @@ ApiResponse AuthService::requestCode(const std::string& client, const Json& body
         .bind(3, now)
         .bind(4, expiresAt)
         .run();
-    mailbox_.deliver(email, code, expiresAt);
+    if (deliver) mailbox_.deliver(email, code, expiresAt);
     return ApiResponse::json(200, Json::object());
 }
 

@@ -12,24 +12,12 @@
 namespace {
 
 constexpr std::array<std::string_view, 6> kProfileKeys{"about", "slipped", "breaksAt", "workKind", "bestTime", "pulledAwayBy"};
-constexpr std::array<const char*, 2> kPrefKeys{"aiEnabled", "ambientBg"};
 
 bool knownProfileKey(const std::string& key)
 {
     for (auto known : kProfileKeys)
         if (known == key) return true;
     return false;
-}
-
-Json storedPrefs(const Json& state)
-{
-    Json prefs = Json::object();
-    const Json* stored = JsonRead::object(state, "prefs");
-    for (const char* key : kPrefKeys) {
-        const auto value = stored ? JsonRead::boolean(*stored, key) : std::nullopt;
-        prefs[key] = value.value_or(true);
-    }
-    return prefs;
 }
 
 } // namespace
@@ -69,12 +57,12 @@ BrainReply AccountActions::completeOnboarding(const BrainCall& call)
     return {Json{{"ok", true}}};
 }
 
-BrainReply AccountActions::getPrefs(const BrainCall& call) { return {storedPrefs(profiles_.read(call.caller.userId))}; }
+BrainReply AccountActions::getPrefs(const BrainCall& call) { return {ProfileState::prefs(profiles_.read(call.caller.userId))}; }
 
 BrainReply AccountActions::setPrefs(const BrainCall& call)
 {
     Json changes = Json::object();
-    for (const char* key : kPrefKeys) {
+    for (const char* key : ProfileState::kPrefKeys) {
         if (!call.body.contains(key)) continue;
         const auto value = JsonRead::boolean(call.body, key);
         if (!value) throw ApiError::badField(key);
@@ -82,9 +70,12 @@ BrainReply AccountActions::setPrefs(const BrainCall& call)
     }
     if (changes.empty()) throw ApiError::badField("aiEnabled");
     Json state = profiles_.read(call.caller.userId);
-    Json prefs = storedPrefs(state);
+    Json prefs = ProfileState::prefs(state);
     prefs.update(changes);
-    state["prefs"] = prefs;
+    // Kept at the top, where every reader looks first; an older "prefs"
+    // object is folded in and goes.
+    state.update(prefs);
+    state.erase("prefs");
     profiles_.write(call.caller.userId, state, call.nowMs);
     return {prefs};
 }

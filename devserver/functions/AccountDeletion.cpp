@@ -3,20 +3,40 @@
 #include "JsonRead.h"
 #include "db/Database.h"
 #include "http/ApiError.h"
+#include "rest/RestSql.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Every table that holds rows of a user, with the column naming the user.
-const std::vector<std::pair<const char*, const char*>>& ownedTables()
+// Every table of the file that holds rows of a user, read from the schema
+// itself so that a table added later cannot be left out: those with a
+// `user_id` column, stored objects by their `owner`, and last the tables
+// keyed by the user's own id.
+std::vector<std::pair<std::string, std::string>> ownedTables(Database& db)
 {
-    static const std::vector<std::pair<const char*, const char*>> tables = {
-        {"commitments", "user_id"}, {"sessions", "user_id"}, {"session_events", "user_id"}, {"session_context", "user_id"},
-        {"activity_events", "user_id"}, {"drift_events", "user_id"}, {"events", "user_id"}, {"profiles", "id"},
-        {"device_presence", "user_id"}, {"device_links", "user_id"}, {"remote_actions", "user_id"}, {"memory", "user_id"},
-        {"messages", "user_id"}, {"day_dumps", "user_id"}, {"witness_links", "user_id"}, {"shaping_records", "user_id"}, {"work_allows", "user_id"}, {"always_allows", "user_id"},
-        {"session_reads", "user_id"}, {"storage_objects", "owner"}, {"refresh_tokens", "user_id"}, {"auth_sessions", "user_id"},
-        {"users", "id"}};
-    return tables;
+    std::vector<std::string> names;
+    auto tables = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (tables.step()) names.push_back(tables.text(0));
+    std::vector<std::pair<std::string, std::string>> owned;
+    for (const auto& name : names) {
+        if (name == "profiles" || name == "users") continue;
+        std::set<std::string> columns;
+        auto info = db.prepare("SELECT name FROM pragma_table_info(?)");
+        info.bind(1, name);
+        while (info.step()) columns.insert(info.text(0));
+        for (const char* owner : {"user_id", "owner"}) {
+            if (!columns.count(owner)) continue;
+            owned.emplace_back(name, owner);
+            break;
+        }
+    }
+    owned.emplace_back("profiles", "id");
+    owned.emplace_back("users", "id");
+    return owned;
 }
 
 } // namespace
@@ -24,8 +44,8 @@ const std::vector<std::pair<const char*, const char*>>& ownedTables()
 void AccountDeletion::erase(const std::string& userId, const std::string& email)
 {
     Database::Transaction transaction(db_);
-    for (const auto& [table, column] : ownedTables()) {
-        db_.prepare(std::string("DELETE FROM ") + table + " WHERE " + column + " = ?").bind(1, userId).run();
+    for (const auto& [table, column] : ownedTables(db_)) {
+        db_.prepare("DELETE FROM " + RestSql::quoted(table) + " WHERE " + RestSql::quoted(column) + " = ?").bind(1, userId).run();
     }
     if (!email.empty()) db_.prepare("DELETE FROM otp_codes WHERE email = ?").bind(1, email).run();
     transaction.commit();

@@ -97,6 +97,9 @@ BrainReply AlwaysAllowActions::add(const BrainCall& call)
     // Nothing can be kept for an empty key, not even a decline.
     if (key.empty()) throw refused(AlwaysAllow::Refusal::empty);
     if (*allowed) {
+        // A host is a website before anything else: only applications can
+        // be allowed for all work, and "youtube.com" names no application.
+        if (AlwaysAllow::hostOfEntry(key)) throw refused(AlwaysAllow::Refusal::site);
         if (const auto refusal = AlwaysAllow::refusal(key, bundle, std::nullopt)) throw refused(*refusal);
     }
     const bool browser = isBrowser(key);

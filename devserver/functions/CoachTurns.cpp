@@ -109,14 +109,15 @@ std::optional<Command> command(const std::string& text, const std::vector<Commit
     return out;
 }
 
-// A turn's commands, joined by " then ".
-std::vector<std::string> commandTexts(const std::string& text)
+// A turn's commands, joined by " then ": at most `limit` of them, and the
+// rest of the text, unsplit, as one piece more when there is more.
+std::vector<std::string> commandTexts(const std::string& text, std::size_t limit)
 {
     std::vector<std::string> out;
     std::size_t from = 0;
     static const std::string kThen = " then ";
     const auto lower = Utf8Text::lowercased(text);
-    for (auto at = lower.find(kThen); at != std::string::npos; at = lower.find(kThen, from)) {
+    for (auto at = lower.find(kThen); at != std::string::npos && out.size() < limit; at = lower.find(kThen, from)) {
         out.push_back(Utf8Text::trimmed(text.substr(from, at - from)));
         from = at + kThen.size();
     }
@@ -147,10 +148,13 @@ Json CoachTurns::proposalFrom(const std::string& text)
 std::vector<Json> CoachTurns::framesFor(const std::string& say)
 {
     std::vector<Json> frames{Json{{"t", "thinking"}, {"v", "Applying the local rules"}}};
-    for (size_t end = say.find(' ');; end = say.find(' ', end + 1)) {
-        frames.push_back(Json{{"t", "say"}, {"v", say.substr(0, end)}});
-        if (end == std::string::npos) break;
-    }
+    // Each frame holds the whole say so far, so their count is what bounds
+    // their size: the cuts are every `step`-th space.
+    std::vector<std::size_t> spaces;
+    for (auto at = say.find(' '); at != std::string::npos; at = say.find(' ', at + 1)) spaces.push_back(at);
+    const std::size_t step = spaces.size() / kMaxSayFrames + 1;
+    for (std::size_t i = step - 1; i < spaces.size(); i += step) frames.push_back(Json{{"t", "say"}, {"v", say.substr(0, spaces[i])}});
+    frames.push_back(Json{{"t", "say"}, {"v", say}});
     return frames;
 }
 
@@ -238,9 +242,7 @@ BrainReply CoachTurns::turn(const BrainCall& call)
 {
     const auto& userId = call.caller.userId;
     BrainReply reply;
-    const Json profile = profiles_.read(userId);
-    const Json* prefs = JsonRead::object(profile, "prefs");
-    if (prefs && JsonRead::boolean(*prefs, "aiEnabled") == false) {
+    if (!ProfileState::aiEnabled(profiles_.read(userId))) {
         reply.body = Json{{"source", "coach_off"}, {"say", ""}};
         return reply;
     }
@@ -252,7 +254,8 @@ BrainReply CoachTurns::turn(const BrainCall& call)
     const auto today = plan_.rows(userId, call.today);
     std::vector<Command> commands;
     const auto dumpSay = dumpTurn(call, text, body);
-    for (const auto& part : dumpSay ? std::vector<std::string>{} : commandTexts(text)) {
+    // One command more than a turn may carry is enough to know it has too many.
+    for (const auto& part : dumpSay ? std::vector<std::string>{} : commandTexts(text, kMaxCommands)) {
         auto parsed = command(part, today);
         if (!parsed) {
             commands.clear();
@@ -262,6 +265,8 @@ BrainReply CoachTurns::turn(const BrainCall& call)
     }
     if (dumpSay) {
         say = *dumpSay;
+    } else if (commands.size() > kMaxCommands) {
+        say = "Command rule: a turn carries at most " + std::to_string(kMaxCommands) + " commands, so none was carried out.";
     } else if (!commands.empty()) {
         Json intents = Json::array();
         Json dropped = Json::array();

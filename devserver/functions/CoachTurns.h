@@ -15,7 +15,8 @@ class SessionStore;
 // The coach's `assistant_turn`, answered by fixed rules; there is no
 // language model here, and every reply names the rule that answered. A
 // leading command word becomes a declared intent (or a dropped one with
-// its reason); commands joined by " then " each become one, and the verbs
+// its reason); commands joined by " then " each become one (at most
+// kMaxCommands), and the verbs
 // on a commitment name it by its place on today's plan ("aside 2",
 // "length 1 45"); four words or more become one proposal; fewer, a question
 // with answer options. Where the client shows a dump, three listed items or
@@ -32,6 +33,11 @@ public:
     static constexpr std::size_t kErrorLength = 300;
 
     static constexpr std::size_t kDumpItems = 3; // listed items that make a dump
+    // Commands one turn may carry; a turn with more carries out none.
+    static constexpr std::size_t kMaxCommands = 8;
+    // Say frames of a streamed reply: a longer say grows by several words a
+    // frame, so the frames together stay a small multiple of the say.
+    static constexpr std::size_t kMaxSayFrames = 32;
 
     CoachTurns(Database& db, ProfileState& profiles, SessionStore& sessions, DayPlan& plan, DayDumpActions& dumps)
         : db_(db), profiles_(profiles), sessions_(sessions), plan_(plan), dumps_(dumps) {}
@@ -40,7 +46,7 @@ public:
     // A complete proposal made from the user's words.
     static Json proposalFrom(const std::string& text);
     // The frames a streamed reply sends before "done": one thinking line,
-    // then the coach's words growing word by word.
+    // then the coach's words growing word by word (at most kMaxSayFrames).
     static std::vector<Json> framesFor(const std::string& say);
 
     BrainReply turn(const BrainCall& call);

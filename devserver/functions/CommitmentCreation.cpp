@@ -88,8 +88,13 @@ Json CommitmentCreation::documentFor(const Json& proposal, const BrainCall& call
             continue;
         }
         const auto list = JsonRead::asStrings(proposal[key]);
-        if (!list) throw ApiError::badField(key);
+        if (!list || list->size() > CommitmentCreation::kMaxListItems) throw ApiError::badField(key);
         data[key] = *list;
+    }
+    // The session's context is built from these lists too.
+    for (const char* key : {"knownDistractions", "likelyBlockers"}) {
+        const Json* list = JsonRead::array(proposal, key);
+        if (list && list->size() > CommitmentCreation::kMaxListItems) throw ApiError::badField(key);
     }
     data.erase("plannedAt");
     if (const auto at = JsonRead::string(proposal, "plannedAt")) {

@@ -23,6 +23,10 @@ class DayPlan;
 // Both act on the caller's own rows only.
 class CommitmentCreation {
 public:
+    // The most entries a proposal's lists (expected apps and sites, known
+    // distractions, likely blockers) may hold.
+    static constexpr std::size_t kMaxListItems = 50;
+
     CommitmentCreation(Database& db, CommitmentStore& commitments, DayPlan& plan) : db_(db), commitments_(commitments), plan_(plan) {}
 
     void registerWith(Brain& brain);

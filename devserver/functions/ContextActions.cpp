@@ -3,6 +3,7 @@
 #include "JsonRead.h"
 #include "db/Database.h"
 #include "functions/Brain.h"
+#include "functions/FunctionBody.h"
 #include "functions/WorkTypes.h"
 #include "http/ApiError.h"
 #include "platform/Utf8Text.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -20,15 +22,24 @@ constexpr size_t kMaxSubjectLength = 120;
 
 std::string lower(const std::string& text) { return Utf8Text::lowercased(text); }
 
-// Appends the strings of `more` that `list` lacks, comparing without case.
-void addDistinct(std::vector<std::string>& list, const std::vector<std::string>& more)
-{
-    for (const auto& item : more) {
-        if (item.empty()) continue;
-        const std::string key = lower(item);
-        if (std::none_of(list.begin(), list.end(), [&](const std::string& have) { return lower(have) == key; })) list.push_back(item);
+// Strings in the order first added, each once, compared without case; a
+// set of the keys seen keeps adding linear however long the lists grow.
+class DistinctList {
+public:
+    void add(const std::vector<std::string>& more)
+    {
+        for (const auto& item : more) add(item);
     }
-}
+    void add(const std::string& item)
+    {
+        if (!item.empty() && keys_.insert(lower(item)).second) items_.push_back(item);
+    }
+    const std::vector<std::string>& items() const { return items_; }
+
+private:
+    std::vector<std::string> items_;
+    std::unordered_set<std::string> keys_;
+};
 
 std::vector<std::string> stringsAt(const Json& data, const char* key)
 {
@@ -49,6 +60,7 @@ void ContextActions::registerWith(Brain& brain)
 {
     brain.add("refresh_context", [this](const BrainCall& call) { return refresh(call); });
     brain.add("add_work_allow", [this](const BrainCall& call) { return addWorkAllow(call); });
+    brain.add("resolve_context", [this](const BrainCall& call) { return resolve(call); });
 }
 
 std::vector<std::string> ContextActions::terms(const std::vector<std::string>& texts)
@@ -89,43 +101,54 @@ std::string ContextActions::hostOf(const std::string& site)
     return host;
 }
 
-std::vector<std::string> ContextActions::allowedSubjects(const std::string& userId)
+std::vector<std::string> ContextActions::workAllows(const std::string& userId)
 {
     auto statement = db_.prepare("SELECT subject FROM work_allows WHERE user_id = ? AND allowed = 1 ORDER BY updated_at");
     statement.bind(1, userId);
-    std::vector<std::string> subjects;
-    while (statement.step()) addDistinct(subjects, {statement.text(0)});
+    DistinctList subjects;
+    while (statement.step()) subjects.add(statement.text(0));
+    return subjects.items();
+}
+
+std::vector<std::string> ContextActions::allowedSubjects(const std::string& userId)
+{
+    DistinctList subjects;
+    subjects.add(workAllows(userId));
     // What the user keeps open on every commitment stays open on this one;
     // a removal drops out with the next refresh.
     auto always = db_.prepare("SELECT subject FROM always_allows WHERE user_id = ? AND allowed = 1 ORDER BY updated_at, subject");
     always.bind(1, userId);
-    while (always.step()) addDistinct(subjects, {always.text(0)});
-    return subjects;
+    while (always.step()) subjects.add(always.text(0));
+    return subjects.items();
 }
 
 BrainReply ContextActions::refresh(const BrainCall& call)
 {
     const std::string& userId = call.caller.userId;
-    std::vector<std::string> restricted, allow, allowTerms, topicSites;
+    DistinctList restrictedList, allowList, topicSiteList;
+    std::vector<std::string> allowTerms;
     // The profile's own lists stay: the session's are added to them.
     Json appState = profiles_.read(userId);
-    addDistinct(restricted, stringsAt(appState, "sessionRestrict"));
+    restrictedList.add(stringsAt(appState, "sessionRestrict"));
     std::optional<std::string> blockCopy = JsonRead::string(appState, "sessionBlockCopy");
     const auto session = sessions_.latestGuarded(userId);
     std::optional<CommitmentStore::Row> commitment;
     if (session && session->commitmentId) commitment = commitments_.find(userId, *session->commitmentId);
     if (commitment) {
         const Json& data = commitment->data;
-        addDistinct(restricted, stringsAt(data, "knownDistractions"));
-        addDistinct(allow, stringsAt(data, "expectedApps"));
-        addDistinct(allow, stringsAt(data, "expectedWebsites"));
+        restrictedList.add(stringsAt(data, "knownDistractions"));
+        allowList.add(stringsAt(data, "expectedApps"));
+        allowList.add(stringsAt(data, "expectedWebsites"));
         allowTerms = terms({JsonRead::string(data, "title").value_or(""), JsonRead::string(data, "outcomeStatement").value_or(""),
             JsonRead::string(data, "definitionOfDone").value_or("")});
-        for (const auto& site : stringsAt(data, "expectedWebsites")) addDistinct(topicSites, {hostOf(site)});
+        for (const auto& site : stringsAt(data, "expectedWebsites")) topicSiteList.add(hostOf(site));
         const std::string outcome = JsonRead::string(data, "outcomeStatement").value_or(JsonRead::string(data, "title").value_or("your work"));
         if (!blockCopy) blockCopy = "This isn't part of " + outcome + ". Back to it.";
     }
-    addDistinct(allow, allowedSubjects(userId));
+    allowList.add(allowedSubjects(userId));
+    const auto& restricted = restrictedList.items();
+    const auto& allow = allowList.items();
+    const auto& topicSites = topicSiteList.items();
 
     const Json sessionId = session ? Json(session->id) : Json(nullptr);
     db_.prepare("INSERT INTO session_context (user_id, session_id, restrict_list, allow_list, allow_terms, block_copy, topic_sites, updated_at) "
@@ -146,6 +169,13 @@ BrainReply ContextActions::refresh(const BrainCall& call)
     return {Json{{"sessionId", sessionId}, {"restrict", toJson(restricted)}, {"allow", toJson(allow)}, {"allowTerms", toJson(allowTerms)},
                 {"topicSites", toJson(topicSites)}},
         {}};
+}
+
+BrainReply ContextActions::resolve(const BrainCall& call)
+{
+    const std::string commitmentId = FunctionBody::requireId(call.body, "commitmentId");
+    if (!commitments_.find(call.caller.userId, commitmentId)) throw ApiError::function(404, "not_found", "No such commitment.");
+    return {Json{{"allow", toJson(workAllows(call.caller.userId))}}, {}};
 }
 
 BrainReply ContextActions::addWorkAllow(const BrainCall& call)

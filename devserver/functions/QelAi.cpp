@@ -65,7 +65,7 @@ ApiResponse QelAi::handle(const Caller& caller, const ApiRequest& request)
     if (!snapshot) throw ApiError::badField("snapshot");
     if (*mode != "recovery" && *mode != "next_move")
         throw ApiError::function(400, "unknown_mode", "Unknown mode \"" + *mode + "\".", Json{{"mode", *mode}});
-    if (JsonRead::boolean(profiles_.read(caller.userId), "aiEnabled") == false)
+    if (!ProfileState::aiEnabled(profiles_.read(caller.userId)))
         throw ApiError::function(503, "coach_off", "The coach is switched off for this account.");
 
     const Json proposal = *mode == "recovery" ? recovery(*snapshot) : nextMove(*snapshot);

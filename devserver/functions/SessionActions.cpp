@@ -41,7 +41,9 @@ SessionEventLog::EventRow eventRow(const Json& raw, const std::string& sessionId
         throw ApiError::badField("events");
     const auto at = JsonRead::integer(raw, "at") ? JsonRead::integer(raw, "at") : JsonRead::integer(*event, "at");
     if (!at) throw ApiError::badField("events");
-    return {*id, sessionId, *seq, *device, *at, *event};
+    SessionEventLog::EventRow row{*id, sessionId, *seq, *device, *at, *event};
+    if (!SessionEventLog::timesAreSane(row)) throw ApiError::badField("events");
+    return row;
 }
 
 } // namespace

@@ -28,4 +28,11 @@ std::string today(const std::optional<std::string>& sentDayKey, int tzOffsetMinu
     return std::abs(apart) <= 1 ? *sentDayKey : shifted;
 }
 
+std::int64_t startMs(const std::string& dayKey, int tzOffsetMinutes)
+{
+    return duration_cast<milliseconds>(daysOf(dayKey).time_since_epoch() - minutes(tzOffsetMinutes)).count();
+}
+
+std::string firstOfMonth(const std::string& dayKey) { return dayKey.substr(0, 8) + "01"; }
+
 } // namespace UserDay

@@ -15,4 +15,10 @@ constexpr int kMaxOffsetMinutes = 840;
 
 std::string today(const std::optional<std::string>& sentDayKey, int tzOffsetMinutes, std::int64_t nowMs);
 
+constexpr std::int64_t kDayMs = 86'400'000;
+// The instant the day `dayKey` ("yyyy-MM-dd", a valid date) begins in the
+// zone `tzOffsetMinutes` east of UTC, and the first day of its month.
+std::int64_t startMs(const std::string& dayKey, int tzOffsetMinutes);
+std::string firstOfMonth(const std::string& dayKey);
+
 } // namespace UserDay

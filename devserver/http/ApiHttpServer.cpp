@@ -61,9 +61,11 @@ void write(QHttpServerResponder& responder, const ApiResponse& response)
     responder.writeBody(response.body.data(), qint64(response.body.size()));
 }
 
+// The same test as the gate's, so a request the gate goes on watching is
+// never treated as one leaving it.
 bool isUpgrade(const QHttpServerRequest& request)
 {
-    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+    return RequestGate::isWebSocketUpgrade(request.value("connection").toStdString(), request.value("upgrade").toStdString());
 }
 
 } // namespace

@@ -47,12 +47,14 @@ const char* reasonOf(int status)
     case 413: return "Payload Too Large";
     case 414: return "URI Too Long";
     case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
     default: return "Bad Request";
     }
 }
 
 // One socket's watch: the head being received, or how much of a body is
-// still to pass. A child of the socket, so it goes with it.
+// still to pass. A child of the socket, so it goes with it. One deadline at
+// a time: for the head once it has begun, else for the next byte.
 class Watch final : public QObject {
 public:
     Watch(QTcpSocket* socket, const RequestGate::Limits& limits) : QObject(socket), socket_(socket), limits_(limits)
@@ -62,6 +64,25 @@ public:
         connect(&deadline_, &QTimer::timeout, this, [this] { socket_->abort(); });
         deadline_.start(limits_.headDeadline);
         connect(socket_, &QTcpSocket::readyRead, this, &Watch::look);
+    }
+
+    // Answers `verdict` and closes the connection once the client has had
+    // time to read it; nothing reaches the server's reader.
+    void refuse(const RequestGate::Verdict& verdict)
+    {
+        QObject::disconnect(socket_, &QTcpSocket::readyRead, nullptr, nullptr);
+        if (socket_->isTransactionStarted()) socket_->commitTransaction();
+        socket_->skip(socket_->bytesAvailable());
+        const std::string body = Json{{"message", verdict.message}}.dump();
+        std::string response = "HTTP/1.1 " + std::to_string(verdict.status) + " " + reasonOf(verdict.status)
+            + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
+        if (verdict.status == 503) response += "Retry-After: 1\r\n";
+        response += "\r\n" + body;
+        socket_->write(response.data(), qint64(response.size()));
+        socket_->flush();
+        ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+        connect(socket_, &QTcpSocket::readyRead, this, [this] { socket_->skip(socket_->bytesAvailable()); });
+        deadline_.start(kDrainTime);
     }
 
 private:
@@ -76,6 +97,7 @@ private:
                 const auto passing = static_cast<size_t>(std::min<std::uint64_t>(bodyLeft_, rest.size()));
                 bodyLeft_ -= passing;
                 rest.remove_prefix(passing);
+                deadline_.start(limits_.idleTimeout); // a body may come slowly, but it must keep coming
                 continue;
             }
             if (head_.empty()) deadline_.start(limits_.headDeadline);
@@ -90,7 +112,10 @@ private:
             }
             rest.remove_prefix(verdict.headBytes - before);
             head_.clear();
-            deadline_.stop();
+            // The body's bytes, then the next request's head, must begin
+            // within the idle timeout; a connection left open with nothing
+            // more to say is closed then.
+            deadline_.start(limits_.idleTimeout);
             bodyLeft_ = verdict.bodyBytes;
             if (verdict.upgrade) {
                 // What follows belongs to the web socket, which has limits of its own.
@@ -99,22 +124,6 @@ private:
                 return;
             }
         }
-    }
-
-    void refuse(const RequestGate::Verdict& verdict)
-    {
-        // The server's reader must not see this request at all.
-        QObject::disconnect(socket_, &QTcpSocket::readyRead, nullptr, nullptr);
-        if (socket_->isTransactionStarted()) socket_->commitTransaction();
-        socket_->skip(socket_->bytesAvailable());
-        const std::string body = Json{{"message", verdict.message}}.dump();
-        const std::string response = "HTTP/1.1 " + std::to_string(verdict.status) + " " + reasonOf(verdict.status)
-            + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        socket_->write(response.data(), qint64(response.size()));
-        socket_->flush();
-        ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
-        connect(socket_, &QTcpSocket::readyRead, this, [this] { socket_->skip(socket_->bytesAvailable()); });
-        deadline_.start(kDrainTime);
     }
 
     QTcpSocket* socket_;
@@ -135,8 +144,38 @@ void RequestGate::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    if (open_ >= limits_.maxConnections) {
+        if (refusing_ >= kMaxRefusing) {
+            delete socket; // closes it unanswered
+            return;
+        }
+        // Answered, not left hanging: the client learns to come back.
+        ++refusing_;
+        connect(socket, &QObject::destroyed, this, [this] { --refusing_; });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        RequestGate::Verdict busy;
+        busy.status = 503;
+        busy.message = "The server has as many connections open as it keeps; try again in a moment.";
+        (new Watch(socket, limits_))->refuse(busy);
+        return;
+    }
+    // Counted until the socket is gone, also while a web socket uses it.
+    ++open_;
+    connect(socket, &QObject::destroyed, this, [this] { --open_; });
     new Watch(socket, limits_); // connects to readyRead before the server's reader does
     addPendingConnection(socket);
+}
+
+bool RequestGate::isWebSocketUpgrade(std::string_view connection, std::string_view upgrade)
+{
+    if (lower(trimmed(upgrade)) != "websocket") return false;
+    // "Connection" is a list of tokens ("keep-alive, Upgrade").
+    while (!connection.empty()) {
+        const size_t comma = connection.find(',');
+        if (lower(trimmed(connection.substr(0, comma))) == "upgrade") return true;
+        connection.remove_prefix(comma == std::string_view::npos ? connection.size() : comma + 1);
+    }
+    return false;
 }
 
 RequestGate::Verdict RequestGate::judge(std::string_view received, const Limits& limits)
@@ -173,6 +212,7 @@ RequestGate::Verdict RequestGate::judge(std::string_view received, const Limits&
     Verdict verdict;
     verdict.headBytes = headEnd;
     std::optional<std::uint64_t> length;
+    std::string connection, upgrade;
     std::string_view fields = received.substr(lineEnd + 1, headEnd - lineEnd - 1);
     while (!fields.empty()) {
         const size_t end = fields.find('\n');
@@ -183,7 +223,8 @@ RequestGate::Verdict RequestGate::judge(std::string_view received, const Limits&
         const std::string name = lower(trimmed(line.substr(0, colon)));
         const std::string_view value = trimmed(line.substr(colon + 1));
         if (name == "transfer-encoding") return refusal(411, "A request body needs a Content-Length.");
-        if (name == "upgrade") verdict.upgrade = true;
+        if (name == "upgrade") upgrade = value;
+        if (name == "connection") connection += std::string(connection.empty() ? "" : ",") + std::string(value);
         if (name != "content-length") continue;
         if (value.empty() || value.size() > 18 || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return refusal(400, "The Content-Length is not a number.");
@@ -191,6 +232,7 @@ RequestGate::Verdict RequestGate::judge(std::string_view received, const Limits&
         if (length && *length != declared) return refusal(400, "The request has two different Content-Lengths.");
         length = declared;
     }
+    verdict.upgrade = isWebSocketUpgrade(connection, upgrade);
     verdict.bodyBytes = length.value_or(0);
     const std::string rawPath(target.substr(0, target.find('?')));
     const std::string path = PercentEncoding::decode(rawPath).value_or(rawPath);

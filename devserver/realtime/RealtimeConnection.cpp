@@ -6,6 +6,9 @@
 #include "rest/TableCatalog.h"
 
 #include <QWebSocket>
+#include <algorithm>
+#include <set>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -41,24 +44,45 @@ RealtimeConnection::~RealtimeConnection()
     socket_->abort();
 }
 
-bool RealtimeConnection::isOpen() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState && !closing_; }
+bool RealtimeConnection::isOpen() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState && !closingSinceMs_; }
+
+void RealtimeConnection::startClosing()
+{
+    if (!closingSinceMs_) closingSinceMs_ = hub_.nowMs();
+}
 
 void RealtimeConnection::send(const Json& frame)
 {
     if (!isOpen()) return;
     socket_->sendTextMessage(QString::fromStdString(frame.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    if (socket_->bytesToWrite() <= RealtimeHub::kMaxUnsentBytes) return;
+    // Hand the system what the other end's window takes; what stays is
+    // what that end has left unread.
+    socket_->flush();
+    if (socket_->bytesToWrite() > RealtimeHub::kMaxUnsentBytes) drop();
 }
 
 void RealtimeConnection::closeAll(const std::string& reason)
 {
     if (!isOpen()) return;
-    for (const auto& channel : channels_) {
+    // Taken first: a send may drop the socket, which empties the list.
+    const std::vector<Channel> closing = std::exchange(channels_, {});
+    for (const auto& channel : closing) {
         send(Json{{"topic", channel.topic}, {"event", "phx_close"}, {"payload", Json{{"reason", reason}}}, {"ref", channel.joinRef},
             {"join_ref", channel.joinRef}});
     }
-    channels_.clear();
-    closing_ = true;
+    if (!isOpen()) return; // dropped while saying goodbye
+    startClosing();
     socket_->close(QWebSocketProtocol::CloseCodeNormal, QString::fromStdString(reason));
+}
+
+void RealtimeConnection::drop()
+{
+    if (!socket_) return;
+    channels_.clear();
+    startClosing();
+    socket_->abort();
+    hub_.forget(this);
 }
 
 void RealtimeConnection::reply(const Json& frame, const std::string& status, const Json& response)
@@ -90,7 +114,8 @@ void RealtimeConnection::join(const Json& frame)
 {
     auto refuse = [&](const std::string& reason) {
         reply(frame, "error", Json{{"reason", reason}});
-        closing_ = true;
+        if (!isOpen()) return;
+        startClosing();
         socket_->close(QWebSocketProtocol::CloseCodePolicyViolated, QString::fromStdString(reason));
     };
     const std::string topic = JsonRead::string(frame, "topic").value_or("");
@@ -103,9 +128,16 @@ void RealtimeConnection::join(const Json& frame)
     const auto parts = split(topic, ':');
     if (parts.size() >= 3 && parts[2] != caller.userId) return refuse("unauthorized");
 
+    // A join of a topic already joined replaces it; a new one must find room
+    // on this socket and among the user's channels on every socket.
+    const bool rejoin = std::any_of(channels_.begin(), channels_.end(), [&](const Channel& c) { return c.topic == topic; });
+    if (!rejoin && (channels_.size() >= RealtimeHub::kMaxChannelsPerSocket || hub_.channelsOf(caller.userId) >= RealtimeHub::kMaxChannelsPerUser))
+        return reply(frame, "error", Json{{"reason", "too many channels"}});
+
     const std::string joinRef = JsonRead::string(frame, "join_ref").value_or(JsonRead::string(frame, "ref").value_or(""));
     Channel channel{topic, joinRef, caller.userId, caller.accessToken, {}};
     Json accepted = Json::array();
+    std::set<std::pair<std::string, std::string>> subscribed; // a table and event asked for twice is one subscription
     const Json* config = JsonRead::object(payload, "config");
     const Json* changes = config ? JsonRead::array(*config, "postgres_changes") : nullptr;
     for (const auto& wanted : changes ? *changes : Json::array()) {
@@ -116,7 +148,7 @@ void RealtimeConnection::join(const Json& frame)
         // delivered, and a filter naming anyone else is refused.
         if (filter && *filter != "user_id=eq." + caller.userId) return refuse("unauthorized");
         const TableSpec* def = TableCatalog::find(table);
-        if (!def || !def->realtime || !isKnownEvent(event)) continue;
+        if (!def || !def->realtime || !isKnownEvent(event) || !subscribed.emplace(table, event).second) continue;
         Subscription subscription{hub_.nextSubscriptionId(), table, event};
         channel.subscriptions.push_back(subscription);
         Json entry{{"id", subscription.id}, {"event", event}, {"schema", "public"}, {"table", table}};

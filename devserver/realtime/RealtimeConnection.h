@@ -5,6 +5,7 @@
 #include <QObject>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,16 @@ public:
     RealtimeConnection(RealtimeHub& hub, std::unique_ptr<QWebSocket> socket, std::int64_t nowMs);
     ~RealtimeConnection() override;
 
+    // Sends the frame; a socket whose unsent bytes pass the hub's bound
+    // (a reader that does not keep up) is dropped at once.
     void send(const Json& frame);
     // Sends phx_close for every channel, then closes the socket.
     void closeAll(const std::string& reason);
+    // Drops the socket without a goodbye: its unsent bytes go with it.
+    void drop();
     bool isOpen() const;
+    // Since when a close has been waiting for the other end; none while open.
+    std::optional<std::int64_t> closingSinceMs() const { return closingSinceMs_; }
 
     std::vector<Channel>& channels() { return channels_; }
     std::int64_t lastHeardMs() const { return lastHeardMs_; }
@@ -49,6 +56,8 @@ private:
     RealtimeHub& hub_;
     std::unique_ptr<QWebSocket> socket_;
     std::int64_t lastHeardMs_;
+    void startClosing();
+
     std::vector<Channel> channels_;
-    bool closing_ = false;
+    std::optional<std::int64_t> closingSinceMs_;
 };

@@ -10,9 +10,16 @@
 
 #include <QWebSocket>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+const char* closeReason(Authenticator::Problem problem) { return problem == Authenticator::Problem::expired ? "token expired" : "token revoked"; }
+
+} // namespace
 
 RealtimeHub::RealtimeHub(Database& db, const Clock& clock, const Authenticator& auth) : db_(db), clock_(clock), auth_(auth)
 {
@@ -37,6 +44,16 @@ size_t RealtimeHub::openConnections() const
     return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return c->isOpen(); }));
 }
 
+std::size_t RealtimeHub::channelsOf(const std::string& userId) const
+{
+    std::size_t count = 0;
+    for (const auto& connection : connections_) {
+        if (!connection->isOpen()) continue;
+        for (const auto& channel : connection->channels()) count += channel.userId == userId ? 1 : 0;
+    }
+    return count;
+}
+
 void RealtimeHub::forget(RealtimeConnection* connection)
 {
     // Later, so a connection is never destroyed inside its own signal.
@@ -58,6 +75,17 @@ Json RealtimeHub::record(const RowChange& change)
 void RealtimeHub::publish(const std::vector<RowChange>& changes)
 {
     const std::string committedAt = WireTime::iso(nowMs());
+    // Each sign-in is checked once per commit, however many rows it carries.
+    std::unordered_map<std::string, std::optional<Authenticator::Problem>> checked;
+    const auto problemOf = [&](const std::string& accessToken) {
+        auto it = checked.find(accessToken);
+        if (it == checked.end()) {
+            auto verified = auth_.verify(accessToken);
+            const auto* refused = std::get_if<Authenticator::Problem>(&verified);
+            it = checked.emplace(accessToken, refused ? std::optional(*refused) : std::nullopt).first;
+        }
+        return it->second;
+    };
     for (const auto& change : changes) {
         const char* type = change.kind == RowChange::Kind::insert ? "INSERT" : change.kind == RowChange::Kind::update ? "UPDATE" : "DELETE";
         Json data{{"schema", "public"}, {"table", change.table}, {"type", type}, {"commit_timestamp", committedAt}};
@@ -70,9 +98,16 @@ void RealtimeHub::publish(const std::vector<RowChange>& changes)
         data["columns"] = Json::array();
         data["errors"] = nullptr;
         for (const auto& connection : connections_) {
-            if (!connection->isOpen()) continue;
-            for (const auto& channel : connection->channels()) {
+            // By index, and only while open: closing or dropping the socket
+            // empties its channels under this loop.
+            const auto& channels = connection->channels();
+            for (std::size_t i = 0; i < channels.size() && connection->isOpen(); ++i) {
+                const auto& channel = channels[i];
                 if (channel.userId != change.userId) continue;
+                if (const auto problem = problemOf(channel.accessToken)) {
+                    connection->closeAll(closeReason(*problem));
+                    break;
+                }
                 Json ids = Json::array();
                 for (const auto& subscription : channel.subscriptions) {
                     if (subscription.table == change.table && (subscription.event == "*" || subscription.event == type)) ids.push_back(subscription.id);
@@ -96,6 +131,10 @@ void RealtimeHub::sweep()
 {
     const std::int64_t now = nowMs();
     for (const auto& connection : connections_) {
+        if (const auto since = connection->closingSinceMs(); since && now - *since > std::chrono::milliseconds(kCloseGrace).count()) {
+            connection->drop(); // the other end never answered the close
+            continue;
+        }
         if (!connection->isOpen()) continue;
         std::optional<Authenticator::Problem> problem;
         for (const auto& channel : connection->channels()) {
@@ -103,7 +142,7 @@ void RealtimeHub::sweep()
             if (auto* refused = std::get_if<Authenticator::Problem>(&verified)) problem = *refused;
         }
         if (problem) {
-            connection->closeAll(*problem == Authenticator::Problem::expired ? "token expired" : "token revoked");
+            connection->closeAll(closeReason(*problem));
         } else if (now - connection->lastHeardMs() > std::chrono::milliseconds(kIdleLimit).count()) {
             connection->closeAll("idle");
         }

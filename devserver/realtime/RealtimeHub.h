@@ -24,11 +24,21 @@ class RealtimeConnection;
 // silent for 60 s is closed, and so is one whose join token has expired,
 // whose sign-in was revoked or whose user was deleted (phx_close first, so
 // the client joins again). A message over kMaxMessageBytes closes its
-// socket before it is read whole.
+// socket before it is read whole. Every change is checked against the
+// receiving channel's sign-in as it goes out, so a revoked one gets nothing
+// more even before the sweep closes it. A socket holds at most
+// kMaxChannelsPerSocket channels and a user kMaxChannelsPerUser over all
+// sockets; a socket that leaves more than kMaxUnsentBytes unread is dropped,
+// and one whose close the other end does not answer within kCloseGrace is
+// let go.
 class RealtimeHub : public QObject {
 public:
     static constexpr std::chrono::seconds kIdleLimit{60};
+    static constexpr std::chrono::seconds kCloseGrace{5};
     static constexpr qint64 kMaxMessageBytes = 256 * 1024;
+    static constexpr std::size_t kMaxChannelsPerSocket = 8;
+    static constexpr std::size_t kMaxChannelsPerUser = 32;
+    static constexpr qint64 kMaxUnsentBytes = 8 * 1024 * 1024;
 
     RealtimeHub(Database& db, const Clock& clock, const Authenticator& auth);
     ~RealtimeHub() override;
@@ -42,6 +52,8 @@ public:
     const Authenticator& auth() const { return auth_; }
     std::int64_t nowMs() const;
     int nextSubscriptionId() { return ++lastSubscriptionId_; }
+    // The channels the user has joined, over every open socket.
+    std::size_t channelsOf(const std::string& userId) const;
     void forget(RealtimeConnection* connection);
 
 private:

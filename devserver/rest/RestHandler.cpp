@@ -346,7 +346,9 @@ ApiResponse RestHandler::postSessionEvents(const Caller& caller, const Json& bod
         if (!event || !JsonRead::string(*event, "type")) throw badValue(*table.column("event"), "an event object with a type");
         const DbValue at = storedValue(*table.column("at"), raw.contains("at") ? raw["at"] : Json());
         if (!std::holds_alternative<std::int64_t>(at)) throw badValue(*table.column("at"), "a time");
-        rows.push_back({*id, *sessionId, *seq, *device, std::get<std::int64_t>(at), *event});
+        SessionEventLog::EventRow parsed{*id, *sessionId, *seq, *device, std::get<std::int64_t>(at), *event};
+        if (!SessionEventLog::timesAreSane(parsed)) throw badValue(*table.column("at"), "a time from 1970 up to 2200");
+        rows.push_back(std::move(parsed));
     }
 
     Database::Transaction transaction(db_);

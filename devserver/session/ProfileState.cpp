@@ -1,6 +1,19 @@
 #include "session/ProfileState.h"
 
+#include "JsonRead.h"
 #include "db/Database.h"
+
+Json ProfileState::prefs(const Json& appState)
+{
+    const Json* older = JsonRead::object(appState, "prefs");
+    Json out = Json::object();
+    for (const char* key : kPrefKeys) {
+        auto value = JsonRead::boolean(appState, key);
+        if (!value && older) value = JsonRead::boolean(*older, key);
+        out[key] = value.value_or(true);
+    }
+    return out;
+}
 
 Json ProfileState::read(const std::string& userId)
 {

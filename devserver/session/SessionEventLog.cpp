@@ -1,9 +1,16 @@
 #include "session/SessionEventLog.h"
 
 #include "JsonRead.h"
+#include "WireTime.h"
 #include "db/Database.h"
 #include "session/SessionStateMachine.h"
 #include "session/SessionStates.h"
+
+bool SessionEventLog::timesAreSane(const EventRow& row)
+{
+    const auto own = JsonRead::integer(row.event, "at");
+    return WireTime::isSane(row.atMs) && (!own || WireTime::isSane(*own));
+}
 
 bool SessionEventLog::store(const std::string& userId, const EventRow& row, std::int64_t nowMs)
 {

@@ -31,6 +31,11 @@ public:
         std::string id;
     };
 
+    // Whether the row's time and its event's own "at" (when it holds a
+    // whole number) are instants a client may name; a row with either out of
+    // range is refused before anything is stored or counted.
+    static bool timesAreSane(const EventRow& row);
+
     SessionEventLog(Database& db, SessionStore& sessions, CommitmentStore& commitments) : db_(db), sessions_(sessions), commitments_(commitments) {}
 
     // Stores and applies `rows`, in order, to `session` (which the caller has

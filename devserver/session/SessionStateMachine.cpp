@@ -1,6 +1,7 @@
 #include "session/SessionStateMachine.h"
 
 #include "JsonRead.h"
+#include "WireTime.h"
 #include "platform/Utf8Text.h"
 #include "session/SessionStates.h"
 
@@ -34,8 +35,13 @@ bool closeStuckSpan(Json& data, std::int64_t atMs)
 {
     const auto stuckAt = JsonRead::integer(data, "stuckAt");
     if (!stuckAt) return false;
-    const std::int64_t sofar = JsonRead::integer(data, "stuckMs").value_or(0);
-    data["stuckMs"] = sofar + std::max<std::int64_t>(0, atMs - *stuckAt);
+    // Times are brought into the range a client may name, so the span
+    // cannot overflow, and the total stops at the longest span there is
+    // however many spans a log holds.
+    const auto sane = [](std::int64_t ms) { return std::clamp(ms, WireTime::kEarliestMs, WireTime::kLatestMs); };
+    const std::int64_t sofar = std::clamp<std::int64_t>(JsonRead::integer(data, "stuckMs").value_or(0), 0, WireTime::kLatestMs);
+    const std::int64_t span = std::max<std::int64_t>(0, sane(atMs) - sane(*stuckAt));
+    data["stuckMs"] = std::min(sofar + span, WireTime::kLatestMs);
     data.erase("stuckAt");
     return true;
 }

@@ -65,6 +65,25 @@ bool SessionStore::hasFinishedFor(const std::string& userId, const std::string& 
     return statement.step();
 }
 
+std::vector<SessionStore::Finished> SessionStore::finishedSince(const std::string& userId, std::int64_t fromMs)
+{
+    // A finished session's end is its recorded end, else its last change.
+    auto statement = db_.prepare(
+        "SELECT s.id, s.state, coalesce(json_extract(c.data, '$.outcomeStatement'), json_extract(c.data, '$.title'), ''), "
+        "coalesce(json_extract(s.data, '$.actualStart'), s.planned_start, s.created_at) AS started, "
+        "coalesce(json_extract(s.data, '$.actualEnd'), s.updated_at) AS ended "
+        "FROM sessions s LEFT JOIN commitments c ON c.id = s.commitment_id AND c.user_id = s.user_id "
+        "WHERE s.user_id = ? AND s.state IN (" + SessionStates::placeholders(SessionStates::finished().size()) + ") AND ended >= ? "
+        "ORDER BY ended DESC");
+    int index = 1;
+    statement.bind(index++, userId);
+    for (const auto& state : SessionStates::finished()) statement.bind(index++, state);
+    statement.bind(index, fromMs);
+    std::vector<Finished> out;
+    while (statement.step()) out.push_back({statement.text(0), statement.text(1), statement.text(2), statement.integer(3), statement.integer(4)});
+    return out;
+}
+
 void SessionStore::insert(Row& row, std::int64_t nowMs)
 {
     row.createdAt = row.updatedAt = nowMs;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Database;
 
@@ -27,6 +28,15 @@ public:
         std::int64_t updatedAt = 0;
     };
 
+    // A session that has finished, as the reports count it.
+    struct Finished {
+        std::string id;
+        std::string state;
+        std::string outcome; // its commitment's outcome statement (else title), "" without one
+        std::int64_t startMs = 0;
+        std::int64_t endMs = 0;
+    };
+
     explicit SessionStore(Database& db) : db_(db) {}
 
     std::optional<Row> find(const std::string& userId, const std::string& id);
@@ -35,6 +45,8 @@ public:
     // The most recently updated running session guarded by the drift monitor.
     std::optional<Row> latestGuarded(const std::string& userId);
     bool hasFinishedFor(const std::string& userId, const std::string& commitmentId);
+    // The user's sessions that finished at or after `fromMs`, latest end first.
+    std::vector<Finished> finishedSince(const std::string& userId, std::int64_t fromMs);
 
     void insert(Row& row, std::int64_t nowMs);
     void save(Row& row, std::int64_t nowMs);

@@ -71,6 +71,14 @@ ApiResponse StorageHandler::upload(const std::string& path, const ApiRequest& re
         existing.bindAll({kAvatars, path});
         if (existing.step() && !upsert) throw ApiError::storage(409, "Duplicate", "The resource already exists");
     }
+    {
+        // What the folder holds besides the object this upload replaces.
+        auto held = db_.prepare("SELECT count(*), coalesce(sum(length(bytes)), 0) FROM storage_objects WHERE bucket = ? AND owner = ? AND path != ?");
+        held.bindAll({kAvatars, caller.userId, path});
+        held.step();
+        if (held.integer(0) + 1 > kMaxObjectsPerUser || held.integer(1) + std::int64_t(request.body.size()) > kMaxBytesPerUser)
+            throw ApiError::storage(413, "quota_exceeded", "The folder holds as much as it may: replace or remove an object first");
+    }
     auto statement = db_.prepare("INSERT INTO storage_objects (bucket, path, owner, content_type, bytes, updated_at) VALUES (?, ?, ?, 'image/jpeg', ?, ?) "
                                  "ON CONFLICT (bucket, path) DO UPDATE SET bytes = excluded.bytes, updated_at = excluded.updated_at");
     statement.bind(1, std::string(kAvatars)).bind(2, path).bind(3, caller.userId).bind(4, DbBlob{request.body}).bind(5, now);

@@ -14,10 +14,14 @@ class Database;
 // `avatars` bucket, where each user owns the folder named by their id
 // (uploads of JPEG pictures, and signed links that expire), and the public,
 // read-only `downloads` bucket with the update manifest. No bucket can be
-// listed.
+// listed. A user's folder holds at most kMaxObjectsPerUser objects of
+// kMaxBytesPerUser in all; an upload past either is refused (413), while
+// replacing an object counts only its new size.
 class StorageHandler {
 public:
     static constexpr size_t kMaxAvatarBytes = 5 * 1024 * 1024;
+    static constexpr std::int64_t kMaxObjectsPerUser = 4;
+    static constexpr std::int64_t kMaxBytesPerUser = 2 * std::int64_t(kMaxAvatarBytes);
     static constexpr std::chrono::seconds kMaxLinkLifetime{3600};
 
     StorageHandler(Database& db, const Clock& clock, const Authenticator& auth, std::string linkKey);

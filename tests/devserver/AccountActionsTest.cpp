@@ -52,6 +52,25 @@ TEST_F(AccountActionsTest, PrefsAreTrueUntilSetAndEachKeyMaySetAlone)
     EXPECT_EQ(call(ann, "get_prefs")["aiEnabled"], false) << "a refused change keeps what was stored";
 }
 
+TEST_F(AccountActionsTest, SwitchesSetByPrefsAreWhereEveryReaderLooks)
+{
+    const Json recovery{{"mode", "recovery"}, {"snapshot", {{"outcome", "Report drafted"}, {"category", "too_large"}, {"mode", "guard"}}}};
+    call(ann, "set_prefs", Json{{"aiEnabled", false}, {"ambientBg", false}});
+    const auto off = client.function(ann, "qel-ai", recovery);
+    EXPECT_EQ(off.status, 503) << "the next-step coach is off too";
+    EXPECT_EQ(DevServerClient::json(off)["error"], "coach_off");
+    EXPECT_EQ(client.function(bob, "qel-ai", recovery).status, 200);
+    const Json turn{{"turns", Json::array({{{"role", "user"}, {"text", "Write the quarterly report draft"}}})}, {"scope", "free"}};
+    EXPECT_EQ(call(ann, "assistant_turn", turn)["source"], "coach_off");
+
+    const auto ambient = client.get(ann, "/rest/v1/profiles?select=ambient:app_state->ambientBg&id=eq." + ann.id);
+    ASSERT_EQ(ambient.status, 200);
+    EXPECT_EQ(DevServerClient::json(ambient), (Json::array({{{"ambient", false}}}))) << "the program reads the background switch over REST";
+
+    call(ann, "set_prefs", Json{{"aiEnabled", true}});
+    EXPECT_EQ(client.function(ann, "qel-ai", recovery).status, 200);
+}
+
 TEST_F(AccountActionsTest, TheProfileIsMergedKeyByKeyAndReadBack)
 {
     EXPECT_EQ(call(ann, "get_profile"), (Json{{"about", ""}, {"derived", ""}}));

@@ -63,7 +63,7 @@ TEST_F(AlwaysAllowActionsTest, RefusalsNameTheirReasonAndDeclinesAreKept)
         const char* reason;
     };
     for (const Case& c : {Case{"   ", "empty"}, Case{std::string(121, 'a'), "empty"}, Case{"docs.example.com", "site"}, Case{"Netflix", "distractor"},
-             Case{"youtube.com", "distractor"}}) {
+             Case{"youtube.com", "site"}, Case{"https://www.YouTube.com/watch", "site"}}) {
         const auto refused = add(user, c.subject, true);
         EXPECT_EQ(refused.status, 422) << c.subject;
         EXPECT_EQ(DevServerClient::json(refused)["error"], "always_refused");

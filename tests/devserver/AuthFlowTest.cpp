@@ -123,6 +123,15 @@ TEST_F(AuthFlowTest, WithoutSignUpsKnownAndUnknownAddressesGetTheSameAnswer)
     EXPECT_EQ(unknown.body, known.body);
     EXPECT_FALSE(server.latestCode("nobody@example.com")) << "no code, and so no account, for the unknown address";
     EXPECT_EQ(ask("nobody@example.com").status, ask("known@example.com").status) << "the per-address limit treats both alike";
+
+    // Wrong codes are counted and end alike for both.
+    for (int i = 0; i <= AuthService::kMaxWrongTries; ++i) {
+        const auto toKnown = verify("known@example.com", "12345678");
+        const auto toUnknown = verify("nobody@example.com", "12345678");
+        EXPECT_EQ(toUnknown.status, toKnown.status) << "try " << i + 1;
+        EXPECT_EQ(toUnknown.body, toKnown.body) << "try " << i + 1;
+    }
+    EXPECT_EQ(verify("nobody@example.com", "12345678").status, 429);
 }
 
 TEST_F(AuthFlowTest, OneClientCanHaveOnlySoManyCodesSentAMinute)

@@ -1,6 +1,7 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
 #include "StoredRows.h"
+#include "functions/CoachTurns.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,38 @@ TEST_F(CoachTurnsTest, StreamedTurnGrowsItsWordsBeforeDone)
     EXPECT_EQ(frames.back()["t"], "done");
     EXPECT_EQ(frames.back()["ask"], "What result do you want from this?");
     EXPECT_EQ(frames[frames.size() - 2]["v"], frames.back()["say"]);
+}
+
+TEST_F(CoachTurnsTest, ATurnCarriesAtMostItsShareOfCommandsAndFramesStayFew)
+{
+    const auto chained = [](std::size_t count) {
+        std::string text = "pause";
+        for (std::size_t i = 1; i < count; ++i) text += " then pause";
+        return text;
+    };
+    EXPECT_EQ(turn(user, turnOf(chained(CoachTurns::kMaxCommands)))["dropped"].size(), CoachTurns::kMaxCommands) << "the most a turn carries";
+
+    // Thousands of chained commands (64 KB) are one refusal, answered at once.
+    const auto flood = turn(user, turnOf(chained(6000)));
+    EXPECT_FALSE(flood.contains("intents"));
+    EXPECT_FALSE(flood.contains("dropped"));
+    EXPECT_NE(flood["say"].get<std::string>().find("at most " + std::to_string(CoachTurns::kMaxCommands) + " commands"), std::string::npos);
+    EXPECT_EQ(client.get(user, "/rest/v1/commitments?select=id").status, 200) << "the server answers others";
+
+    // A long say grows in a few frames, each the say so far, the last all of it.
+    std::string say = "word";
+    for (int i = 0; i < 10'000; ++i) say += " word" + std::to_string(i);
+    const auto frames = CoachTurns::framesFor(say);
+    ASSERT_LE(frames.size(), CoachTurns::kMaxSayFrames + 1);
+    EXPECT_EQ(frames.back()["v"], say);
+    std::size_t shown = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const std::string v = frames[i]["v"];
+        EXPECT_EQ(say.rfind(v, 0), 0u) << "frame " << i << " is not the say so far";
+        EXPECT_GT(v.size(), shown);
+        shown = v.size();
+    }
+    EXPECT_EQ(CoachTurns::framesFor("two words").size(), 3u) << "a short say still grows word by word";
 }
 
 TEST_F(CoachTurnsTest, ResultsAreKeptOncePerTurnAndTypeForTheTurnsOwner)

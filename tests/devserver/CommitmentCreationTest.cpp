@@ -2,6 +2,7 @@
 #include "DevServerHarness.h"
 #include "RealtimeTestClient.h"
 #include "StoredRows.h"
+#include "functions/CommitmentCreation.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,8 @@ TEST_F(CommitmentCreationTest, BadProposalsAndAFullDayCreateNothing)
         Json{{"proposal", proposal("C", {{"minimumProgress", nullptr}})}},
         Json{{"proposal", proposal("C", {{"plannedMinutes", "thirty"}})}},
         Json{{"proposal", proposal("C", {{"expectedWebsites", {1}}})}},
+        Json{{"proposal", proposal("C", {{"expectedApps", Json(std::vector<std::string>(CommitmentCreation::kMaxListItems + 1, "Figma"))}})}},
+        Json{{"proposal", proposal("C", {{"knownDistractions", Json(std::vector<std::string>(CommitmentCreation::kMaxListItems + 1, "x"))}})}},
         Json{{"plan", {proposal("C")}}},
         Json{{"proposal", proposal("C")}, {"plan", {proposal("D"), proposal("E")}}},
         Json::object(),
@@ -98,7 +101,8 @@ TEST_F(CommitmentCreationTest, BadProposalsAndAFullDayCreateNothing)
     for (const auto& extra : bad) call(user, "create_commitment", extra, 400);
     EXPECT_TRUE(commitments(user).empty());
 
-    call(user, "create_commitment", Json{{"plan", {proposal("A"), proposal("B")}}}, 200);
+    call(user, "create_commitment",
+        Json{{"plan", {proposal("A", {{"expectedWebsites", Json(std::vector<std::string>(CommitmentCreation::kMaxListItems, "a.example"))}}), proposal("B")}}}, 200);
     const Json refused = call(user, "create_commitment", Json{{"plan", {proposal("C"), proposal("D")}}}, 409);
     EXPECT_EQ(refused["error"], "cap_reached");
     EXPECT_EQ(commitments(user).size(), 2u);

@@ -35,6 +35,8 @@ void DevServerHarness::start()
     settings.idTokenIssuer = options_.idTokenIssuer;
     settings.idTokenSecret = options_.idTokenSecret;
     settings.headDeadline = options_.headDeadline;
+    settings.idleTimeout = options_.idleTimeout;
+    settings.maxConnections = options_.maxConnections;
     std::string failure;
     QMetaObject::invokeMethod(
         context_,

@@ -23,6 +23,8 @@ public:
         std::string idTokenIssuer; // with idTokenSecret: identity-token sign-in on
         std::string idTokenSecret;
         std::chrono::milliseconds headDeadline{5000}; // for a request head to arrive
+        std::chrono::milliseconds idleTimeout{60'000}; // for a kept-open connection to say something
+        std::size_t maxConnections = 512;
     };
 
     DevServerHarness();

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -31,8 +33,10 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
+        // What arrived is read even once the socket has closed: an answer
+        // followed at once by the close may both be in by now.
         while (received_.find("\r\n\r\n") == std::string::npos && clock.elapsed() < limit.count()) {
-            if (!socket_.waitForReadyRead(50)) continue;
+            socket_.waitForReadyRead(50);
             received_ += socket_.readAll().toStdString();
         }
         const auto end = received_.find("\r\n\r\n");
@@ -40,7 +44,10 @@ public:
         const int status = std::stoi(received_.substr(9, 3));
         const auto lengthAt = received_.find("Content-Length: ");
         const size_t length = lengthAt < end ? std::stoul(received_.substr(lengthAt + 16)) : 0;
-        while (received_.size() < end + 4 + length && socket_.waitForReadyRead(1000)) received_ += socket_.readAll().toStdString();
+        for (int wait = 0; received_.size() < end + 4 + length && wait < 20; ++wait) {
+            socket_.waitForReadyRead(50);
+            received_ += socket_.readAll().toStdString();
+        }
         received_.erase(0, end + 4 + length);
         return status;
     }
@@ -132,5 +139,80 @@ TEST(RequestLimitsTest, JudgesAHeadOnlyOnceItIsComplete)
     EXPECT_EQ(ok.headBytes, 51u);
     EXPECT_EQ(RequestGate::judge("POST /x HTTP/1.1\nContent-Length: 11\n\n", limits).status, 413) << "bare line feeds";
     EXPECT_EQ(RequestGate::judge("POST /x HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n", limits).status, 400);
-    EXPECT_TRUE(RequestGate::judge("GET /ws HTTP/1.1\r\nUpgrade: websocket\r\n\r\n", limits).upgrade);
+
+    const struct {
+        const char* fields;
+        bool upgrade;
+    } upgrades[] = {
+        {"Connection: Upgrade\r\nUpgrade: websocket\r\n", true},
+        {"connection: keep-alive, upgrade\r\nUPGRADE: WebSocket\r\n", true},
+        {"Connection: keep-alive\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n", true},
+        {"Upgrade: websocket\r\n", false},
+        {"Connection: Upgrade\r\nUpgrade: h2c\r\n", false},
+        {"Connection: Upgraded\r\nUpgrade: websocket\r\n", false},
+    };
+    for (const auto& c : upgrades)
+        EXPECT_EQ(RequestGate::judge(std::string("GET /ws HTTP/1.1\r\n") + c.fields + "\r\n", limits).upgrade, c.upgrade) << c.fields;
+}
+
+TEST(RequestLimitsTest, OnlyAWebSocketUpgradeEndsTheWatchOfAKeptConnection)
+{
+    DevServerHarness::Options options;
+    options.headDeadline = 300ms;
+    DevServerHarness server(options);
+    RawClient client(server);
+    client.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: h2c\r\n\r\n");
+    EXPECT_EQ(client.status(), 200) << "an upgrade the server does not perform is an ordinary request";
+    client.write(post("/functions/v1/brain", "Content-Length: 300000000"));
+    EXPECT_EQ(client.status(), 413) << "the next request is still held to its limits";
+
+    RawClient slow(server);
+    slow.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: h2c\r\n\r\n");
+    EXPECT_EQ(slow.status(), 200);
+    slow.write("GET /health HTTP/1.1\r\n");
+    EXPECT_TRUE(slow.closedWithin(5s)) << "and to the deadline for its head";
+}
+
+TEST(RequestLimitsTest, AKeptConnectionThatFallsSilentIsClosed)
+{
+    DevServerHarness::Options options;
+    options.idleTimeout = 300ms;
+    DevServerHarness server(options);
+    RawClient idle(server);
+    idle.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(idle.status(), 200);
+    RawClient stalled(server);
+    stalled.write(post("/functions/v1/brain", "Content-Length: 100") + R"({"action":)");
+    EXPECT_TRUE(idle.closedWithin(5s)) << "after its request";
+    EXPECT_TRUE(stalled.closedWithin(5s)) << "in the middle of a body";
+    EXPECT_EQ(stalled.status(100ms), 0) << "closed without an answer";
+}
+
+TEST(RequestLimitsTest, AConnectionPastTheCapIsAnsweredAndClosed)
+{
+    DevServerHarness::Options options;
+    options.maxConnections = 3;
+    DevServerHarness server(options);
+    std::vector<std::unique_ptr<RawClient>> kept;
+    for (int i = 0; i < 3; ++i) {
+        kept.push_back(std::make_unique<RawClient>(server));
+        kept.back()->write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        ASSERT_EQ(kept.back()->status(), 200) << i;
+    }
+    RawClient turnedAway(server);
+    turnedAway.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(turnedAway.status(), 503);
+    EXPECT_TRUE(turnedAway.closedWithin(5s));
+    kept.front()->write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(kept.front()->status(), 200) << "the connections kept are served on";
+
+    // A closed connection makes room again, once the server has seen it go.
+    kept.pop_back();
+    int status = 0;
+    for (int attempt = 0; attempt < 50 && status != 200; ++attempt) {
+        RawClient later(server);
+        later.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        status = later.status();
+    }
+    EXPECT_EQ(status, 200);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <limits>
 #include <regex>
 
 namespace {
@@ -185,6 +186,38 @@ TEST_F(SessionFlowTest, AnEventIdTakenByOtherContentIsRefusedOnBothRoads)
     EXPECT_EQ(client.brain(user, "apply_events", Json{{"sessionId", "no-such-session"}, {"events", Json::array()}}).status, 404);
 }
 
+TEST_F(SessionFlowTest, EventTimesOutsideTheirRangeAreRefusedOnBothRoadsAndChangeNothing)
+{
+    const std::string sessionId = start(user, client.seedCommitment(user, Json::object())["id"]);
+    const std::int64_t far = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* name;
+        Json row;
+    } cases[] = {
+        {"a stuck report at the most negative time", event("report_stuck", 1, -far)},
+        {"an end at the largest time", event("end_session", 2, far)},
+        {"a row time in range with the event's own time out of it", [&] { Json row = event("pause", 3, 1000); row["event"]["at"] = far; return row; }()},
+        {"a time in the year 2200", event("pause", 4, WireTime::kLatestMs)},
+        {"a time before 1970", event("pause", 5, -1)},
+    };
+    for (const auto& c : cases) {
+        const auto viaBrain = client.brain(user, "apply_events", Json{{"sessionId", sessionId}, {"events", Json::array({c.row})}});
+        EXPECT_EQ(viaBrain.status, 400) << c.name;
+        Json direct{{"id", c.row["id"].get<std::string>() + "-direct"}, {"session_id", sessionId}, {"seq", c.row["seq"]}, {"device", "mac"},
+            {"event", c.row["event"]}, {"at", c.row["at"]}};
+        EXPECT_EQ(client.post(user, "/rest/v1/session_events", Json::array({direct})).status, 400) << c.name;
+    }
+    EXPECT_TRUE(rows(user, "/rest/v1/session_events?select=id&session_id=eq." + sessionId).empty());
+    const Json session = rows(user, kCurrent);
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session[0]["state"], "active");
+    EXPECT_EQ(session[0]["stuck_ms"], "0");
+
+    // The edges of the range are times like any other.
+    EXPECT_EQ(apply(user, sessionId, Json::array({event("report_stuck", 6, 0), event("end_session", 7, WireTime::kLatestMs - 1)})), "progressed");
+    EXPECT_EQ(rows(user, kCurrent).size(), 0u);
+}
+
 TEST_F(SessionFlowTest, ExtendingMovesThePlannedEndOfARunningSessionOnly)
 {
     const std::string sessionId = start(user, client.seedCommitment(user, Json{{"plannedMinutes", 20}})["id"]);
@@ -256,6 +289,42 @@ TEST_F(SessionFlowTest, RefreshContextBuildsTheListsOfTheRunningSession)
     EXPECT_TRUE(row[0]["block_copy"].is_string());
     EXPECT_EQ(rows(user, "/rest/v1/profiles?select=restrict:app_state->sessionRestrict&id=eq." + user.id)[0]["restrict"], context["restrict"]);
     EXPECT_TRUE(rows(user, "/rest/v1/profiles?select=copy:app_state->>sessionBlockCopy&id=eq." + user.id)[0]["copy"].is_string());
+}
+
+TEST_F(SessionFlowTest, RefreshContextMergesLongListsKeepingEachEntryOnce)
+{
+    // Lists written over REST are not capped as proposals are: thousands of
+    // entries, each twice in another case, merge once each and in order.
+    Json apps = Json::array();
+    for (const char* form : {"app%d", "APP%d"}) {
+        for (int i = 0; i < 4000; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, form, i);
+            apps.push_back(name);
+        }
+    }
+    start(user, client.seedCommitment(user, Json{{"expectedApps", apps}, {"knownDistractions", apps}})["id"]);
+    const auto response = client.brain(user, "refresh_context");
+    ASSERT_EQ(response.status, 200);
+    const Json context = DevServerClient::json(response);
+    ASSERT_EQ(context["allow"].size(), 4000u);
+    EXPECT_EQ(context["allow"][0], "app0");
+    EXPECT_EQ(context["allow"][3999], "app3999");
+    EXPECT_EQ(context["restrict"].size(), 4000u);
+}
+
+TEST_F(SessionFlowTest, TheLearnedAllowListIsTheUsersOwnForTheirOwnCommitment)
+{
+    const std::string commitmentId = client.seedCommitment(user, Json::object())["id"];
+    for (const auto& [subject, allowed] : {std::pair{"Figma", true}, std::pair{"Slack", false}, std::pair{"figma", true}})
+        ASSERT_EQ(client.brain(user, "add_work_allow", Json{{"subject", subject}, {"workType", subject == std::string("Slack") ? "chat" : "design"}, {"allowed", allowed}}).status, 200);
+    const auto resolved = client.brain(user, "resolve_context", Json{{"commitmentId", commitmentId}});
+    ASSERT_EQ(resolved.status, 200);
+    EXPECT_EQ(DevServerClient::json(resolved), (Json{{"allow", {"figma"}}}));
+
+    const auto other = client.signIn("ic@example.com");
+    EXPECT_EQ(client.brain(other, "resolve_context", Json{{"commitmentId", commitmentId}}).status, 404);
+    EXPECT_EQ(client.brain(user, "resolve_context").status, 400);
 }
 
 TEST_F(SessionFlowTest, RefreshContextAddsToTheProfilesOwnListAndKeepsItsBlockCopy)

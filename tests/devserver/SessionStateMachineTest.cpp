@@ -1,6 +1,9 @@
 #include "session/SessionStateMachine.h"
 
+#include "WireTime.h"
+
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -49,11 +52,13 @@ TEST(SessionStateMachineTest, ControlsMoveTheStateAndKeepPausesAndStuckTime)
         {"an unknown event is only stored", "active", {{"mystery", 10}}, "active", 0, false, 0},
         {"abandon ends the session", "paused", {{"abandon", 10}}, "abandoned", 0, false, 0},
         {"no control from a finished session", "completed", {{"resume", 10}, {"pause", 20}}, "completed", 0, false, 0},
+        {"times past any range cannot overflow the span", "active", {{"report_stuck", std::numeric_limits<std::int64_t>::min()}, {"end_session", std::numeric_limits<std::int64_t>::max()}},
+            "progressed", WireTime::kLatestMs, false, 0},
     };
     for (const auto& c : cases) {
         const auto session = run(c.from, c.steps);
         EXPECT_EQ(session.state, c.state) << c.name;
-        EXPECT_EQ(session.data.value("stuckMs", -1), c.stuckMs) << c.name;
+        EXPECT_EQ(session.data.value("stuckMs", std::int64_t{-1}), c.stuckMs) << c.name;
         EXPECT_EQ(session.data.contains("stuckAt"), c.stuckOpen) << c.name;
         EXPECT_EQ(session.data["pauses"].size(), c.pauses) << c.name;
     }

@@ -1,5 +1,6 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
+#include "storage/StorageHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -86,5 +87,16 @@ TEST_F(StorageTest, UploadsAreCheckedForOwnerTypeAndSize)
     };
     for (const auto& c : cases) EXPECT_EQ(upload(user, c.path, c.bytes).status, c.status) << c.name;
     EXPECT_EQ(sign(user, other.id + "/avatar.jpg").status, 403);
+
+    // The folder is bounded in objects and in bytes; replacing one counts its new size only.
+    const std::string large = kJpeg + std::string(StorageHandler::kMaxAvatarBytes - kJpeg.size(), 'x');
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(upload(user, user.id + "/avatar.jpg", large).status, 200) << "replacement " << i;
+    EXPECT_EQ(upload(user, user.id + "/second.jpg", large).status, 200);
+    EXPECT_EQ(upload(user, user.id + "/third.jpg", kJpeg).status, 413) << "past the bytes of a folder";
+    EXPECT_EQ(upload(user, user.id + "/second.jpg", kJpeg).status, 200) << "a smaller replacement makes room";
+    EXPECT_EQ(upload(user, user.id + "/third.jpg", kJpeg).status, 200);
+    EXPECT_EQ(upload(user, user.id + "/fourth.jpg", kJpeg).status, 200);
+    EXPECT_EQ(upload(user, user.id + "/fifth.jpg", kJpeg).status, 413) << "past the objects of a folder";
+    EXPECT_EQ(upload(other, other.id + "/avatar.jpg", large).status, 200) << "each user has a folder of their own";
     EXPECT_EQ(client.send("GET", "/storage/v1/object/avatars/" + user.id + "/avatar.jpg", "", user.accessToken).status, 400) << "no unsigned reads";
 }

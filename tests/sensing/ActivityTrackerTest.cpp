@@ -185,7 +185,30 @@ TEST_F(ActivityTrackerTest, IdleTimeNeverExceedsTheSegmentNorGoesBelowZero)
     EXPECT_EQ(ActivityTracker::finalTypingMs(-1, 60), 0);
 }
 
-TEST_F(ActivityTrackerTest, TheOpenSegmentIsCheckpointedEveryTwentySecondsAndClearedOnClose)
+TEST_F(ActivityTrackerTest, TheStretchInFrontIsCheckpointedAsItReachesTwentySecondsAndEveryFewSecondsAfter)
+{
+    reader.byName["com.google.Chrome"] = {"https://docs.example/page", "Docs"};
+    reader.byPid[kChrome.pid] = {"https://docs.example/page", "Docs"};
+    apps.add(kChrome);
+    apps.setFrontmost(kChrome);
+    const auto start = t0();
+    tracker.start();
+    queue.advanceBy(19.9s);
+    EXPECT_FALSE(store.readInFlight()) << "not yet a stretch that counts";
+    queue.advanceBy(0.1s);
+    ASSERT_TRUE(store.readInFlight());
+    EXPECT_EQ(store.readInFlight()->lastSeen, start + 20s);
+    const auto reads = reader.calls.size();
+
+    queue.advanceBy(8s); // killed 28 s in: what the next start recovers
+    const auto record = store.readInFlight();
+    ASSERT_TRUE(record && record->recoverable());
+    EXPECT_GE(record->lastSeen, start + 28s - duration_cast<WallTime::duration>(ActivityTracker::kCheckpointEvery));
+    EXPECT_NE(record->title.value_or("").find("docs.example"), std::string::npos);
+    EXPECT_EQ(reader.calls.size(), reads) << "the checkpoints between two reads of the title reuse it";
+}
+
+TEST_F(ActivityTrackerTest, TheOpenSegmentsCheckpointReadsItsTitleOnlyWhileYoungAndIsClearedOnClose)
 {
     const auto start = t0();
     tracker.start();

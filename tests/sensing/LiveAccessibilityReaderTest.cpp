@@ -10,13 +10,38 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <cstdlib>
+#include <dbus/dbus.h>
+#include <dlfcn.h>
+#include <thread>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr const char* kBundle = "org.example.Notes";
+
+// D-Bus messages handled on this, the test's main thread, which also turns
+// the process's default GLib context (as the program's main thread does).
+const std::thread::id kMainThread = std::this_thread::get_id();
+std::atomic<int> mainThreadDispatches{0};
+
+} // namespace
+
+// Counts, then hands on: every connection's dispatch in this binary comes
+// through here (the libraries call it through the dynamic linker).
+extern "C" DBusDispatchStatus dbus_connection_dispatch(DBusConnection* connection)
+{
+    using Dispatch = DBusDispatchStatus (*)(DBusConnection*);
+    static const auto library = reinterpret_cast<Dispatch>(dlsym(RTLD_NEXT, "dbus_connection_dispatch"));
+    if (std::this_thread::get_id() == kMainThread) ++mainThreadDispatches;
+    return library(connection);
+}
+
+namespace {
 
 // What a user's "no" or a desktop with accessibility off leaves behind.
 bool setBusEnabled(bool on)
@@ -103,3 +128,28 @@ TEST_F(LiveAccessibilityReaderTest, APasswordFieldGivesNothingAndTheBusSwitchedO
     EXPECT_EQ(context.read(window.pid(), kBundle), std::nullopt);
     EXPECT_EQ(windowRead(), WindowText::Read{});
 }
+
+#ifdef ZELKOR_TEST_GTK_WINDOW
+TEST_F(LiveAccessibilityReaderTest, GtkApplicationsStartedOneAfterAnotherAreReadOnTheReadersOwnThread)
+{
+    // GTK applications answer the reader on connections of their own; the
+    // main thread, turning its event loop meanwhile, must never serve them.
+    const int before = mainThreadDispatches.load();
+    for (const char* title : {"First \u2014 Notes", "Second \u2014 Notes"}) {
+        ChildProcess gtk{{ZELKOR_TEST_GTK_WINDOW, title}};
+        ASSERT_EQ(gtk.readLine(10), "up") << title;
+        std::optional<FocusContext::Reading> reading;
+        const bool read = waitFor(
+            [&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                reading = context.read(gtk.pid(), kBundle);
+                return reading && reading->fieldLength;
+            },
+            15);
+        ASSERT_TRUE(read) << title << ": the focused entry was never read";
+        EXPECT_EQ(reading->fieldLength, 5) << title;
+        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(mainThreadDispatches.load(), before) << "the accessibility library ran on the main thread";
+}
+#endif
