@@ -18,6 +18,15 @@
 // the run when it ever goes above N megabytes.
 //
 //   zelkor-bench-devserver-load <zelkor-devserver> --distinct --seconds 60 --clients 4 --max-rss-mb 64
+//
+// With --history N,M,... the first user's activity history is seeded up to
+// each count in turn (rows of 30 s, back to back), and one time-window read
+// of its last hour, the program's, is timed alone at each count against the
+// same read when the history is that hour alone; the load then runs with the last count stored,
+// the window read joining the mix, and prints reads' and writes' latencies
+// apart.
+//
+//   zelkor-bench-devserver-load <zelkor-devserver> --history 100000,1000000 --seconds 10
 #include "Json.h"
 #include "auth/CodeMailbox.h"
 #include "auth/Crypto.h"
@@ -39,6 +48,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <ctime>
 
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
@@ -47,6 +57,32 @@ namespace {
 
 constexpr int kClientsPerUser = 5;
 constexpr const char* kKey = "sb_publishable_zelkor_local";
+
+// The seeded history: row i starts at kHistoryStart + i * 30 s and lasts
+// 20 to 29 s, all before the rows the load uploads (2026-03-03).
+constexpr std::int64_t kHistoryStartMs = 1'600'000'000'000;
+constexpr std::int64_t kHistoryStepMs = 30'000;
+
+std::string isoOf(std::int64_t ms)
+{
+    const std::time_t seconds = std::time_t(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[96]; // room for any year the compiler imagines
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+        int(ms % 1000));
+    return text;
+}
+
+// The program's read of a time window (its fallback when a session has no
+// rows of its own): the last hour of a history of `rows` rows.
+std::string windowRead(long rows)
+{
+    const std::int64_t end = kHistoryStartMs + std::int64_t(std::max(rows, 120L)) * kHistoryStepMs;
+    return "/rest/v1/activity_events?select=ext_id,started_at,ended_at,app_bundle,app_name,window_title,idle_ms,doc_title,typing_ms,chars_added"
+           "&device=eq.mac&started_at=lt."
+        + isoOf(end) + "&ended_at=gt." + isoOf(end - 3'600'000) + "&order=started_at.asc&limit=500";
+}
 
 struct User {
     std::string id;
@@ -59,6 +95,8 @@ struct User {
 
 struct Totals {
     std::vector<double> latenciesMs;
+    std::vector<double> readMs;
+    std::vector<double> writeMs;
     long requests = 0;
     long conflicts = 0;
     long errors = 0;
@@ -90,8 +128,9 @@ HttpRequest request(const std::string& base, const std::string& method, const st
 // One client: one request in flight at a time, a seeded mix of operations.
 class LoadClient {
 public:
-    LoadClient(int index, const std::string& base, User& user, Totals& totals, Steady::time_point deadline, bool distinct, std::function<void()> onDone)
-        : index_(index), base_(base), user_(user), totals_(totals), deadline_(deadline), distinct_(distinct), onDone_(std::move(onDone)),
+    LoadClient(int index, const std::string& base, User& user, Totals& totals, Steady::time_point deadline, bool distinct, std::string window,
+        std::function<void()> onDone)
+        : index_(index), base_(base), user_(user), totals_(totals), deadline_(deadline), distinct_(distinct), window_(std::move(window)), onDone_(std::move(onDone)),
           random_(std::uint32_t(index) * 7919u + 1)
     {
     }
@@ -107,7 +146,8 @@ private:
         }
         if (distinct_) return distinctQuery();
         const int pick = std::uniform_int_distribution<int>(0, 99)(random_);
-        if (pick < 25) readCommitments();
+        if (pick < 10 && !window_.empty()) readWindow();
+        else if (pick < 25) readCommitments();
         else if (pick < 40) readSession();
         else if (pick < 60) upload();
         else if (pick < 70) productEvent();
@@ -115,12 +155,20 @@ private:
         else refreshContext();
     }
 
+    void count(const HttpRequest& r, Steady::time_point started)
+    {
+        const double ms = std::chrono::duration<double, std::milli>(Steady::now() - started).count();
+        totals_.latenciesMs.push_back(ms);
+        (r.method == "GET" ? totals_.readMs : totals_.writeMs).push_back(ms);
+        ++totals_.requests;
+    }
+
     void send(HttpRequest r, std::function<bool(const HttpResponse&)> check)
     {
         const auto started = Steady::now();
-        http_.send(std::move(r), [this, started, check = std::move(check)](HttpResult result) {
-            totals_.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - started).count());
-            ++totals_.requests;
+        const HttpRequest sent = r;
+        http_.send(std::move(r), [this, started, sent, check = std::move(check)](HttpResult result) {
+            count(sent, started);
             if (!result.ok() || !check(result.value())) {
                 ++totals_.errors;
                 if (totals_.errors <= 5)
@@ -170,6 +218,11 @@ private:
             [](const HttpResponse& r) { return r.status == 200; });
     }
 
+    void readWindow()
+    {
+        send(request(base_, "GET", window_, user_.token), [](const HttpResponse& r) { return r.status == 200 && Json::parse(r.body, nullptr, false).is_array(); });
+    }
+
     void readSession()
     {
         send(request(base_, "GET", "/rest/v1/sessions?select=id,state,pauses:data-%3Epauses&state=in.(active,paused,stuck)&order=updated_at.desc&limit=1", user_.token),
@@ -211,10 +264,10 @@ private:
     void increment()
     {
         const auto started = Steady::now();
-        http_.send(request(base_, "GET", "/rest/v1/commitments?select=data,updated_at&id=eq." + user_.commitmentId + "&limit=1", user_.token),
-            [this, started](HttpResult result) {
-                totals_.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - started).count());
-                ++totals_.requests;
+        const HttpRequest get = request(base_, "GET", "/rest/v1/commitments?select=data,updated_at&id=eq." + user_.commitmentId + "&limit=1", user_.token);
+        http_.send(HttpRequest(get),
+            [this, started, get](HttpResult result) {
+                count(get, started);
                 const Json rows = result.ok() && result.value().status == 200 ? Json::parse(result.value().body, nullptr, false) : Json();
                 if (!rows.is_array() || rows.empty()) {
                     ++totals_.errors;
@@ -249,6 +302,7 @@ private:
     Totals& totals_;
     Steady::time_point deadline_;
     bool distinct_;
+    std::string window_; // empty: no window reads in the mix
     std::function<void()> onDone_;
     std::mt19937 random_;
     LiveHttpTransport http_;
@@ -273,6 +327,58 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, static_cast<size_t>(p * double(values.size())))];
 }
 
+void printPercentiles(const char* what, const std::vector<double>& ms)
+{
+    std::printf("%s: p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (%zu requests)\n", what, percentile(ms, 0.50), percentile(ms, 0.99), percentile(ms, 0.999),
+        percentile(ms, 1.0), ms.size());
+}
+
+// Appends history rows [from, to) to the user's activity, 500 to a request
+// (the most one write takes). False when any batch is refused.
+bool seedHistory(LiveHttpTransport& http, const std::string& base, const User& user, long from, long to)
+{
+    for (long first = from; first < to; first += 500) {
+        Json rows = Json::array();
+        for (long i = first; i < std::min(to, first + 500); ++i) {
+            const std::int64_t start = kHistoryStartMs + std::int64_t(i) * kHistoryStepMs;
+            rows.push_back(Json{{"ext_id", "h" + std::to_string(i)}, {"device", "mac"}, {"started_at", isoOf(start)},
+                {"ended_at", isoOf(start + 20'000 + (i % 10) * 1000)}, {"app_bundle", "org.kde.kate"}, {"app_name", "Kate"}, {"window_title", "notes.txt"},
+                {"category_hint", nullptr}, {"idle_ms", 0}, {"session_id", "hs" + std::to_string(i / 100)}, {"doc_title", nullptr}, {"typing_ms", 100},
+                {"chars_added", 5}});
+        }
+        if (call(http, request(base, "POST", "/rest/v1/activity_events?on_conflict=user_id,ext_id", user.token, rows.dump(), "return=minimal,resolution=merge-duplicates"))
+                .status
+            != 201)
+            return false;
+    }
+    return true;
+}
+
+// The median of `count` window reads made one at a time, and whether all
+// came back with the hour's rows.
+struct WindowTiming {
+    double p50Ms = 0;
+    double p99Ms = 0;
+    bool ok = true;
+};
+
+WindowTiming timeWindowRead(LiveHttpTransport& http, const std::string& base, const User& user, long rows, int count)
+{
+    std::vector<double> ms;
+    WindowTiming out;
+    for (int i = 0; i < count; ++i) {
+        const auto sent = Steady::now();
+        const auto reply = call(http, request(base, "GET", windowRead(rows), user.token));
+        ms.push_back(std::chrono::duration<double, std::milli>(Steady::now() - sent).count());
+        const Json body = Json::parse(reply.body, nullptr, false);
+        // An hour of 30 s rows: 120, or 121 with the one that reaches in.
+        if (reply.status != 200 || !body.is_array() || body.size() < 120) out.ok = false;
+    }
+    out.p50Ms = percentile(ms, 0.50);
+    out.p99Ms = percentile(ms, 0.99);
+    return out;
+}
+
 // The load is framed in the server's log by requests for these paths, which
 // it answers 404 and logs like any other.
 constexpr const char* kLoadStarts = "/load-bench/start";
@@ -282,6 +388,8 @@ constexpr const char* kLoadEnds = "/load-bench/end";
 // "<status> <time> ms" that ends each request line), and the slowest line.
 struct ServerTimes {
     std::vector<double> ms;
+    std::vector<double> readMs;
+    std::vector<double> writeMs;
     std::string slowest;
 };
 
@@ -301,6 +409,7 @@ ServerTimes serverTimes(const QString& logFile)
             const double ms = words.size() >= 2 ? words[words.size() - 2].toDouble(&ok) : 0;
             if (!ok) continue;
             out.ms.push_back(ms);
+            (line.contains(" GET ") ? out.readMs : out.writeMs).push_back(ms);
             if (ms > slowestMs) {
                 slowestMs = ms;
                 out.slowest = line.toStdString();
@@ -324,6 +433,7 @@ int main(int argc, char** argv)
     int threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4); // fewer than the cores: the server needs some
     bool distinct = false;
     double maxRssMb = 0;
+    std::vector<long> history; // row counts to seed the first user's history up to, in turn
     for (qsizetype i = 2; i < args.size(); ++i) {
         if (args[i] == "--distinct") distinct = true;
         else if (i + 1 >= args.size()) break;
@@ -332,9 +442,14 @@ int main(int argc, char** argv)
         else if (args[i] == "--port") port = std::clamp(args[++i].toInt(), 0, 65535);
         else if (args[i] == "--threads") threads = std::clamp(args[++i].toInt(), 1, 64);
         else if (args[i] == "--max-rss-mb") maxRssMb = args[++i].toDouble();
+        else if (args[i] == "--history") {
+            for (const QString& count : args[++i].split(',')) history.push_back(std::clamp(count.toLong(), 0L, 10'000'000L));
+            std::sort(history.begin(), history.end());
+        }
     }
     // However it goes, the run ends: the whole program has a hard limit.
-    QTimer::singleShot(std::chrono::seconds(seconds + 120), [] {
+    const long seeded = history.empty() ? 0 : history.back();
+    QTimer::singleShot(std::chrono::seconds(seconds + 120 + seeded / 2000), [] {
         std::fprintf(stderr, "FAIL: the run did not finish in time\n");
         std::_Exit(3);
     });
@@ -394,6 +509,34 @@ int main(int argc, char** argv)
         healthMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - sent).count());
     }
 
+    // The history: one window read alone at each count, against the same
+    // read when the stored rows are the hour's alone.
+    bool historyOk = true;
+    if (!history.empty()) {
+        constexpr long kHourRows = 120;
+        if (!seedHistory(setup, base, users[0], 0, kHourRows)) {
+            std::fprintf(stderr, "FAIL: the history could not be seeded\n");
+            return 1;
+        }
+        const WindowTiming none = timeWindowRead(setup, base, users[0], kHourRows, 200);
+        historyOk = none.ok;
+        std::printf("one window read with only the hour's %ld rows stored: p50 %.2f ms, p99 %.2f ms\n", kHourRows, none.p50Ms, none.p99Ms);
+        long stored = kHourRows;
+        for (const long count : history) {
+            const auto seedStarted = Steady::now();
+            if (!seedHistory(setup, base, users[0], stored, count)) {
+                std::fprintf(stderr, "FAIL: the history could not be seeded to %ld rows\n", count);
+                return 1;
+            }
+            const double seedSeconds = std::chrono::duration<double>(Steady::now() - seedStarted).count();
+            stored = count;
+            const WindowTiming at = timeWindowRead(setup, base, users[0], count, 200);
+            historyOk = historyOk && at.ok;
+            std::printf("one window read with %ld rows stored (seeded in %.1f s): p50 %.2f ms, p99 %.2f ms; against the hour alone: %.3g%s\n", count, seedSeconds,
+                at.p50Ms, at.p99Ms, none.p50Ms > 0 ? at.p50Ms / none.p50Ms : 0.0, at.ok ? "" : " (WRONG ROWS)");
+        }
+    }
+
     const double startRssMb = residentMb(server.processId());
     double peakRssMb = startRssMb;
     QTimer sampler;
@@ -415,7 +558,8 @@ int main(int argc, char** argv)
             for (int c = 0; c < clients; ++c) {
                 if (size_t(c / kClientsPerUser) % totalsOf.size() != t) continue;
                 ++running;
-                load.push_back(std::make_unique<LoadClient>(c, base, users[size_t(c / kClientsPerUser)], totalsOf[t], deadline, distinct, [&] {
+                load.push_back(std::make_unique<LoadClient>(c, base, users[size_t(c / kClientsPerUser)], totalsOf[t], deadline, distinct,
+                    history.empty() ? std::string() : windowRead(seeded), [&] {
                     if (--running == 0) loop.quit();
                 }));
             }
@@ -432,6 +576,8 @@ int main(int argc, char** argv)
     Totals totals;
     for (auto& part : totalsOf) {
         totals.latenciesMs.insert(totals.latenciesMs.end(), part.latenciesMs.begin(), part.latenciesMs.end());
+        totals.readMs.insert(totals.readMs.end(), part.readMs.begin(), part.readMs.end());
+        totals.writeMs.insert(totals.writeMs.end(), part.writeMs.begin(), part.writeMs.end());
         totals.requests += part.requests;
         totals.conflicts += part.conflicts;
         totals.errors += part.errors;
@@ -445,7 +591,7 @@ int main(int argc, char** argv)
     for (auto& user : users) {
         std::multiset<std::string> stored;
         for (int offset = 0;; offset += 2000) {
-            const Json rows = Json::parse(call(setup, request(base, "GET", "/rest/v1/activity_events?select=ext_id&order=ext_id.asc&limit=2000&offset=" + std::to_string(offset), user.token)).body, nullptr, false);
+            const Json rows = Json::parse(call(setup, request(base, "GET", "/rest/v1/activity_events?select=ext_id&started_at=gte.2026-01-01T00:00:00Z&order=ext_id.asc&limit=2000&offset=" + std::to_string(offset), user.token)).body, nullptr, false);
             for (const auto& row : rows) stored.insert(row["ext_id"].get<std::string>());
             if (!rows.is_array() || rows.size() < 2000) break;
         }
@@ -470,10 +616,14 @@ int main(int argc, char** argv)
     std::printf("clients %d on %zu threads, %.1f s: %ld requests, %.0f requests/s\n", clients, totalsOf.size(), elapsed, totals.requests, double(totals.requests) / elapsed);
     std::printf("latency at the clients: p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n", percentile(totals.latenciesMs, 0.50),
         percentile(totals.latenciesMs, 0.99), percentile(totals.latenciesMs, 0.999), percentile(totals.latenciesMs, 1.0));
+    printPercentiles("reads at the clients", totals.readMs);
+    printPercentiles("writes at the clients", totals.writeMs);
     const auto handled = serverTimes(logFile);
     std::printf("time in the server's handler: p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (%zu requests logged; slowest: %s)\n",
         percentile(handled.ms, 0.50), percentile(handled.ms, 0.99), percentile(handled.ms, 0.999), percentile(handled.ms, 1.0), handled.ms.size(),
         handled.slowest.c_str());
+    printPercentiles("reads in the server's handler", handled.readMs);
+    printPercentiles("writes in the server's handler", handled.writeMs);
     const double healthP50 = percentile(healthMs, 0.50);
     std::printf("p50 under load against a lone health check: %.2f ms / %.2f ms = %.3g\n", percentile(totals.latenciesMs, 0.50), healthP50,
         healthP50 > 0 ? percentile(totals.latenciesMs, 0.50) / healthP50 : 0.0);
@@ -483,5 +633,5 @@ int main(int argc, char** argv)
     std::printf("server memory: %.1f MB at the start, %.1f MB at most, %.1f MB at the end\n", startRssMb, peakRssMb, endRssMb);
     const bool withinMemory = maxRssMb <= 0 || peakRssMb <= maxRssMb;
     if (!withinMemory) std::printf("FAIL: the server went above %.0f MB\n", maxRssMb);
-    return totals.errors == 0 && mismatches == 0 && withinMemory ? 0 : 1;
+    return totals.errors == 0 && mismatches == 0 && withinMemory && historyOk ? 0 : 1;
 }

@@ -322,6 +322,11 @@ CREATE TABLE coach_results (
   PRIMARY KEY (user_id, turn_id, type)
 );
 )sql",
+        // The longest stretch of each user's activity in one index descent,
+        // so a time-window read is bounded below as well as above.
+        R"sql(
+CREATE INDEX activity_length ON activity_events(user_id, (ended_at - started_at));
+)sql",
     };
     return all;
 }

@@ -125,8 +125,26 @@ RestSql::Fragment RestSql::where(const std::string& ownerId, const std::vector<R
     for (const auto& filter : filters) {
         out.sql += " AND ";
         append(out, condition(filter));
+        if (auto bound = stretchStartBound(ownerId, filter)) {
+            out.sql += " AND ";
+            append(out, *bound);
+        }
     }
     return out;
+}
+
+// Every stretch starts no earlier than its end less the longest stretch, so
+// "end > t" implies "start >= t - longest". The subquery is answered from
+// the (owner, end - start) index in one descent; with no rows it is NULL and
+// the bound, like the read, matches nothing.
+std::optional<RestSql::Fragment> RestSql::stretchStartBound(const std::string& ownerId, const RestFilter& filter) const
+{
+    if (!table_.stretch || filter.negated || filter.ref.isPath() || filter.ref.column != table_.stretch->end) return std::nullopt;
+    if (filter.op != "gt" && filter.op != "gte") return std::nullopt;
+    const std::string start = quoted(table_.stretch->start);
+    const std::string end = quoted(table_.stretch->end);
+    return Fragment{start + " >= ? - (SELECT max(" + end + " - " + start + ") FROM " + quoted(table_.name) + " WHERE " + quoted(table_.ownerColumn) + " = ?)",
+        {typedValue(filter.ref, filter.value), ownerId}};
 }
 
 RestSql::Fragment RestSql::orderBy(const std::vector<OrderTerm>& order) const

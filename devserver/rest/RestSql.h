@@ -4,6 +4,7 @@
 #include "rest/RestQuery.h"
 #include "rest/TableCatalog.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
 private:
     Fragment expression(const ColumnRef& ref) const;
     Fragment condition(const RestFilter& filter) const;
+    std::optional<Fragment> stretchStartBound(const std::string& ownerId, const RestFilter& filter) const;
     DbValue typedValue(const ColumnRef& ref, const std::string& text) const;
 
     const TableSpec& table_;

@@ -54,6 +54,7 @@ std::vector<TableSpec> build()
             ins("typing_ms", T::integer), ins("chars_added", T::integer), col("created_at", T::timestamp), col("updated_at", T::timestamp)},
         "user_id", {"user_id", "ext_id"}};
     activity.post = true;
+    activity.stretch = TableSpec::Stretch{"started_at", "ended_at"};
     tables.push_back(activity);
 
     TableSpec drift{"drift_events",

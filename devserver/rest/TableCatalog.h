@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ struct TableSpec {
     bool remove = false;
     bool realtime = false;   // changes go to the owner's realtime channel
     bool serverMadeId = false;
+
+    // Rows that stand for stretches of time. A read asking for stretches
+    // that end after a moment is also bounded below on their start, by that
+    // moment less the owner's longest stretch (an indexed maximum), so it
+    // walks the start index over the window and never the owner's history.
+    struct Stretch {
+        std::string start;
+        std::string end;
+    };
+    std::optional<Stretch> stretch;
 
     const ColumnSpec* column(const std::string& name) const;
     bool has(const std::string& name) const { return column(name) != nullptr; }

@@ -1,13 +1,15 @@
-// Everything one change of the active window costs, as LiveRunningApps
-// handles it (its listener thread reads the change, the main thread names
-// the application and its policy), against running xprop twice, which is
+// LiveRunningApps alone on a bare queue, the active window written by this
+// process with no window manager in the way: what one change costs the
+// listener (its thread reads the change, the main thread names the
+// application and its policy), against running xprop twice, which is
 // how common Linux activity watchers read the active window, with 3 and with
 // 33 client windows on the display. Both sides count CPU, not wall time:
 // this process (every thread), the xprop children, and the X server (read
 // from /proc around each run). Both run in the same process, in the same
 // run, on the same display; the ratios, with their spread over repetitions,
 // are printed at the end. Needs an X display with a window manager
-// (scripts/bench runs it in a private session).
+// (scripts/bench runs it in a private session). The running program's cost
+// per change, tracker and judgement included, is bench/wired.sh's figure.
 #include "RatioReporter.h"
 #include "platform/LiveAppIdentity.h"
 #include "platform/LiveRunningApps.h"
@@ -269,7 +271,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* windows : {"3", "33"}) {
-        reporter.printCounterRatio(std::string("xprop twice against one activation, CPU, ") + windows + " client windows", "BM_XpropTwice",
+        reporter.printCounterRatio(std::string("xprop twice against LiveRunningApps alone on a bare queue (not the running program), CPU, ") + windows + " client windows", "BM_XpropTwice",
                                    std::string("BM_Activation/") + windows, "cpu_us");
     }
     benchmark::Shutdown();
