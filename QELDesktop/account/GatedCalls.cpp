@@ -28,12 +28,12 @@ void GatedCalls::callBrainJSON(const std::string& action, const json& extra, std
     });
 }
 
-void GatedCalls::loadCommitmentsData(std::function<void(std::vector<SupabaseClient::CommitmentRow>)> completion)
+void GatedCalls::loadCommitmentsData(std::function<void(std::optional<std::vector<SupabaseClient::CommitmentRow>>)> completion)
 {
     gate_.ensureFreshToken([weak = weak_from_this(), completion = std::move(completion)](TokenGate::TokenResult token) mutable {
         auto self = weak.lock();
-        if (!self || !token.ok()) return completion({});
-        self->supa_.fetchAllCommitments(token.value(), std::move(completion));
+        if (!self || !token.ok()) return completion(std::nullopt);
+        self->supa_.readAllCommitments(token.value(), std::move(completion));
     });
 }
 
@@ -47,30 +47,36 @@ void GatedCalls::readHistory(Seconds window, std::function<void()> noToken, Hist
             self->queue_.post(std::move(noToken));
             return;
         }
-        self->supa_.fetchSessionHistory(since, token.value(), weakGuard(self, [since, accessToken = token.value(), next = std::move(next)](GatedCalls& self, auto history) mutable {
-            next(self, accessToken, since, std::move(history));
-        }));
+        self->supa_.readSessionHistory(since, token.value(),
+            [weak, since, accessToken = token.value(), noToken = std::move(noToken), next = std::move(next)](auto history) mutable {
+                auto self = weak.lock();
+                if (!self || !history) return noToken();
+                next(*self, accessToken, since, std::move(*history));
+            });
     });
 }
 
-void GatedCalls::loadInsightsReads(std::function<void(InsightsReads)> completion)
+void GatedCalls::loadInsightsReads(std::function<void(std::optional<InsightsReads>)> completion)
 {
-    auto done = std::make_shared<std::function<void(InsightsReads)>>(std::move(completion));
-    readHistory(kInsightsWindow, [done] { (*done)({}); }, [done](GatedCalls& self, const std::string& token, const std::string& since, auto history) {
-        self.supa_.fetchDrifts(since, token, [history = std::move(history), done](auto drifts) mutable { (*done)({std::move(history), std::move(drifts)}); });
+    auto done = std::make_shared<std::function<void(std::optional<InsightsReads>)>>(std::move(completion));
+    readHistory(kInsightsWindow, [done] { (*done)(std::nullopt); }, [done](GatedCalls& self, const std::string& token, const std::string& since, auto history) {
+        self.supa_.readDrifts(since, std::nullopt, token, [history = std::move(history), done](auto drifts) mutable {
+            if (!drifts) return (*done)(std::nullopt);
+            (*done)(InsightsReads{std::move(history), std::move(*drifts)});
+        });
     });
 }
 
-void GatedCalls::loadLedgerReads(std::function<void(LedgerReads)> completion)
+void GatedCalls::loadLedgerReads(std::function<void(std::optional<LedgerReads>)> completion)
 {
-    auto done = std::make_shared<std::function<void(LedgerReads)>>(std::move(completion));
-    readHistory(kLedgerWindow, [done] { (*done)({}); }, [done](GatedCalls& self, const std::string& token, const std::string& since, auto history) {
-        self.ledgerAfterHistory(token, since, std::move(history), [done](LedgerReads reads) { (*done)(std::move(reads)); });
+    auto done = std::make_shared<std::function<void(std::optional<LedgerReads>)>>(std::move(completion));
+    readHistory(kLedgerWindow, [done] { (*done)(std::nullopt); }, [done](GatedCalls& self, const std::string& token, const std::string& since, auto history) {
+        self.ledgerAfterHistory(token, since, std::move(history), [done](std::optional<LedgerReads> reads) { (*done)(std::move(reads)); });
     });
 }
 
 void GatedCalls::ledgerAfterHistory(const std::string& token, const std::string& since, std::vector<SupabaseClient::HistorySession> history,
-    std::function<void(LedgerReads)> completion)
+    std::function<void(std::optional<LedgerReads>)> completion)
 {
     std::vector<std::string> ids;
     std::set<std::string> seen;
@@ -82,14 +88,15 @@ void GatedCalls::ledgerAfterHistory(const std::string& token, const std::string&
     supa_.fetchCommitmentTitles(ids, token, [weak = weak_from_this(), token, since, reads, completion = std::move(completion)](auto titles) mutable {
         reads->titles = std::move(titles);
         auto self = weak.lock();
-        if (!self) return completion(std::move(*reads));
-        self->supa_.fetchEvaporated(since, token, [weak, token, since, reads, completion = std::move(completion)](auto evaporated) mutable {
-            reads->evaporated = std::move(evaporated);
+        if (!self) return completion(std::nullopt);
+        self->supa_.readEvaporated(since, token, [weak, token, since, reads, completion = std::move(completion)](auto evaporated) mutable {
             auto self = weak.lock();
-            if (!self) return completion(std::move(*reads));
+            if (!self || !evaporated) return completion(std::nullopt);
+            reads->evaporated = std::move(*evaporated);
             // The set-aside read takes the UTC day of the window start.
-            self->supa_.fetchSetAside(since.substr(0, 10), token, [reads, completion = std::move(completion)](auto setAside) mutable {
-                reads->setAside = std::move(setAside);
+            self->supa_.readSetAside(since.substr(0, 10), token, [reads, completion = std::move(completion)](auto setAside) mutable {
+                if (!setAside) return completion(std::nullopt);
+                reads->setAside = std::move(*setAside);
                 completion(std::move(*reads));
             });
         });

@@ -63,13 +63,15 @@ public:
     // Always answers once, on the main queue.
     void callBrainJSON(const std::string& action, const nlohmann::json& extra, std::function<void(std::optional<nlohmann::json>)> completion);
 
-    // The user's commitments; an empty list at once without a token.
-    void loadCommitmentsData(std::function<void(std::vector<SupabaseClient::CommitmentRow>)> completion);
+    // The user's commitments; nothing when no token could be had (at once)
+    // or the read failed, so a caller keeps what it showed.
+    void loadCommitmentsData(std::function<void(std::optional<std::vector<SupabaseClient::CommitmentRow>>)> completion);
 
     // The reads behind the insights and the record, one after another.
-    // Without a token each answers once as if every read came back empty.
-    void loadInsightsReads(std::function<void(InsightsReads)> completion);
-    void loadLedgerReads(std::function<void(LedgerReads)> completion);
+    // Nothing when no token could be had or a read failed; a failed title
+    // read alone leaves `titles` empty and the record still loads.
+    void loadInsightsReads(std::function<void(std::optional<InsightsReads>)> completion);
+    void loadLedgerReads(std::function<void(std::optional<LedgerReads>)> completion);
 
 private:
     // The finished sessions of the window, read under the token, handed on
@@ -77,7 +79,7 @@ private:
     using HistoryNext = std::function<void(GatedCalls&, const std::string& token, const std::string& since, std::vector<SupabaseClient::HistorySession>)>;
     void readHistory(Seconds window, std::function<void()> noToken, HistoryNext next);
     void ledgerAfterHistory(const std::string& token, const std::string& since, std::vector<SupabaseClient::HistorySession> history,
-        std::function<void(LedgerReads)> completion);
+        std::function<void(std::optional<LedgerReads>)> completion);
 
     TokenGate& gate_;
     SupabaseClient& supa_;

@@ -190,7 +190,7 @@ AppDelegate::AppDelegate(AppSeams seams)
           [trace = trace_.get()](const std::string& line) { trace->log("judge", "{}", line); })),
       // Main window
       appearance_(seams_.display),
-      panelModel_(seams_.clock),
+      panelModel_(seams_.clock, seams_.queue, seams_.defaults),
       // Status item, updates and the summon gesture
       noUpdateFramework_(std::make_unique<UnavailableUpdateFramework>()),
       updater_(std::make_unique<AppUpdater>(seams_.updates ? *seams_.updates : *noUpdateFramework_, seams_.queue, seams_.clock, *trace_,
@@ -394,6 +394,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("panelActions");
     fillPanelActions();
     step("panelLoaders");
+    wirePanel();
     step("onboardingActions");
     fillOnboardingActions();
     step("displayPrefs");
@@ -521,7 +522,7 @@ void AppDelegate::wireAccount()
     h.setOnboardingActive = weakly([](AppDelegate& self, bool on) { self.panelModel_.setOnboardingActive(on); });
     h.setSignInRequested = weakly([](AppDelegate& self, bool on) { self.panelModel_.setSignInRequested(on); });
     h.setGrowthSeed = weakly([](AppDelegate& self, double seed) { self.panelModel_.setGrowthSeed(seed); });
-    h.setDisplayName = weakly([](AppDelegate& self, const std::string& name) { self.panelModel_.setDisplayName(name); });
+    h.setDisplayName = weakly([](AppDelegate& self, const std::string& name) { self.panelModel_.setDisplayName(name.empty() ? std::nullopt : std::optional<std::string>(name)); });
     h.setPanelPrefs = [](const AccountPrefs&) {};
     h.setAmbientEnabled = weakly([](AppDelegate& self, bool on) { self.panelModel_.setAmbientEnabled(on); });
     h.growthSeedFrom = weakly([](AppDelegate& self, const std::optional<std::string>& userId) { return self.growthReader_.seedFrom(userId); });
@@ -662,6 +663,8 @@ void AppDelegate::showWindow()
 
 void AppDelegate::windowVisibilityChanged(bool visible)
 {
+    // Counted first, so the heartbeat's first refresh still sees the old visibility.
+    panelModel_.setActive(visible);
     panelModel_.setWindowVisible(visible);
     if (visible) Log::line("zelkor", "main window shown");
     if (visible || toldNoTray_) return;

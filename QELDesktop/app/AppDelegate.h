@@ -20,6 +20,7 @@
 #include "kit/TextScale.h"
 #include "kit/TextSizePref.h"
 #include "kit/ThemePref.h"
+#include "panel/PanelLoaders.h"
 #include "panel/PanelModel.h"
 #include "platform/ScreenRect.h"
 #include "platform/Signal.h"
@@ -177,6 +178,11 @@ public:
 
     // ---- Read by tests and by the views
     PanelModel& panelModel() { return panelModel_; }
+    // The drift episodes of a window, and the close-out's recap data of a
+    // session over its window; both answer once, on the main queue.
+    void driftsIn(std::optional<WallTime> from, std::optional<WallTime> to, std::function<void(PanelLoaders::DriftSummary)> completion);
+    void loadRecapData(const SessionView::Active& active, const std::vector<std::string>& driftSubjects, double windowStartMs, double windowEndMs,
+        std::function<void(PanelLoaders::RecapData)> completion);
     LoginItem& loginItem() { return seams_.loginItem; }
     const AssistantActions& assistantActions() const { return assistantActions_; }
     AssistantModel& assistant() { return *assistant_; }
@@ -339,6 +345,9 @@ private:
     void signOffAndFlushAtQuit();
     void wireStatusItem();
     void wireUpdates();
+    // The panel's loaders, its heartbeat's services and the close-out's
+    // hooks on it (AppDelegatePanel.cpp).
+    void wirePanel();
     void installMainMenu();
     void windowVisibilityChanged(bool visible);
     std::optional<bool> trackOnlyInSessionsPref() const;
@@ -464,6 +473,7 @@ private:
 
     // ---- Drift monitor: after what it is built on, so it goes first
     std::shared_ptr<DriftMonitor> driftMonitor_;
+    std::shared_ptr<PanelLoaders> panelLoaders_;
 
     // ---- Main window
     PanelModel panelModel_;

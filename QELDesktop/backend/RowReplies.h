@@ -22,6 +22,20 @@ std::function<void(std::optional<std::string>)> list(std::function<void(std::vec
     };
 }
 
+// The decoded rows, or nothing for a failed or undecodable reply.
+template <typename Row>
+std::function<void(std::optional<std::string>)> maybeList(std::function<void(std::optional<std::vector<Row>>)> completion)
+{
+    return [completion = std::move(completion)](std::optional<std::string> body) { completion(body ? StrictJson::rows<Row>(*body) : std::nullopt); };
+}
+
+// Hands a checked read's rows on as the neutral-on-failure list.
+template <typename Row>
+std::function<void(std::optional<std::vector<Row>>)> orEmpty(std::function<void(std::vector<Row>)> completion)
+{
+    return [completion = std::move(completion)](std::optional<std::vector<Row>> rows) { completion(rows ? std::move(*rows) : std::vector<Row>{}); };
+}
+
 // The first decoded row, or nothing for a failed, undecodable or empty reply.
 template <typename Row>
 std::function<void(std::optional<std::string>)> first(std::function<void(std::optional<Row>)> completion)

@@ -392,6 +392,18 @@ public:
     void fetchCommitmentTitles(const std::vector<std::string>& ids, const std::string& accessToken, std::function<void(std::optional<std::map<std::string, std::string>>)> completion);
     void fetchEvaporated(const std::string& sinceISO, const std::string& accessToken, std::function<void(std::vector<EvaporatedRow>)> completion);
     void fetchSetAside(const std::string& sinceDay, const std::string& accessToken, std::function<void(std::vector<SetAsideRow>)> completion);
+    // The panel's reads, telling a failed or undecodable reply (nothing)
+    // from an empty one; the fetch forms above answer both as empty.
+    template <typename Row>
+    using Rows = std::optional<std::vector<Row>>;
+    void readAllCommitments(const std::string& accessToken, std::function<void(Rows<CommitmentRow>)> completion);
+    void readEvaporated(const std::string& sinceISO, const std::string& accessToken, std::function<void(Rows<EvaporatedRow>)> completion);
+    void readSetAside(const std::string& sinceDay, const std::string& accessToken, std::function<void(Rows<SetAsideRow>)> completion);
+    void readSessionHistory(const std::string& sinceISO, const std::string& accessToken, std::function<void(Rows<HistorySession>)> completion);
+    // Closed drift episodes started at or after `sinceISO` and, when given,
+    // at or before `untilISO`, newest first, at most 300.
+    void readDrifts(const std::string& sinceISO, const std::optional<std::string>& untilISO, const std::string& accessToken,
+        std::function<void(Rows<DriftRow>)> completion);
     void fetchCommitmentStatuses(const std::string& accessToken, std::function<void(std::vector<CommitmentStatusRow>)> completion);
 
     // ----- Commitment writes and moves -----

@@ -239,9 +239,18 @@ void Client::closeDrift(const std::string& id, const json& body, bool retryWitho
 
 void Client::fetchDrifts(const std::string& sinceISO, const std::string& accessToken, std::function<void(std::vector<DriftRow>)> completion)
 {
+    readDrifts(sinceISO, std::nullopt, accessToken, RowReplies::orEmpty(std::move(completion)));
+}
+
+void Client::readDrifts(const std::string& sinceISO, const std::optional<std::string>& untilISO, const std::string& accessToken,
+    std::function<void(Rows<DriftRow>)> completion)
+{
+    // With an end, the read stops there too, so newer rows cannot crowd
+    // the window out of the 300.
+    const std::string until = untilISO ? "&started_at=lte." + RestQuery::value(*untilISO) : std::string();
     read("/rest/v1/drift_events?select=id,detail,app_name,duration_seconds,resolution,started_at,device&ended_at=not.is.null&started_at=gte."
-            + RestQuery::value(sinceISO) + "&order=started_at.desc&limit=300",
-        accessToken, RowReplies::list(std::move(completion)));
+            + RestQuery::value(sinceISO) + until + "&order=started_at.desc&limit=300",
+        accessToken, RowReplies::maybeList(std::move(completion)));
 }
 
 // ----- Product events -----

@@ -195,12 +195,17 @@ bool Client::CommitmentRow::operator==(const CommitmentRow& o) const
 
 void Client::fetchAllCommitments(const std::string& accessToken, std::function<void(std::vector<CommitmentRow>)> completion)
 {
+    readAllCommitments(accessToken, RowReplies::orEmpty(std::move(completion)));
+}
+
+void Client::readAllCommitments(const std::string& accessToken, std::function<void(Rows<CommitmentRow>)> completion)
+{
     read(std::string(kCommitments)
             + "?select=id,title:data->>title,outcome:data->>outcomeStatement,dod:data->>definitionOfDone,level:data->>accountabilityLevel,"
               "witness:data->contract->>witnessName,evaporated:data->>evaporatedAt,status,priority,updated_at,minimum:data->>minimumProgress,"
               "first_action:data->>firstAction,minutes:data->>plannedMinutes,apps:data->expectedApps,sites:data->expectedWebsites,"
               "planOrder:data->>planOrder,plannedDate:data->>plannedDate,createdAt:data->>createdAt&order=priority.asc,updated_at.desc&limit=200",
-        accessToken, RowReplies::list(std::move(completion)));
+        accessToken, RowReplies::maybeList(std::move(completion)));
 }
 
 void Client::fetchOpenCommitments(const std::string& accessToken, std::function<void(std::vector<OpenCommitment>)> completion)
@@ -269,20 +274,30 @@ void Client::fetchCommitmentTitles(const std::vector<std::string>& ids, const st
 
 void Client::fetchEvaporated(const std::string& sinceISO, const std::string& accessToken, std::function<void(std::vector<EvaporatedRow>)> completion)
 {
+    readEvaporated(sinceISO, accessToken, RowReplies::orEmpty(std::move(completion)));
+}
+
+void Client::readEvaporated(const std::string& sinceISO, const std::string& accessToken, std::function<void(Rows<EvaporatedRow>)> completion)
+{
     read(std::string(kCommitments)
             + "?select=id,title:data->>title,outcome:data->>outcomeStatement,evaporated_at:data->>evaporatedAt"
               "&status=eq.archived&data->>evaporatedAt=not.is.null&updated_at=gte."
             + RestQuery::value(sinceISO) + "&order=updated_at.desc&limit=200",
-        accessToken, RowReplies::list(std::move(completion)));
+        accessToken, RowReplies::maybeList(std::move(completion)));
 }
 
 void Client::fetchSetAside(const std::string& sinceDay, const std::string& accessToken, std::function<void(std::vector<SetAsideRow>)> completion)
+{
+    readSetAside(sinceDay, accessToken, RowReplies::orEmpty(std::move(completion)));
+}
+
+void Client::readSetAside(const std::string& sinceDay, const std::string& accessToken, std::function<void(Rows<SetAsideRow>)> completion)
 {
     read(std::string(kCommitments)
             + "?select=id,title:data->>title,outcome:data->>outcomeStatement,planned_date:data->>plannedDate"
               "&status=eq.archived&data->>evaporatedAt=is.null&data->>plannedDate=gte."
             + RestQuery::value(sinceDay) + "&order=updated_at.desc&limit=200",
-        accessToken, RowReplies::list(std::move(completion)));
+        accessToken, RowReplies::maybeList(std::move(completion)));
 }
 
 void Client::fetchCommitmentStatuses(const std::string& accessToken, std::function<void(std::vector<CommitmentStatusRow>)> completion)

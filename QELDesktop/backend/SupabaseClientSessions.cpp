@@ -223,10 +223,15 @@ void Client::fetchRecentSessions(const std::string& accessToken, std::function<v
 
 void Client::fetchSessionHistory(const std::string& sinceISO, const std::string& accessToken, std::function<void(std::vector<HistorySession>)> completion)
 {
+    readSessionHistory(sinceISO, accessToken, RowReplies::orEmpty(std::move(completion)));
+}
+
+void Client::readSessionHistory(const std::string& sinceISO, const std::string& accessToken, std::function<void(Rows<HistorySession>)> completion)
+{
     read(std::string("/rest/v1/sessions?select=id,state,outcome:data->>outcome,mode,updated_at,actual_start_ms:data->>actualStart,"
                      "actual_end_ms:data->>actualEnd,commitment_id&")
             + kFinishedStates + "&updated_at=gte." + RestQuery::value(sinceISO) + "&order=updated_at.desc&limit=300",
-        accessToken, RowReplies::list(std::move(completion)));
+        accessToken, RowReplies::maybeList(std::move(completion)));
 }
 
 void Client::fetchFirstSessionRead(const std::string& accessToken, std::function<void(FirstSession::Read)> completion)

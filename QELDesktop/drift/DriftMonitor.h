@@ -307,6 +307,9 @@ public:
     const std::optional<WorkspaceForeground>& lastWorkspaceForeground() const { return reading_.lastWorkspaceForeground; }
     const JudgedTimeline& judgedTimeline() const { return judged_.timeline; }
     const NotADestination::Timeline& betweenTimeline() const { return between_.timeline; }
+    // The sessions the two timelines belong to.
+    const std::string& judgedSessionId() const { return judged_.sessionId; }
+    const std::string& betweenSessionId() const { return between_.sessionId; }
     std::vector<std::string> liveAllowList() const;
     std::vector<std::string> alwaysListedSubjects() const;
     const std::string& driftReason() const { return stretch_.driftReason; }

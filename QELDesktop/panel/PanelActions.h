@@ -12,6 +12,9 @@
 #include "shaping/DayDumpPicks.h"
 #include "shaping/DayDumpTurn.h"
 #include "shaping/ShapeTurnResult.h"
+#include "shaping/ShapedProposal.h"
+#include "shaping/ShapingProvenance.h"
+#include "shaping/ShapingRecord.h"
 #include "store/Correctable.h"
 #include "workspace/launch/CatalogApp.h"
 #include "workspace/launch/SessionPreparationDraft.h"
@@ -30,10 +33,12 @@
 #include <vector>
 
 // What the main window and the status menu can ask of the program. Filled
-// once by the application delegate at launch; until then every slot is
-// empty and a caller does nothing. Slots run on the main thread; their
-// completions do too. Slots whose records belong to subsystems that are
-// not in the program yet join this table with those subsystems.
+// once by the application delegate at launch; until then a slot is empty
+// and a caller does nothing, except the slots the panel model or the
+// shaping views call unconditionally, which answer at once with their
+// neutral value. Slots run on the main thread; their completions do too.
+// `pickFirstSessionTime` takes the picked time as a time, and
+// `reorderCommitment` a signed direction (-1 up, 1 down).
 struct PanelActions {
     using ErrorCompletion = std::function<void(std::optional<std::string> error)>;
 
@@ -71,7 +76,19 @@ struct PanelActions {
     std::function<void(WorkspaceCandidateDecision)> answerWorkspaceQuestion;
     std::function<void()> finishSession;
     std::function<void()> summonCoach;
+    // Marks the standing move done (its id when it has one, and its text);
+    // the answer is the line to show.
+    std::function<void(const std::optional<std::string>& moveId, const std::string& text, std::function<void(std::optional<std::string>)>)> completeMove =
+        [](const std::optional<std::string>&, const std::string&, std::function<void(std::optional<std::string>)> completion) { completion(std::nullopt); };
     std::function<void(std::function<void(std::optional<std::string>)>)> askNextMove;
+    // Creates commitments from shaped proposals: the witness name, the
+    // waiting answer and where the words came from ride along. The answer is
+    // a failure sentence or none, and the new ids in proposal order.
+    std::function<void(const std::vector<ShapedProposal>&, const std::string& witnessName, std::optional<bool> awaited, const ShapingProvenance&,
+        std::function<void(std::optional<std::string>, std::vector<std::string>)>)>
+        addShaped = [](const std::vector<ShapedProposal>&, const std::string&, std::optional<bool>, const ShapingProvenance&,
+                        std::function<void(std::optional<std::string>, std::vector<std::string>)> completion) { completion(std::nullopt, {}); };
+    std::function<void(const ShapingRecord&)> recordShaping = [](const ShapingRecord&) {};
     std::function<void(const std::string& commitmentId)> repeatCommitment;
     std::function<void(const std::string& commitmentId)> setAsideCommitment;
     std::function<void(const std::string& commitmentId)> putBackCommitment;

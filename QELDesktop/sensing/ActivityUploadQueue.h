@@ -52,6 +52,8 @@ public:
                 bool reachedBackend) override;
 
     bool loaded() const { return loaded_; }
+    // The rows waiting, oldest first, as held in memory.
+    const ActivityQueue::Rows& rows() const { return state_.rows; }
 
 private:
     void opened(ActivityQueue::State stored);

@@ -11,14 +11,14 @@ class GatedCallsTest : public AccountFixture {};
 TEST_F(GatedCallsTest, SignedOutEveryLoaderAnswersOnceWithNothing)
 {
     std::vector<std::string> answers;
-    calls->loadCommitmentsData([&](auto rows) { answers.push_back("commitments " + std::to_string(rows.size())); });
+    calls->loadCommitmentsData([&](auto rows) { answers.push_back(rows ? "commitments" : "no commitments"); });
     EXPECT_EQ(answers.size(), 1u) << "the commitments answer at once";
     calls->callBrainJSON("get_weekly", json::object(), [&](auto reply) { answers.push_back(reply ? "reply" : "no reply"); });
-    calls->loadInsightsReads([&](GatedCalls::InsightsReads reads) { answers.push_back("insights " + std::to_string(reads.history.size() + reads.drifts.size())); });
-    calls->loadLedgerReads([&](GatedCalls::LedgerReads reads) { answers.push_back(std::string("ledger ") + (reads.titles ? "titles" : "no titles")); });
+    calls->loadInsightsReads([&](std::optional<GatedCalls::InsightsReads> reads) { answers.push_back(reads ? "insights" : "no insights"); });
+    calls->loadLedgerReads([&](std::optional<GatedCalls::LedgerReads> reads) { answers.push_back(reads ? "ledger" : "no ledger"); });
     EXPECT_EQ(answers.size(), 1u) << "the others never inside the call";
     queue.runUntilIdle();
-    EXPECT_EQ(answers, (std::vector<std::string>{"commitments 0", "no reply", "insights 0", "ledger no titles"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"no commitments", "no reply", "no insights", "no ledger"}));
     EXPECT_TRUE(http.requests().empty());
 }
 
@@ -46,7 +46,7 @@ TEST_F(GatedCallsTest, TheLedgerReadsOneAfterAnotherOverItsWindow)
     route("GET", "/rest/v1/sessions", 200, R"([{"id":"s1","state":"done","commitment_id":"c1"},{"id":"s2","state":"done","commitment_id":"c1"}])");
     route("GET", "/rest/v1/commitments", 200, R"([{"id":"c1","title":"Essay"}])");
     std::optional<GatedCalls::LedgerReads> reads;
-    calls->loadLedgerReads([&](GatedCalls::LedgerReads r) { reads = std::move(r); });
+    calls->loadLedgerReads([&](std::optional<GatedCalls::LedgerReads> r) { reads = std::move(r); });
     queue.runUntilIdle();
     ASSERT_TRUE(reads);
     EXPECT_EQ(reads->history.size(), 2u);

@@ -60,7 +60,7 @@ protected:
     TestMainQueue queue;
     FakeUserDefaults defaults;
     MacStatus status;
-    PanelModel model{queue.clock()};
+    PanelModel model{queue.clock(), queue, defaults};
 };
 
 TEST_F(PanelWindowTest, TitleAndOneSearchItemFollowTheSection)

@@ -1,0 +1,197 @@
+#include "panel/PanelModel.h"
+
+// The reloads: each calls its hook, keeps its flag and fetch time, and
+// publishes the answer on the main queue. A failed load (nothing) keeps
+// what is shown; an answer older than the one last published is dropped.
+
+void PanelModel::reloadCommitments()
+{
+    if (!loadCommitmentsData) return;
+    publish(loadingCommitments_, true);
+    const auto load = ++commitmentsOrder_.started;
+    const auto epoch = accountEpoch_;
+    loadCommitmentsData(onMain<std::optional<std::vector<SupabaseClient::CommitmentRow>>>(
+        [this, load, epoch](std::optional<std::vector<SupabaseClient::CommitmentRow>> rows) {
+            if (epoch != accountEpoch_) return;
+            if (rows && load > commitmentsOrder_.published) {
+                commitmentsOrder_.published = load;
+                publish(commitments_, std::move(*rows));
+            }
+            if (load == commitmentsOrder_.started) publish(loadingCommitments_, false);
+        }));
+}
+
+void PanelModel::reloadInsights()
+{
+    if (!loadInsightsData) return;
+    publish(loadingInsights_, true);
+    const auto load = ++insightsOrder_.started;
+    const auto epoch = accountEpoch_;
+    loadInsightsData(onMain<std::optional<InsightsData>>([this, load, epoch](std::optional<InsightsData> insights) {
+        if (epoch != accountEpoch_) return;
+        if (insights && load > insightsOrder_.published) {
+            insightsOrder_.published = load;
+            publish(insights_, std::move(insights));
+        }
+        if (load == insightsOrder_.started) publish(loadingInsights_, false);
+    }));
+}
+
+void PanelModel::reloadLedger()
+{
+    if (!loadLedgerData) return;
+    publish(loadingLedger_, true);
+    const auto load = ++ledgerOrder_.started;
+    const auto epoch = accountEpoch_;
+    loadLedgerData(onMain<std::optional<LedgerData>>([this, load, epoch](std::optional<LedgerData> ledger) {
+        if (epoch != accountEpoch_) return;
+        if (ledger && load > ledgerOrder_.published) {
+            ledgerOrder_.published = load;
+            ledger_ = std::move(ledger);
+            changed.notify(); // the record is published on every answer
+        }
+        if (load == ledgerOrder_.started) publish(loadingLedger_, false);
+    }));
+}
+
+void PanelModel::beginProse()
+{
+    ++proseCycle_;
+    proseAnswered_ = 0;
+    proseExpected_ = 0;
+    publish(loadingProse_, !weekly_ || !monthly_ || !recommendation_);
+}
+
+std::uint64_t PanelModel::proseLoadStarted()
+{
+    // Only loads started while a cycle is open count towards closing it.
+    if (!loadingProse_) return 0;
+    ++proseExpected_;
+    return proseCycle_;
+}
+
+void PanelModel::proseAnswer(std::uint64_t cycle)
+{
+    if (cycle == 0 || cycle != proseCycle_) return;
+    ++proseAnswered_;
+    if (proseAnswered_ >= proseExpected_) publish(loadingProse_, false);
+}
+
+void PanelModel::reloadWeekly(bool force)
+{
+    if (!loadWeeklyData) return;
+    const WallTime now = clock_.now();
+    if (!force && weeklyFetchedAt_ && weekly_ && now - *weeklyFetchedAt_ < std::chrono::duration_cast<WallTime::duration>(kWeeklyFresh)) return;
+    weeklyFetchedAt_ = now;
+    const auto cycle = proseLoadStarted();
+    const auto epoch = accountEpoch_;
+    loadWeeklyData(onMain<std::optional<Weekly>>([this, cycle, epoch](std::optional<Weekly> weekly) {
+        if (epoch != accountEpoch_) return;
+        if (weekly) {
+            publish(weekly_, std::move(weekly));
+        } else {
+            weeklyFetchedAt_.reset(); // the next visit asks again
+        }
+        proseAnswer(cycle);
+    }));
+}
+
+void PanelModel::reloadMonthly(bool force)
+{
+    if (!loadMonthlyData) return;
+    const WallTime now = clock_.now();
+    if (!force && monthlyFetchedAt_ && monthly_ && now - *monthlyFetchedAt_ < std::chrono::duration_cast<WallTime::duration>(kMonthlyFresh)) return;
+    monthlyFetchedAt_ = now;
+    const auto cycle = proseLoadStarted();
+    const auto epoch = accountEpoch_;
+    loadMonthlyData(onMain<std::optional<Monthly>>([this, cycle, epoch](std::optional<Monthly> monthly) {
+        if (epoch != accountEpoch_) return;
+        if (monthly) {
+            publish(monthly_, std::move(monthly));
+        } else {
+            monthlyFetchedAt_.reset();
+        }
+        proseAnswer(cycle);
+    }));
+}
+
+void PanelModel::reloadLearn()
+{
+    if (!loadLearnData) return;
+    const auto cycle = proseLoadStarted();
+    const auto load = ++learnOrder_.started;
+    const auto epoch = accountEpoch_;
+    const auto policyRevision = policyRevision_;
+    loadLearnData(onMain<std::optional<Learned>>([this, cycle, load, epoch, policyRevision](std::optional<Learned> learned) {
+        if (epoch != accountEpoch_) return;
+        if (learned && load > learnOrder_.published) {
+            learnOrder_.published = load;
+            publish(recommendation_, std::move(learned->recommendation));
+            // A switch answered since this load started is newer word.
+            if (policyRevision == policyRevision_) publish(policies_, std::move(learned->policies));
+        }
+        proseAnswer(cycle);
+    }));
+}
+
+void PanelModel::respond(const std::string& insightId, const std::string& response)
+{
+    if (!answerInsight || answeringInsight_) return;
+    answeringInsight_ = true;
+    recommendation_.reset();
+    changed.notify();
+    const auto epoch = accountEpoch_;
+    answerInsight(insightId, response, onMain<std::optional<Policies>>([this, epoch](std::optional<Policies> policies) {
+        if (epoch != accountEpoch_) return;
+        if (policies) {
+            ++policyRevision_;
+            publish(policies_, std::move(*policies));
+        }
+        publish(answeringInsight_, false);
+        reloadLearn();
+    }));
+}
+
+void PanelModel::togglePolicy(const std::string& policyId, bool enabled)
+{
+    if (!setPolicyEnabled) return;
+    // The value each matching policy had, so a refusal undoes only this switch.
+    std::optional<bool> before;
+    auto optimistic = policies_;
+    for (auto& policy : optimistic) {
+        if (policy.id != policyId) continue;
+        if (!before) before = policy.enabled;
+        policy.enabled = enabled;
+    }
+    publish(policies_, std::move(optimistic));
+    const auto revision = ++policyRevision_;
+    const auto epoch = accountEpoch_;
+    setPolicyEnabled(policyId, enabled, onMain<std::optional<Policies>>([this, policyId, enabled, before, revision, epoch](std::optional<Policies> policies) {
+        if (epoch != accountEpoch_) return;
+        if (policies) {
+            if (revision == policyRevision_) publish(policies_, std::move(*policies));
+            return;
+        }
+        if (!before) return;
+        auto reverted = policies_;
+        for (auto& policy : reverted) {
+            if (policy.id == policyId && policy.enabled == enabled) policy.enabled = *before;
+        }
+        publish(policies_, std::move(reverted));
+    }));
+}
+
+void PanelModel::revealLedgerRecap(const LedgerData::Entry& entry)
+{
+    if (!entry.isSession()) return;
+    if (ledgerRecaps_.contains(entry.id)) return;
+    if (!loadLedgerRecap) return;
+    ledgerRecaps_[entry.id] = kRecapPlaceholder;
+    changed.notify();
+    const auto epoch = accountEpoch_;
+    loadLedgerRecap(entry, onMain<std::optional<std::string>>([this, id = entry.id, epoch](std::optional<std::string> line) {
+        if (epoch != accountEpoch_) return;
+        ledgerRecaps_[id] = line ? std::move(*line) : std::string(kNoRecap);
+        changed.notify();
+    }));
+}
