@@ -327,6 +327,17 @@ CREATE TABLE coach_results (
         R"sql(
 CREATE INDEX activity_length ON activity_events(user_id, (ended_at - started_at));
 )sql",
+        // The policies each user keeps from the recommendations they applied.
+        R"sql(
+CREATE TABLE policies (
+  user_id TEXT NOT NULL,
+  id TEXT NOT NULL,
+  label TEXT NOT NULL,
+  enabled INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, id)
+);
+)sql",
     };
     return all;
 }

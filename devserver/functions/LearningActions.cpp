@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char* kInsights = "insights"; // id -> {recommendation, offeredAt, response?, answeredAt?}
-constexpr const char* kPolicies = "policies"; // [{id, label, enabled}]
 constexpr std::int64_t kHourMs = 3'600'000;
 
 Json& objectAt(Json& state, const char* key)
@@ -25,10 +24,14 @@ Json& objectAt(Json& state, const char* key)
     return state[key];
 }
 
-Json policiesOf(const Json& state)
+// The user's policies in the order they were made.
+Json learnedPoliciesOf(Database& db, const std::string& userId)
 {
-    const Json* policies = JsonRead::array(state, kPolicies);
-    return policies ? *policies : Json::array();
+    Json out = Json::array();
+    auto rows = db.prepare("SELECT id, label, enabled FROM policies WHERE user_id = ? ORDER BY created_at, id");
+    rows.bind(1, userId);
+    while (rows.step()) out.push_back(Json{{"id", rows.text(0)}, {"label", rows.text(1)}, {"enabled", rows.integer(2) != 0}});
+    return out;
 }
 
 ApiError notFound(const char* what) { return ApiError::function(404, "not_found", std::string("No such ") + what + "."); }
@@ -102,7 +105,7 @@ BrainReply LearningActions::insights(const BrainCall& call)
                 {"confidence", confidenceFor(insight->supportingSessionIds.size())}, {"supportingSessionIds", insight->supportingSessionIds}};
         }
     }
-    return {Json{{"top", top}, {"policies", policiesOf(state)}}, {}};
+    return {Json{{"top", top}, {"policies", learnedPoliciesOf(db_, call.caller.userId)}}, {}};
 }
 
 BrainReply LearningActions::respond(const BrainCall& call)
@@ -116,17 +119,17 @@ BrainReply LearningActions::respond(const BrainCall& call)
     Json& offered = insights[insightId];
     offered["response"] = *response;
     offered["answeredAt"] = call.nowMs;
-    Json policies = policiesOf(state);
+    Database::Transaction transaction(db_);
     if (*response == "apply") {
         // One policy per recommendation, however often it is applied.
-        const auto same = std::find_if(policies.begin(), policies.end(), [&](const Json& p) { return JsonRead::string(p, "id") == insightId; });
-        const Json policy{{"id", insightId}, {"label", offered.value("recommendation", "")}, {"enabled", true}};
-        if (same == policies.end()) policies.push_back(policy);
-        else *same = policy;
-        state[kPolicies] = policies;
+        db_.prepare("INSERT INTO policies (user_id, id, label, enabled, created_at) VALUES (?, ?, ?, 1, ?) "
+                    "ON CONFLICT (user_id, id) DO UPDATE SET label = excluded.label, enabled = 1")
+            .bindAll({call.caller.userId, insightId, offered.value("recommendation", ""), call.nowMs})
+            .run();
     }
     profiles_.write(call.caller.userId, state, call.nowMs);
-    return {Json{{"policies", policies}}, {}};
+    transaction.commit();
+    return {Json{{"policies", learnedPoliciesOf(db_, call.caller.userId)}}, {}};
 }
 
 BrainReply LearningActions::setPolicyEnabled(const BrainCall& call)
@@ -134,12 +137,10 @@ BrainReply LearningActions::setPolicyEnabled(const BrainCall& call)
     const std::string id = FunctionBody::requireId(call.body, "id");
     const auto enabled = JsonRead::boolean(call.body, "enabled");
     if (!enabled) throw ApiError::badField("enabled");
-    Json state = profiles_.read(call.caller.userId);
-    Json policies = policiesOf(state);
-    const auto policy = std::find_if(policies.begin(), policies.end(), [&](const Json& p) { return JsonRead::string(p, "id") == id; });
-    if (policy == policies.end()) throw notFound("policy");
-    (*policy)["enabled"] = *enabled;
-    state[kPolicies] = policies;
-    profiles_.write(call.caller.userId, state, call.nowMs);
-    return {Json{{"policies", policies}}, {}};
+    // Only the caller's own row: another user's policy is not found.
+    auto found = db_.prepare("SELECT 1 FROM policies WHERE user_id = ? AND id = ?");
+    found.bindAll({call.caller.userId, id});
+    if (!found.step()) throw notFound("policy");
+    db_.prepare("UPDATE policies SET enabled = ? WHERE user_id = ? AND id = ?").bindAll({std::int64_t(*enabled ? 1 : 0), call.caller.userId, id}).run();
+    return {Json{{"policies", learnedPoliciesOf(db_, call.caller.userId)}}, {}};
 }

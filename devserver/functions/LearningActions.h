@@ -24,8 +24,8 @@ class SessionStore;
 //   before (404 otherwise); "apply" turns it into an enabled policy;
 // - set_policy_enabled: switches one of the user's policies (404 for
 //   any other id).
-// Every reply carries the user's policies. Offers, answers and policies
-// are kept in the profile's server-owned document.
+// Every reply carries the user's policies. Offers and answers are kept in
+// the profile's server-owned document, the policies in their own table.
 class LearningActions {
 public:
     static constexpr int kWindowDays = 30;

@@ -97,6 +97,7 @@ TEST_F(OwnershipTest, ASecondUserChangesNothingOfTheFirst)
         {"repeat_commitment", {{"commitmentId", commitmentId}}},
         {"reorder_commitment", {{"commitmentId", commitmentId}}},
         {"reschedule_commitment", {{"commitmentId", commitmentId}, {"plannedAt", "09:00"}}},
+        {"set_policy_enabled", {{"id", "drift-hour-9"}, {"enabled", false}}},
     };
     for (const auto& [action, extra] : actions) EXPECT_EQ(client.brain(b, action, extra).status, 404) << action;
 
