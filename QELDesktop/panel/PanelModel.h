@@ -388,6 +388,11 @@ private:
     // model lives.
     template <typename... Args, typename Fn>
     std::function<void(Args...)> onMain(Fn fn);
+    struct LoadOrder;
+    // One load of a kind: raises its flag, and publishes the answer unless
+    // it failed or a newer one was published first.
+    template <typename Value, typename Publish>
+    void loadInOrder(const std::function<void(std::function<void(std::optional<Value>)>)>& hook, LoadOrder& order, bool& loading, Publish publishValue);
     void proseAnswer(std::uint64_t cycle);
     std::uint64_t proseLoadStarted();
     void sectionReload();

@@ -4,54 +4,40 @@
 // publishes the answer on the main queue. A failed load (nothing) keeps
 // what is shown; an answer older than the one last published is dropped.
 
+template <typename Value, typename Publish>
+void PanelModel::loadInOrder(const std::function<void(std::function<void(std::optional<Value>)>)>& hook, LoadOrder& order, bool& loading, Publish publishValue)
+{
+    if (!hook) return;
+    publish(loading, true);
+    const auto load = ++order.started;
+    const auto epoch = accountEpoch_;
+    hook(onMain<std::optional<Value>>([this, load, epoch, &order, &loading, publishValue](std::optional<Value> value) {
+        if (epoch != accountEpoch_) return;
+        if (value && load > order.published) {
+            order.published = load;
+            publishValue(std::move(*value));
+        }
+        if (load == order.started) publish(loading, false);
+    }));
+}
+
 void PanelModel::reloadCommitments()
 {
-    if (!loadCommitmentsData) return;
-    publish(loadingCommitments_, true);
-    const auto load = ++commitmentsOrder_.started;
-    const auto epoch = accountEpoch_;
-    loadCommitmentsData(onMain<std::optional<std::vector<SupabaseClient::CommitmentRow>>>(
-        [this, load, epoch](std::optional<std::vector<SupabaseClient::CommitmentRow>> rows) {
-            if (epoch != accountEpoch_) return;
-            if (rows && load > commitmentsOrder_.published) {
-                commitmentsOrder_.published = load;
-                publish(commitments_, std::move(*rows));
-            }
-            if (load == commitmentsOrder_.started) publish(loadingCommitments_, false);
-        }));
+    loadInOrder(loadCommitmentsData, commitmentsOrder_, loadingCommitments_,
+        [this](std::vector<SupabaseClient::CommitmentRow> rows) { publish(commitments_, std::move(rows)); });
 }
 
 void PanelModel::reloadInsights()
 {
-    if (!loadInsightsData) return;
-    publish(loadingInsights_, true);
-    const auto load = ++insightsOrder_.started;
-    const auto epoch = accountEpoch_;
-    loadInsightsData(onMain<std::optional<InsightsData>>([this, load, epoch](std::optional<InsightsData> insights) {
-        if (epoch != accountEpoch_) return;
-        if (insights && load > insightsOrder_.published) {
-            insightsOrder_.published = load;
-            publish(insights_, std::move(insights));
-        }
-        if (load == insightsOrder_.started) publish(loadingInsights_, false);
-    }));
+    loadInOrder(loadInsightsData, insightsOrder_, loadingInsights_, [this](InsightsData insights) { publish(insights_, std::optional(std::move(insights))); });
 }
 
 void PanelModel::reloadLedger()
 {
-    if (!loadLedgerData) return;
-    publish(loadingLedger_, true);
-    const auto load = ++ledgerOrder_.started;
-    const auto epoch = accountEpoch_;
-    loadLedgerData(onMain<std::optional<LedgerData>>([this, load, epoch](std::optional<LedgerData> ledger) {
-        if (epoch != accountEpoch_) return;
-        if (ledger && load > ledgerOrder_.published) {
-            ledgerOrder_.published = load;
-            ledger_ = std::move(ledger);
-            changed.notify(); // the record is published on every answer
-        }
-        if (load == ledgerOrder_.started) publish(loadingLedger_, false);
-    }));
+    loadInOrder(loadLedgerData, ledgerOrder_, loadingLedger_, [this](LedgerData ledger) {
+        ledger_ = std::move(ledger);
+        changed.notify(); // the record is published on every answer
+    });
 }
 
 void PanelModel::beginProse()

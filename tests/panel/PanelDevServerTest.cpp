@@ -36,7 +36,7 @@ protected:
     // Mac's activity during it.
     void seedFinishedSession(const DevServerClient::User& who)
     {
-        const std::string commitmentId = client.seedCommitment(who, Json{{"title", "Essay"}, {"expectedApps", Json::array({"Code"})}})["id"];
+        const std::string commitmentId = client.seedCommitment(who, Json{{"title", "Essay"}, {"outcomeStatement", "Finish the essay"}, {"expectedApps", Json::array({"Code"})}})["id"];
         sessionId = ok(who, "start_session", Json{{"commitmentId", commitmentId}, {"device", "mac"}})["sessionId"];
         const std::int64_t start = WireTime::ms(std::chrono::system_clock::now());
         const std::int64_t end = start + 20 * 60'000;
@@ -66,9 +66,7 @@ protected:
 
 TEST_F(PanelDevServerTest, TheSeededUsersLoadersFillThePanelAndTheOtherSeesNone)
 {
-    const auto seeded = client.signIn("seeded@example.com");
-    seedFinishedSession(seeded);
-    signIn("seeded@example.com");
+    seedFinishedSession(signIn("seeded@example.com"));
     loadAll();
     EXPECT_EQ(model.commitments().size(), 1u);
     ASSERT_TRUE(model.insights());
@@ -77,7 +75,7 @@ TEST_F(PanelDevServerTest, TheSeededUsersLoadersFillThePanelAndTheOtherSeesNone)
     ASSERT_TRUE(model.ledger());
     ASSERT_EQ(model.ledger()->days.size(), 1u);
     const auto entry = model.ledger()->days[0].entries.at(0);
-    EXPECT_EQ(entry.title, "Essay");
+    EXPECT_EQ(entry.title, "Finish the essay") << "named by the outcome statement";
     ASSERT_TRUE(entry.endMs) << "the record keeps the session's end";
 
     model.revealLedgerRecap(entry);
