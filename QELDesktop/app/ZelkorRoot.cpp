@@ -133,12 +133,18 @@ QWidget* ZelkorRoot::makeDashboard()
     heading->setText(tr("Today"));
     column->addWidget(heading);
     account_ = plainLabel(page, "account");
+    // The status words; described by their role so that assistive tools
+    // (and the end-to-end tests) can tell them apart from other text.
+    headline_ = plainLabel(page, "headline", 17);
+    headline_->setAccessibleDescription(QStringLiteral("headline"));
+    detail_ = plainLabel(page, "detail");
+    detail_->setAccessibleDescription(QStringLiteral("detail"));
     sessionLine_ = plainLabel(page, "sessionLine", 15);
     clockLine_ = plainLabel(page, "clockLine");
     updateRow_ = new QPushButton(page);
     updateRow_->setObjectName("updateRow");
     connect(updateRow_, &QPushButton::clicked, this, [this] { model_.pressUpdateRow(); });
-    for (QWidget* w : {static_cast<QWidget*>(account_), static_cast<QWidget*>(sessionLine_), static_cast<QWidget*>(clockLine_), static_cast<QWidget*>(updateRow_)})
+    for (QWidget* w : {static_cast<QWidget*>(account_), static_cast<QWidget*>(headline_), static_cast<QWidget*>(detail_), static_cast<QWidget*>(sessionLine_), static_cast<QWidget*>(clockLine_), static_cast<QWidget*>(updateRow_)})
         column->addWidget(w);
     column->addStretch(1);
     return page;
@@ -148,6 +154,8 @@ void ZelkorRoot::renderDashboard()
 {
     const auto& status = model_.status();
     account_->setText(tr("Signed in as %1").arg(QString::fromStdString(status.email)));
+    headline_->setText(QString::fromStdString(model_.headline()));
+    detail_->setText(QString::fromStdString(model_.detail()));
     if (const auto& live = status.session.active) {
         sessionLine_->setText(QString::fromStdString(live->outcome));
         clockLine_->setText(QString::fromStdString(StatusMenu::clockLine(*live, clock_.now())));

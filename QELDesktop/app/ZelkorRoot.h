@@ -41,6 +41,8 @@ private:
     QPushButton* continue_ = nullptr;
     QLabel* signInMessage_ = nullptr;
     QLabel* account_ = nullptr;
+    QLabel* headline_ = nullptr;
+    QLabel* detail_ = nullptr;
     QLabel* sessionLine_ = nullptr;
     QLabel* clockLine_ = nullptr;
     QPushButton* updateRow_ = nullptr;
