@@ -19,6 +19,7 @@
 #include "coach/AssistantModel.h"
 #include "coach/AssistantTurnRequest.h"
 #include "backend/Reachability.h"
+#include "backend/ServiceReach.h"
 #include "backend/SupabaseClient.h"
 #include "commitments/CommitmentService.h"
 #include "commitments/Witness.h"
@@ -510,6 +511,16 @@ void AppDelegate::wireAccount()
     gate_->onSessionRejected = weakly([](AppDelegate& self) { self.account_->signOutInner(); });
     reachability_->onReconnect = weakly([](AppDelegate& self) { self.gate_->renewSessionNow(); });
     reachability_->start();
+    // What the backend's answers, or their absence, say to the user; a read
+    // of the live session is the retry while nothing answers.
+    serviceReach_ = std::make_unique<ServiceReach>(seams_.queue, seams_.backend);
+    serviceReach_->onChange = weakly([](AppDelegate& self) {
+        Log::line("zelkor", "backend: " + (self.serviceReach_->toolTip().empty() ? std::string("answering") : self.serviceReach_->toolTip()));
+        self.refreshStatusIcon();
+        self.panelModel_.refresh();
+    });
+    serviceReach_->retry = weakly([](AppDelegate& self) { self.sessionReader_->refresh(); });
+    supa_->onAnswered(weakly([](AppDelegate& self, bool answered) { self.serviceReach_->noteAnswered(answered); }));
 
     auto& h = account_->hooks;
     h.updateTracking = weakly([](AppDelegate& self) { self.updateTracking(); });
@@ -676,30 +687,12 @@ void AppDelegate::installMainMenu()
 {
     MainMenu::Actions a;
     a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
-    a.openSettings = weakly([](AppDelegate& self) { self.showSettings(std::nullopt); });
-    a.showSection = weakly([](AppDelegate& self, PanelModel::Section section) {
-        self.panelModel_.setSection(section);
-        self.showWindow();
-    });
+    // The sections, settings, help, search and a new commitment have no
+    // page in the window yet: their items stay greyed out until they do.
     a.refresh = weakly([](AppDelegate& self) {
         self.sessionReader_->refresh();
         // The history and insights loaders join with their panes.
         self.panelModel_.refresh();
-    });
-    a.openHelp = weakly([](AppDelegate& self) {
-        self.panelModel_.setShowingHelp(true);
-        self.showWindow();
-    });
-    a.find = weakly([](AppDelegate& self) {
-        self.panelModel_.setSection(PanelModel::Section::history);
-        self.showWindow();
-        self.seams_.queue.post(self.weakly([](AppDelegate& me) {
-            if (me.window_) me.window_->toolbarController().focusSearch();
-        }));
-    });
-    a.newCommitment = weakly([](AppDelegate& self) {
-        self.panelModel_.setSection(PanelModel::Section::today);
-        self.showWindow();
     });
     window_->installMenu(a, flags_.dayDump(), weakly([](AppDelegate& self) { self.quit(); }));
 }

@@ -41,6 +41,7 @@
 #include <type_traits>
 #include <utility>
 
+class ServiceReach;
 class AccountService;
 class BlockOverlay;
 class AwayPauses;
@@ -495,6 +496,7 @@ private:
     Subscription calendarChanged_;
     TimerHandle flushTimer_; // a member: dies with the delegate, so its work may capture `this`
     TimerHandle barTick_;    // likewise
+    std::unique_ptr<ServiceReach> serviceReach_; // made at launch
     std::optional<Seconds> barTickInterval_;
     std::optional<std::tuple<DMark::State, bool, bool>> shownIcon_; // state, dark, muted
     bool updaterRunning_ = false;

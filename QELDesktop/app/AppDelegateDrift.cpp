@@ -6,6 +6,8 @@
 #include "coach/CoachWrite.h"
 #include "platform/Utf8Text.h"
 #include "session/FinishRoad.h"
+#include "session/SessionClock.h"
+#include "session/SessionReader.h"
 #include "session/MoveActions.h"
 #include "store/SessionStore.h"
 #include "store/ZelkorDidLog.h"
@@ -22,6 +24,10 @@ void AppDelegate::wireDrift()
     m.onDriftCaught = weakly([](AppDelegate& self) { self.noteDriftCaught(); });
     m.onBackOnTask = weakly([](AppDelegate& self) { self.flipTimer_.noteBackOnTask(); });
     m.flipTimerShowing = weakly([](AppDelegate& self) { return self.flipTimer_.isVisible(); });
+    m.sessionRemainingMs = weakly([](AppDelegate& self) -> std::optional<double> {
+        const auto& live = self.sessionReader_->view().active;
+        return live ? SessionClock::remainingMs(*live, self.seams_.clock.now()) : std::nullopt;
+    });
     m.onDid = weakly([](AppDelegate& self, ZelkorDid::Kind kind, const std::string& detail) { self.zelkorDid_->note(kind, detail); });
     m.showDrift = weakly([](AppDelegate& self, const DriftOffer& offer, const std::string& label, const std::string& carrying) {
         if (!self.coachPanel_ || !self.coachPanel_->announceDrift(offer, label, carrying)) return false;
@@ -68,6 +74,7 @@ void AppDelegate::fillDriftActions()
     auto& p = panelModel_.actions;
     p.answerStall = weakly([](AppDelegate& self, bool yes) { self.driftMonitor_->answerStall(yes); });
     p.correctForeground = weakly([](AppDelegate& self, const Correctable& subject) { self.driftMonitor_->correct(subject); });
+    p.undoCorrection = weakly([](AppDelegate& self, const Correctable& subject) { self.driftMonitor_->undoCorrection(subject.subject); });
     p.revokeMute = weakly([](AppDelegate& self, const std::string& subject, const std::optional<std::string>& pageKey) {
         self.driftMonitor_->revokeMute(subject, pageKey);
     });

@@ -2,6 +2,9 @@
 
 #include "account/TokenGate.h"
 #include "app/AppUpdater.h"
+#include "app/PanelWindow.h"
+#include "app/ZelkorRoot.h"
+#include "backend/ServiceReach.h"
 #include "app/StatusIcon.h"
 #include "app/StatusItemHost.h"
 #include "app/SummonHotkey.h"
@@ -47,6 +50,7 @@ MacStatus AppDelegate::makeStatus()
     status.driftsThisSession = driftMonitor_->episodesThisSession() + (driftMonitor_->openDrift().has_value() ? 1 : 0);
     status.mutes = driftMonitor_->mutes(now);
     status.correctable = driftMonitor_->correctable();
+    status.corrected = driftMonitor_->corrections();
     status.pending = store_->pendingCountCache().value_or(0); // counted by the queue once its file is read
     status.notificationsPreference = prefs.notificationsEnabled;
     status.notificationsAuthorized = notifier_->authorized();
@@ -67,6 +71,7 @@ MacStatus AppDelegate::makeStatus()
     status.guidedFirstSession = flags_.guidedFirstSession();
     status.firstSession = session ? sessionReader_->firstSession() : FirstSession::Read::unknown;
     status.guided = session ? store_->guidedState(session->userId) : FirstSession::Guided{};
+    status.serviceProblem = serviceReach_ ? serviceReach_->sentence() : std::string();
     return status;
 }
 
@@ -96,6 +101,8 @@ void AppDelegate::wireStatusItem()
     h.gesture = weakly([](AppDelegate& self) { return self.store_->summonGesture(); });
     h.shelfShowsTime = weakly([](AppDelegate& self) { return self.flipTimer_.isVisible(); });
     h.placement = weakly([](AppDelegate& self) { return FlipTimerPlacements::current(self.seams_.defaults); });
+    // The window has no settings page yet: the menu offers none.
+    h.settingsPage = [] { return false; };
     // The ask item and the flip clock's placement join with the coach
     // panel and the flip clock; until then the menu leaves them out.
     if (seams_.statusItem) {
@@ -128,10 +135,14 @@ void AppDelegate::refreshStatusIcon()
         shownIcon_ = shown;
         host->setIcon(DMark::trayIcon(state, dark, view.muted));
     }
-    std::string tip = statusAccessibilityLabel(state);
+    // One reading of the session, the snapshot's at this moment, for the
+    // tool tip, the menu and the window's clock line alike.
+    std::string tip = StatusIcon::accessibilityLabel(state, status.session.active, driftMonitor_->overtime(), now);
+    if (serviceReach_ && !serviceReach_->toolTip().empty()) tip = serviceReach_->toolTip();
     if (view.remaining) tip = *view.remaining + " \u00b7 " + tip;
     host->setToolTip(tip);
     host->setMenu(statusMenu_.build(status, now));
+    if (window_) window_->root().showSessionClock(status.session.active, now);
 
     const auto interval = StatusIcon::tickInterval(state, active.has_value());
     if (barTickInterval_ == interval) return;
@@ -160,7 +171,8 @@ void AppDelegate::wireUpdates()
     if (updaterRunning_) return;
     updateChecker_->onChange = weakly([](AppDelegate& self) {
         const auto& build = self.updateChecker_->available();
-        if (build) self.trace_->log("update", "update: latest.json offers {}", build->version);
+        // The program's log, not the workspace trace: a check runs at every start.
+        if (build) Log::line("zelkor", "update: latest.json offers " + build->version);
         self.panelModel_.setUpdatePhase(build ? UpdatePhase::fallback(build->version) : UpdatePhase{});
     });
     updateChecker_->check();

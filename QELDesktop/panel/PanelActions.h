@@ -49,6 +49,7 @@ struct PanelActions {
     std::function<void(int minutes)> extendSession;
     std::function<void(const std::string& subject, const std::optional<std::string>& pageKey)> revokeMute;
     std::function<void(const Correctable&)> correctForeground;
+    std::function<void(const Correctable&)> undoCorrection;
     std::function<void(const std::string& commitmentId)> startSession;
     std::function<void(const std::optional<std::string>& url, const std::string& resourceId, const std::string& commitmentId)> rememberWorkspaceDestination;
     std::function<bool()> isFirstWorkspace;

@@ -310,6 +310,8 @@ public:
     void restrict(const std::string& commitmentId, const std::string& subject);
     bool isRestricted(const std::string& commitmentId, const std::string& subject) const;
     std::vector<std::string> restrictedSubjects(const std::string& commitmentId) const;
+    // Takes the subject out again; writes only when it was restricted.
+    void unrestrict(const std::string& commitmentId, const std::string& subject);
     // Adds the subject and keeps a non-blank reason (trimmed, at most 200
     // characters; at most 200 reasons, the oldest dropped first). Always
     // writes, so a new reason for a known subject is kept.

@@ -195,6 +195,17 @@ std::vector<std::string> SessionStore::restrictedSubjects(const std::string& com
     return list ? *list : std::vector<std::string>{};
 }
 
+void SessionStore::unrestrict(const std::string& commitmentId, const std::string& subject)
+{
+    const auto key = Utf8Text::lowercased(subject);
+    auto record = load<Restricted>("restricted.json");
+    if (!record || !record->subjects) return;
+    auto it = record->subjects->find(commitmentId);
+    if (it == record->subjects->end() || !contains(it->second, key)) return;
+    std::erase(it->second, key);
+    save("restricted.json", *record);
+}
+
 void SessionStore::vouch(const std::string& commitmentId, const std::string& subject, const std::string& reason)
 {
     const auto key = Utf8Text::lowercased(subject);
