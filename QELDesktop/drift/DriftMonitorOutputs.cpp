@@ -116,8 +116,8 @@ void DriftMonitor::blockAction(BlockOverlay::Action action)
 std::optional<std::string> DriftMonitor::timeLeftLine() const
 {
     double remaining = 0;
-    if (const auto now = sessionRemainingMs ? sessionRemainingMs() : std::nullopt) {
-        remaining = *now / 1000.0;
+    if (const auto reading = sessionRemainingMs ? sessionRemainingMs() : std::nullopt) {
+        remaining = *reading / 1000.0;
     } else if (committedRemainingMs_) {
         remaining = *committedRemainingMs_ / 1000.0;
     } else if (facts_.sessionEndsAt) {
