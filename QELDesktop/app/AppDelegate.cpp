@@ -521,6 +521,12 @@ void AppDelegate::wireAccount()
     });
     serviceReach_->retry = weakly([](AppDelegate& self) { self.sessionReader_->refresh(); });
     supa_->onAnswered(weakly([](AppDelegate& self, bool answered) { self.serviceReach_->noteAnswered(answered); }));
+    // A refused URL is known from the start, before any call could fail.
+    if (serviceReach_->state() == ServiceReach::State::refused) {
+        Log::line("zelkor", "backend: " + serviceReach_->toolTip());
+        // After the launch has wired the panel's snapshot.
+        seams_.queue.post(weakly([](AppDelegate& self) { self.panelModel_.refresh(); }));
+    }
 
     auto& h = account_->hooks;
     h.updateTracking = weakly([](AppDelegate& self) { self.updateTracking(); });

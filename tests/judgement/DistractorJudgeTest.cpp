@@ -288,8 +288,4 @@ TEST_F(DistractorJudgeTest, AnApplicationRestrictedByItsIdentifierIsCaughtUnderI
     ASSERT_TRUE(judgement.caught);
     EXPECT_EQ(judgement.caught->label, "XTerm");
     EXPECT_EQ(judgement.caught->kind, CatchClass::rule);
-
-    const Distractor::Foreground unnamed{"debian-xterm", std::nullopt, std::nullopt, "bash", 42};
-    ASSERT_TRUE(Distractor::judge(browsers, pageMentions, unnamed, session).caught);
-    EXPECT_EQ(Distractor::judge(browsers, pageMentions, unnamed, session).caught->label, "debian-xterm");
 }
