@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 
-#include "app/StandInAssistantPanel.h"
 #include "account/GatedCalls.h"
+#include "app/StandInAssistantPanel.h"
 #include "coach/AssistantModel.h"
-#include "coach/CoachWrite.h"
+#include "commitments/CoachWrite.h"
 #include "platform/Utf8Text.h"
 #include "session/FinishRoad.h"
 #include "session/MoveActions.h"

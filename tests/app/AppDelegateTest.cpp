@@ -4,12 +4,12 @@
 
 #include "account/PresenceBeat.h"
 #include "coach/AssistantModel.h"
+#include "judgement/WindowText.h"
+#include "platform/ISO.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/QueuedActivity.h"
-#include "sensing/WindowText.h"
 #include "sensing/WindowTitlesPrompt.h"
 #include "session/SessionReader.h"
-#include "store/ISO.h"
 
 #include <date/date.h>
 
