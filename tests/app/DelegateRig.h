@@ -108,10 +108,11 @@ protected:
 
     void make() { makeOn(http, streams, BackendConfig{kBase, "pk_test"}); }
 
-    // The delegate on another backend, reached through `transport`.
-    void makeOn(HttpTransport& transport, HttpStream& stream, BackendConfig backend)
+    // Every seam on its fake, the backend reached through `transport`; a
+    // wiring test builds the units it needs on them.
+    AppSeams seamsOn(HttpTransport& transport, HttpStream& stream, BackendConfig backend)
     {
-        delegate = std::make_shared<AppDelegate>(AppSeams{
+        return AppSeams{
             .clock = queue.clock(),
             .queue = queue,
             .files = files,
@@ -158,7 +159,13 @@ protected:
                 workspacePauses.push_back(s.count());
                 workspaceSystem.elapsed += s;
             },
-        });
+        };
+    }
+
+    // The delegate on another backend, reached through `transport`.
+    void makeOn(HttpTransport& transport, HttpStream& stream, BackendConfig backend)
+    {
+        delegate = std::make_shared<AppDelegate>(seamsOn(transport, stream, std::move(backend)));
         delegate->onStep = [this](const std::string& step) { steps.push_back(step); };
     }
 
