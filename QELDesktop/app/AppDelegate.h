@@ -113,9 +113,10 @@ class WorkspaceWaitOverlay;
 // do nothing once it is gone (one that must answer gives its type's empty
 // value), so the delegate is made with std::make_shared.
 //
-// To add a service: a member in its subsystem's group below, created in
-// the constructor after what it uses, its hooks set in the launch step
-// that names it.
+// To add a service: create it in its subsystem's wiring unit
+// (app/wiring/), after what it uses, or, for a subsystem without a unit
+// yet, as a member in its group below, created in the constructor after
+// what it uses; its hooks are set in the launch step that names it.
 class AppDelegate final : public std::enable_shared_from_this<AppDelegate>, public SessionChangeHub::AppDelegate {
 public:
     static constexpr Seconds kHousekeeping{60.0};

@@ -31,17 +31,6 @@ const std::vector<std::string> kTickSteps{"renewSessionNow", "flushPending", "ch
 const std::vector<std::string> kWakeSteps{"renewSessionNow", "checkAwayReturn", "refreshDailyLoop", "expireStalePickups", "refreshPickups",
     "recordFirstOpenOfDay"};
 
-std::string queuedRow(const std::string& extId, const std::string& userId)
-{
-    QueuedActivity row;
-    row.event.ext_id = extId;
-    row.event.device = "mac";
-    row.event.started_at = "2026-01-01T08:00:00.000Z";
-    row.event.ended_at = "2026-01-01T08:01:00.000Z";
-    row.userId = userId;
-    return json::array({json(row)}).dump();
-}
-
 } // namespace
 
 class AppDelegateTest : public DelegateRig {};

@@ -33,6 +33,7 @@
 #include "account/TokenGate.h"
 #include "app/AppDelegate.h"
 #include "platform/AtomicFile.h"
+#include "sensing/QueuedActivity.h"
 #include "store/SessionStore.h"
 
 #include <chrono>
@@ -183,6 +184,18 @@ protected:
     {
         SessionStore store("auth-session", storeFolder(), keychain, queue.clock());
         ASSERT_TRUE(store.saveSession(AuthSession{userId + "-access", userId + "-refresh", nowSeconds() + secondsLeft, userId, userId + "@example.com"}));
+    }
+
+    // The upload queue's file with one row of `userId`'s.
+    static std::string queuedRow(const std::string& extId, const std::string& userId)
+    {
+        QueuedActivity row;
+        row.event.ext_id = extId;
+        row.event.device = "mac";
+        row.event.started_at = "2026-01-01T08:00:00.000Z";
+        row.event.ended_at = "2026-01-01T08:01:00.000Z";
+        row.userId = userId;
+        return nlohmann::json::array({nlohmann::json(row)}).dump();
     }
 
     void writeFile(const std::string& name, const std::string& text)

@@ -6,34 +6,20 @@
 #include "app/wiring/AccountWiring.h"
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/SessionWiring.h"
-#include "sensing/QueuedActivity.h"
 #include "session/SessionReader.h"
 #include "store/FeatureFlags.h"
-
-using nlohmann::json;
 
 // The first wiring units stand on the seams and the units before them, with
 // no delegate: a test builds the few it needs.
 class WiringUnitsTest : public DelegateRig {
 protected:
     AppSeams seams = seamsOn(http, streams, BackendConfig{kBase, "pk_test"});
-
-    static std::string wiringQueuedRow(const std::string& extId, const std::string& userId)
-    {
-        QueuedActivity row;
-        row.event.ext_id = extId;
-        row.event.device = "mac";
-        row.event.started_at = "2026-01-01T08:00:00.000Z";
-        row.event.ended_at = "2026-01-01T08:01:00.000Z";
-        row.userId = userId;
-        return json::array({json(row)}).dump();
-    }
 };
 
 TEST_F(WiringUnitsTest, TheBackendAndAccountUnitsAloneUploadTheSignedInAccountsQueuedRow)
 {
     savedSession();
-    writeFile("pending.json", wiringQueuedRow("e1", "user-1"));
+    writeFile("pending.json", queuedRow("e1", "user-1"));
     BackendWiring backendUnit(seams);
     AccountWiring accountUnit(seams, backendUnit);
     accountUnit.account->loadSessionFromStore();
