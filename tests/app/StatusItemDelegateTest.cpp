@@ -3,8 +3,8 @@
 #include "app/PanelWindow.h"
 #include "app/SummonHotkey.h"
 #include "app/UpdateChecker.h"
+#include "platform/ISO.h"
 #include "session/SessionReader.h"
-#include "store/ISO.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
