@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/TimerHandle.h"
-#include "settings/AccountPrefs.h"
+#include "records/AccountPrefs.h"
 #include "store/AuthSession.h"
 
 #include <functional>

@@ -26,9 +26,9 @@
 MacStatus AppDelegate::makeStatus()
 {
     const WallTime now = seams_.clock.now();
-    const auto& session = gate_->session();
-    const auto prefs = store_->readPrefs();
-    const auto& view = sessionReader_->view();
+    const auto& session = backendWiring_.gate->session();
+    const auto prefs = backendWiring_.store->readPrefs();
+    const auto& view = sessionWiring_.sessionReader->view();
     const bool axTrusted = seams_.trust.isTrusted();
 
     MacStatus status;
@@ -51,9 +51,9 @@ MacStatus AppDelegate::makeStatus()
     status.mutes = driftMonitor_->mutes(now);
     status.correctable = driftMonitor_->correctable();
     status.corrected = driftMonitor_->corrections();
-    status.pending = store_->pendingCountCache().value_or(0); // counted by the queue once its file is read
+    status.pending = backendWiring_.store->pendingCountCache().value_or(0); // counted by the queue once its file is read
     status.notificationsPreference = prefs.notificationsEnabled;
-    status.notificationsAuthorized = notifier_->authorized();
+    status.notificationsAuthorized = commitmentsWiring_.notifier->authorized();
     status.blockingEnabled = prefs.blockEnabled.value_or(true);
     status.trackOnlyInSessions = prefs.trackOnlyInSessions.value_or(false);
     status.workspaceOn = flags_.workspaceLaunch();
@@ -69,8 +69,8 @@ MacStatus AppDelegate::makeStatus()
     status.session = view;
     status.keptWorkspace = status.workspaceOn && !view.active && !workspaceCoordinator_->active() && workspaceCoordinator_->hasKeptForToday();
     status.guidedFirstSession = flags_.guidedFirstSession();
-    status.firstSession = session ? sessionReader_->firstSession() : FirstSession::Read::unknown;
-    status.guided = session ? store_->guidedState(session->userId) : FirstSession::Guided{};
+    status.firstSession = session ? sessionWiring_.sessionReader->firstSession() : FirstSession::Read::unknown;
+    status.guided = session ? backendWiring_.store->guidedState(session->userId) : FirstSession::Guided{};
     status.serviceProblem = serviceReach_ ? serviceReach_->sentence() : std::string();
     return status;
 }
@@ -82,13 +82,13 @@ DMark::State AppDelegate::iconState()
         .axTrusted = seams_.trust.isTrusted(),
         .userPaused = userPaused(),
         .guard = driftMonitor_->guardState(),
-        .liveSession = sessionReader_->view().active.has_value(),
+        .liveSession = sessionWiring_.sessionReader->view().active.has_value(),
     });
 }
 
 std::string AppDelegate::statusAccessibilityLabel(DMark::State state)
 {
-    return StatusIcon::accessibilityLabel(state, sessionReader_->view().active, driftMonitor_->overtime(), seams_.clock.now());
+    return StatusIcon::accessibilityLabel(state, sessionWiring_.sessionReader->view().active, driftMonitor_->overtime(), seams_.clock.now());
 }
 
 void AppDelegate::wireStatusItem()
@@ -98,7 +98,7 @@ void AppDelegate::wireStatusItem()
         auto self = weak.lock();
         return self ? self->makeStatus() : MacStatus{};
     };
-    h.gesture = weakly([](AppDelegate& self) { return self.store_->summonGesture(); });
+    h.gesture = weakly([](AppDelegate& self) { return self.backendWiring_.store->summonGesture(); });
     h.shelfShowsTime = weakly([](AppDelegate& self) { return self.flipTimer_.isVisible(); });
     h.placement = weakly([](AppDelegate& self) { return FlipTimerPlacements::current(self.seams_.defaults); });
     // The window has no settings page yet: the menu offers none.
@@ -116,7 +116,7 @@ void AppDelegate::wireStatusItem()
 // line follows this tick. The tick is re-armed only for a new interval.
 void AppDelegate::refreshStatusIcon()
 {
-    const auto& active = sessionReader_->view().active;
+    const auto& active = sessionWiring_.sessionReader->view().active;
     std::optional<std::string> live = active ? std::optional<std::string>(active->sessionId) : std::nullopt;
     if (live != statusSessionId_) {
         statusSessionId_ = live;
@@ -156,7 +156,7 @@ void AppDelegate::refreshSummonReveal()
     // Seen once per installation: the flag lives in flags.json, whichever
     // account is signed in.
     bool pending = false;
-    if (!store_->readFlags().summonRevealSeen.value_or(false) && seams_.trust.isTrusted()) pending = store_->readPrefs().hotkeyEnabled.value_or(true);
+    if (!backendWiring_.store->readFlags().summonRevealSeen.value_or(false) && seams_.trust.isTrusted()) pending = backendWiring_.store->readPrefs().hotkeyEnabled.value_or(true);
     panelModel_.setSummonRevealPending(pending);
 }
 

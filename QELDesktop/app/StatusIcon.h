@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drift/GuardState.h"
 #include "platform/Clock.h"
-#include "store/SessionView.h"
+#include "records/GuardState.h"
+#include "records/SessionView.h"
 #include "visuals/DMark.h"
 
 #include <optional>

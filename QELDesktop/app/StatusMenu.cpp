@@ -1,10 +1,10 @@
 #include "app/StatusMenu.h"
 
 #include "kit/Copy.h"
-#include "kit/SessionUI.h"
 #include "platform/Utf8Text.h"
-#include "session/MoveLoop.h"
+#include "records/MoveLoop.h"
 #include "session/SessionClock.h"
+#include "session/SessionUI.h"
 
 namespace {
 

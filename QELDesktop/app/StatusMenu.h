@@ -5,8 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/MenuModel.h"
 #include "platform/WeakGuard.h"
+#include "records/SummonGesture.h"
 #include "store/MacStatus.h"
-#include "store/SummonGesture.h"
 #include "visuals/DMark.h"
 
 #include <functional>

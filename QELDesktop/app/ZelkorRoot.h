@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Signal.h"
-#include "store/SessionView.h"
+#include "records/SessionView.h"
 
 #include <optional>
 

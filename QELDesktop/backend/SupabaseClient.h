@@ -2,14 +2,14 @@
 
 #include "backend/BackendConfig.h"
 #include "backend/SupaError.h"
-#include "commitments/PickupAsk.h"
-#include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
 #include "platform/HttpTransport.h"
 #include "platform/MainQueue.h"
 #include "platform/Result.h"
-#include "session/Move.h"
-#include "session/MoveLoop.h"
+#include "records/FirstSession.h"
+#include "records/Move.h"
+#include "records/MoveLoop.h"
+#include "records/PickupAsk.h"
 #include "store/ActivityEvent.h"
 #include "store/AuthSession.h"
 

@@ -4,12 +4,12 @@
 #include "commitments/Notifier.h"
 #include "interventions/BlockOverlay.h"
 #include "judgement/BrowserCatalog.h"
-#include "sensing/ActivityTracker.h"
-#include "sensing/InputClocks.h"
+#include "platform/ISO.h"
 #include "platform/WindowControl.h"
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
-#include "store/ISO.h"
+#include "sensing/ActivityTracker.h"
+#include "sensing/InputClocks.h"
 #include "workspace/launch/WorkspaceTrace.h"
 
 #include <algorithm>

@@ -4,14 +4,14 @@
 #include "judgement/BrowserCatalog.h"
 #include "judgement/PageJudge.h"
 #include "judgement/RelevanceShadow.h"
+#include "judgement/WindowText.h"
 #include "platform/SerialQueue.h"
 #include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
+#include "records/SessionView.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/FocusContext.h"
-#include "sensing/WindowText.h"
 #include "store/SessionStore.h"
-#include "store/SessionView.h"
 
 #include <algorithm>
 

@@ -2,13 +2,13 @@
 
 #include "judgement/BrowserCatalog.h"
 #include "kit/Tone.h"
+#include "platform/ISO.h"
 #include "platform/MainQueue.h"
+#include "platform/RunningApps.h"
 #include "platform/Utf8Text.h"
 #include "platform/WindowControl.h"
-#include "platform/RunningApps.h"
 #include "sensing/BrowserRoute.h"
 #include "store/FeatureFlags.h"
-#include "store/ISO.h"
 #include "store/SessionStore.h"
 #include "workspace/launch/WorkspaceTrace.h"
 

@@ -2,9 +2,9 @@
 
 #include "judgement/AlwaysAllow.h"
 #include "judgement/BrowserCatalog.h"
-#include "judgement/HostMatch.h"
 #include "platform/AsciiText.h"
 #include "platform/Utf8Text.h"
+#include "records/HostMatch.h"
 
 #include <unicode/utf8.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "store/SummonGesture.h"
-#include "drift/GuardState.h"
-#include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
-#include "session/Mute.h"
+#include "records/FirstSession.h"
+#include "records/GuardState.h"
+#include "records/Mute.h"
+#include "records/SessionView.h"
+#include "records/SummonGesture.h"
 #include "store/Correctable.h"
-#include "store/SessionView.h"
 
 #include <cstdint>
 #include <optional>

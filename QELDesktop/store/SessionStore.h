@@ -1,11 +1,11 @@
 #pragma once
 
-#include "store/SummonGesture.h"
-#include "commitments/PickupLedger.h"
-#include "kit/TextSizePref.h"
-#include "kit/ThemePref.h"
-#include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
+#include "records/FirstSession.h"
+#include "records/PickupLedger.h"
+#include "records/SummonGesture.h"
+#include "records/TextSizePref.h"
+#include "records/ThemePref.h"
 #include "store/AccountSetup.h"
 #include "store/AuthSession.h"
 #include "store/Keychain.h"

@@ -1,8 +1,8 @@
 #include "store/SessionStore.h"
 
-#include "platform/Utf8Text.h"
 #include "platform/Log.h"
-#include "store/JsonFields.h"
+#include "platform/Utf8Text.h"
+#include "records/JsonFields.h"
 #include "store/SessionStoreCoding.h"
 
 #include <algorithm>

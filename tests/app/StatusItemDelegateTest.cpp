@@ -4,8 +4,8 @@
 #include "drift/DriftMonitor.h"
 #include "app/SummonHotkey.h"
 #include "app/UpdateChecker.h"
+#include "platform/ISO.h"
 #include "session/SessionReader.h"
-#include "store/ISO.h"
 
 #include <QLabel>
 

@@ -8,7 +8,7 @@
 #include "commitments/LiveNotificationCenter.h"
 #include "commitments/NotificationRouter.h"
 #include "commitments/Notifier.h"
-#include "store/RecordFile.h"
+#include "platform/RecordFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
