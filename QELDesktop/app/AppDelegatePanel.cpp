@@ -10,14 +10,14 @@
 #include "sensing/BrowserTab.h"
 #include "session/FinishRoad.h"
 #include "workspace/launch/WorkspaceLaunchCoordinator.h"
-#include "workspace/model/DynamicWorkspaceController.h"
+#include "workspace/launch/DynamicWorkspaceController.h"
 
 // The main window's data: the loaders behind the panel's nine hooks, the
 // services its heartbeat asks (login item, notification authorisation,
 // reachability) and the close-out's marks on it. Launch step 8.
 void AppDelegate::wirePanel()
 {
-    panelLoaders_ = std::make_shared<PanelLoaders>(*calls_, *supa_, *gate_, *browsers_, seams_.queue, seams_.clock);
+    panelLoaders_ = std::make_shared<PanelLoaders>(*backendWiring_.calls, *backendWiring_.supa, *backendWiring_.gate, *sensingWiring_.browsers, seams_.queue, seams_.clock);
     auto& h = panelLoaders_->hooks;
     h.judgedTimeline = weakly([](AppDelegate& self, const std::string& sessionId) -> std::optional<JudgedTimeline> {
         if (sessionId.empty() || self.driftMonitor_->judgedSessionId() != sessionId) return std::nullopt;
@@ -44,24 +44,24 @@ void AppDelegate::wirePanel()
     h.vouchedSubjects = weakly([](AppDelegate& self) { return self.workspaceDynamic_->sessionAllowances(); });
     h.queuedEvents = weakly([](AppDelegate& self) {
         std::vector<ActivityEvent> events;
-        for (const auto& row : self.pending_->rows()) events.push_back(row.event);
+        for (const auto& row : self.accountWiring_.pending->rows()) events.push_back(row.event);
         return events;
     });
     h.log = [](const std::string& line) { Log::line("panel", line); };
     panelLoaders_->fill(panelModel_);
 
     panelModel_.loginItemEnabled = weakly([](AppDelegate& self) { return self.seams_.loginItem.available() && self.seams_.loginItem.enabled(); });
-    panelModel_.refreshNotificationAuthorization = weakly([](AppDelegate& self) { self.notifier_->refreshAuthorization(); });
-    panelModel_.watchReachability(*reachability_);
+    panelModel_.refreshNotificationAuthorization = weakly([](AppDelegate& self) { self.commitmentsWiring_.notifier->refreshAuthorization(); });
+    panelModel_.watchReachability(*backendWiring_.reachability);
 
-    auto& f = finishRoad_->hooks;
+    auto& f = sessionWiring_.finishRoad->hooks;
     f.setRecapOpen = weakly([](AppDelegate& self, bool open) { self.panelModel_.setRecapOpen(open); });
     f.clearRecapAndWall = weakly([](AppDelegate& self) {
         self.panelModel_.setRecapOpen(false);
         self.panelModel_.setWallDismissed(false);
     });
     f.reloadLedger = weakly([](AppDelegate& self) { self.panelModel_.reloadLedger(); });
-    commitments_->hooks.reloadLedger = weakly([](AppDelegate& self) { self.panelModel_.reloadLedger(); });
+    commitmentsWiring_.commitments->hooks.reloadLedger = weakly([](AppDelegate& self) { self.panelModel_.reloadLedger(); });
 }
 
 void AppDelegate::driftsIn(std::optional<WallTime> from, std::optional<WallTime> to, std::function<void(PanelLoaders::DriftSummary)> completion)

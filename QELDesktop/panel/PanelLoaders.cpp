@@ -3,7 +3,7 @@
 #include "account/TokenGate.h"
 #include "history/Insights.h"
 #include "history/LedgerBuild.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -9,7 +9,7 @@
 #include "judgement/OnContext.h"
 #include "panel/PanelModel.h"
 #include "store/ActivityEvent.h"
-#include "store/SessionView.h"
+#include "records/SessionView.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,9 @@
 #include "panel/PanelModel.h"
 
 #include "backend/Reachability.h"
+#include "platform/ISO.h"
 #include "store/FeatureFlags.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "shaping/ShapedProposal.h"
 
-#include "judgement/DualUse.h"
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
+#include "records/DualUse.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "TimeZoneGuard.h"
 #include "history/LedgerBuild.h"
 #include "history/LedgerOutcomeFilter.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "FakeBrowserCatalog.h"
 #include "panel/PanelLoaders.h"
 #include "platform/PercentEncoding.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
