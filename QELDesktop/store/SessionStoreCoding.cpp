@@ -39,9 +39,9 @@ void to_json(StoreJson& j, const SessionStore::GuidedRecord& r)
 void from_json(const StoreJson& j, SessionStore::GuidedRecord& r)
 {
     requireObject(j);
-    r.guidedSince = optionalField(j, "guidedSince", date);
+    r.guidedSince = optionalField(j, "guidedSince", JsonFields::date);
     r.hintsSeen = optionalField(j, "hintsSeen", stringList);
-    r.nextAsk = optionalField(j, "nextAsk", date);
+    r.nextAsk = optionalField(j, "nextAsk", JsonFields::date);
 }
 
 void to_json(StoreJson& j, const SessionStore::Prefs& r)
@@ -137,7 +137,7 @@ void from_json(const StoreJson& j, SessionStore::OnboardRecord& r)
     r.breaks = asString(required(j, "breaks"));
     r.kind = asString(required(j, "kind"));
     r.at = asDate(required(j, "at"));
-    r.pushedAt = optionalField(j, "pushedAt", date);
+    r.pushedAt = optionalField(j, "pushedAt", JsonFields::date);
 }
 
 void to_json(StoreJson& j, const SessionStore::InFlight& r)
