@@ -57,6 +57,7 @@ void ActivityTracker::start()
 {
     if (running_) return;
     running_ = true;
+    checkpointed_ = true;
     if (!recovered_) {
         recovered_ = true;
         recoverInFlight();
