@@ -13,6 +13,7 @@
 #include "platform/AppAliases.h"
 #include "platform/AppFolders.h"
 #include "platform/DesktopEntries.h"
+#include "platform/LiveDesktopEntriesWatch.h"
 #include "platform/LiveAccessibilityReader.h"
 #include "platform/LiveAccessibilityTrust.h"
 #include "platform/LiveAlertPresenter.h"
@@ -110,11 +111,21 @@ int main(int argc, char** argv)
     LivePathMonitor paths;
     LiveKeychain keychain;
     LiveIdentityTokenProvider identity(queue);
-    const auto entries = DesktopEntries::load(DesktopEntries::standardFolders(env));
+    const auto entryFolders = DesktopEntries::standardFolders(env);
+    const auto entries = DesktopEntries::load(entryFolders);
     LiveAppIdentity appIdentity(entries, getpid());
     // Desktop entry categories by catalogue identifier; the first entry wins.
     auto categories = std::make_shared<std::map<std::string, std::vector<std::string>>>();
-    for (const auto& entry : entries.all()) categories->emplace(AppAliases::bundleIdFor(entry.id), entry.categories);
+    const auto fillCategories = [categories](const DesktopEntries& all) {
+        categories->clear();
+        for (const auto& entry : all.all()) categories->emplace(AppAliases::bundleIdFor(entry.id), entry.categories);
+    };
+    fillCategories(entries);
+    // An application installed while the program runs is named from then on.
+    LiveDesktopEntriesWatch entriesWatch(entryFolders, [&appIdentity, fillCategories](DesktopEntries fresh) {
+        fillCategories(fresh);
+        appIdentity.setEntries(std::move(fresh));
+    });
     LiveRunningApps apps(queue, appIdentity, getpid());
     LivePowerEvents power(queue, QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     LiveInputActivity input;
@@ -130,6 +141,9 @@ int main(int argc, char** argv)
     LiveNotificationCenter notifications(queue, clock, power, QDBusConnection::sessionBus(),
         folders ? folders->store() / "notifications.json" : std::filesystem::path(),
         [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &notifications, [&notifications](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) notifications.ourWindowsLeftFront();
+    });
     LiveShareSheet share;
     LiveStatusItemHost statusItem;
     LiveModifierEvents modifiers(queue, clock);

@@ -2,8 +2,8 @@
 // of the same tree, in one run: the bounded read stops once the newest 800
 // characters are in, so it should cost a small fraction of the walk.
 // Prints both times and their ratio.
+#include "judgement/WindowText.h"
 #include "platform/LiveClock.h"
-#include "sensing/WindowText.h"
 
 #include "FakeAccessibilityReader.h"
 

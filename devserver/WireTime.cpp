@@ -1,6 +1,6 @@
 #include "WireTime.h"
 
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 #include <chrono>
 #include <cstdio>

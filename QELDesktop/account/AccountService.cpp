@@ -140,10 +140,23 @@ void AccountService::toggleAuth()
     call(hooks.panelRefresh);
 }
 
+std::string AccountService::codeFailure(const BackendError& error)
+{
+    if (const auto* transport = std::get_if<TransportError>(&error)) {
+        return transport->kind == TransportError::Kind::badUrl ? transport->message : Sentence::serviceUnreachable;
+    }
+    const auto* answer = supaError(error);
+    if (answer && answer->kind == SupaError::Kind::http && answer->status >= 400 && answer->status < 500 && answer->status != 429) {
+        return Sentence::codeNotSent;
+    }
+    return Sentence::serviceFailed;
+}
+
 void AccountService::requestCode(const std::string& email, ErrorCompletion completion)
 {
     supa_.requestCode(email, weakGuard(shared_from_this(), [completion = std::move(completion)](AccountService&, SupabaseClient::DoneResult result) {
-        completion(result.ok() ? std::nullopt : std::optional<std::string>(Sentence::codeNotSent));
+        if (result.ok()) return completion(std::nullopt);
+        completion(std::string(AccountService::codeFailure(result.error())));
     }));
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "backend/SupaError.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/TimerHandle.h"
-#include "settings/AccountPrefs.h"
+#include "records/AccountPrefs.h"
 #include "store/AuthSession.h"
 
 #include <functional>
@@ -36,11 +37,18 @@ public:
 
     struct Sentence {
         static constexpr const char* codeNotSent = "Couldn\u2019t send the code. Check the address and try again.";
+        static constexpr const char* serviceUnreachable = "Couldn\u2019t reach the Zelkor service. Check your connection; then try again.";
+        static constexpr const char* serviceFailed = "The Zelkor service couldn\u2019t send the code just now. Try again in a moment.";
         static constexpr const char* codeWrong = "That code didn\u2019t work. Check it and try again.";
         static constexpr const char* pairingWrong =
             "That code didn\u2019t work. It may have expired or already been used. Generate a fresh one on your phone.";
         static constexpr const char* identityFailed = "That didn\u2019t go through. Try again, or use your email.";
     };
+
+    // What "Send code" says when the code was not sent: only the service's
+    // own refusal of the request blames the address; no answer says the
+    // service cannot be reached, a refused backend URL says why.
+    static std::string codeFailure(const BackendError& error);
 
     static constexpr Seconds kRestoreRetry{30.0};
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/SupabaseClient.h"
-#include "settings/AccountPrefs.h"
+#include "records/AccountPrefs.h"
 
 #include <functional>
 #include <memory>

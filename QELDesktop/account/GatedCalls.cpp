@@ -1,8 +1,8 @@
 #include "account/GatedCalls.h"
 
 #include "account/TokenGate.h"
+#include "platform/ISO.h"
 #include "platform/WeakGuard.h"
-#include "store/ISO.h"
 
 #include <set>
 

@@ -10,42 +10,37 @@
 #include "app/AppUpdater.h"
 #include "app/PanelWindow.h"
 #include "app/StandInAssistantPanel.h"
-#include "app/ZelkorToolbar.h"
 #include "app/StatusItemHost.h"
 #include "app/SummonHotkey.h"
 #include "app/UpdateChecker.h"
 #include "app/UpdateFramework.h"
-#include "flip_timer/FlipTimerPlacement.h"
+#include "app/ZelkorToolbar.h"
+#include "backend/Reachability.h"
+#include "backend/ServiceReach.h"
+#include "backend/SupabaseClient.h"
 #include "coach/AssistantModel.h"
 #include "coach/AssistantTurnRequest.h"
-#include "backend/Reachability.h"
-#include "backend/SupabaseClient.h"
 #include "commitments/CommitmentService.h"
 #include "commitments/Witness.h"
+#include "flip_timer/FlipTimerPlacement.h"
 #include "interventions/BlockOverlay.h"
 #include "interventions/LiveOverlayPanelFactory.h"
 #include "judgement/ForegroundClassifier.h"
 #include "judgement/PageJudge.h"
 #include "judgement/RelevanceShadow.h"
 #include "judgement/RemoteJudgement.h"
+#include "judgement/WindowText.h"
 #include "judgement/WordEmbedding.h"
 #include "platform/AccessibilityReader.h"
-#include "platform/SerialQueue.h"
-#include "platform/WireDevice.h"
-#include "workspace/launch/BrowserAutomation.h"
-#include "workspace/launch/WorkspaceLaunchCoordinator.h"
-#include "workspace/launch/WorkspaceRecipeStore.h"
-#include "workspace/launch/WorkspaceTrace.h"
-#include "workspace/launch/WorkspaceWaitOverlay.h"
-#include "workspace/model/DynamicWorkspaceController.h"
-#include "workspace/model/WorkspaceResolverRules.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LiveSerialQueue.h"
 #include "platform/LocalTime.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/PowerEvents.h"
+#include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
+#include "platform/WireDevice.h"
 #include "sensing/ActivityHealth.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/ActivityUploadQueue.h"
@@ -55,21 +50,25 @@
 #include "sensing/FocusContext.h"
 #include "sensing/InputClocks.h"
 #include "sensing/InputWitness.h"
-#include "sensing/WindowText.h"
-#include "session/SessionController.h"
 #include "session/AwayPauses.h"
 #include "session/ControlRoad.h"
 #include "session/FinishRoad.h"
 #include "session/MoveActions.h"
 #include "session/Overtime.h"
+#include "session/SessionController.h"
 #include "session/SessionReader.h"
-#include "store/Latency.h"
 #include "session/StartRoad.h"
+#include "store/Latency.h"
 #include "store/SessionStore.h"
 #include "store/ZelkorDidLog.h"
+#include "workspace/launch/BrowserAutomation.h"
+#include "workspace/launch/DynamicWorkspaceController.h"
+#include "workspace/launch/WorkspaceLaunchCoordinator.h"
+#include "workspace/launch/WorkspaceRecipeStore.h"
+#include "workspace/launch/WorkspaceTrace.h"
+#include "workspace/launch/WorkspaceWaitOverlay.h"
+#include "workspace/model/WorkspaceResolverRules.h"
 
-#include <date/tz.h>
-#include <unistd.h>
 
 namespace {
 
@@ -94,15 +93,6 @@ std::optional<std::filesystem::path> traceFile(const std::filesystem::path& stor
     return storeFolder.parent_path() / "Zelkor" / "workspace-trace.log";
 }
 
-CalendarReader::Zone localZone()
-{
-    try {
-        return date::locate_zone(LocalTime::zoneIdentifier());
-    } catch (const std::exception&) {
-        return date::locate_zone("UTC");
-    }
-}
-
 } // namespace
 
 double AppDelegate::textFactor(TextSizePref size)
@@ -120,64 +110,20 @@ double AppDelegate::textFactor(TextSizePref size)
 AppDelegate::AppDelegate(AppSeams seams)
     : seams_(std::move(seams)),
       flags_(seams_.defaults),
-      latencyWriter_(std::make_unique<LiveSerialQueue>("com.halvek.qel.desktop.latency")),
-      latency_(std::make_shared<Latency>(*latencyWriter_, seams_.clock,
-          seams_.productFolder.empty() ? std::filesystem::path() : seams_.productFolder / "latency.json")),
-      // Store and backend
-      store_(std::make_shared<SessionStore>("auth-session", seams_.storeFolder, seams_.keychain, seams_.clock)),
-      supa_(std::make_shared<SupabaseClient>(seams_.backend, seams_.http, seams_.queue, seams_.clock,
-          [weak = std::weak_ptr<Latency>(latency_)](const std::string& action, MonoTime startedAt, bool ok) {
-              if (auto latency = weak.lock()) latency->record(action, startedAt, ok);
-          })),
-      gate_(std::make_shared<TokenGate>(*supa_, *store_, seams_.queue, seams_.clock)),
-      calls_(std::make_shared<GatedCalls>(*gate_, *supa_, seams_.queue, seams_.clock)),
-      reachability_(std::make_unique<Reachability>(seams_.paths, seams_.queue,
-          seams_.backend.isLoopback() ? Reachability::Backend::loopback : Reachability::Backend::remote)),
-      // Account and token management
-      // The queue's hooks may use `this`: the queue dies with the delegate.
-      pending_(std::make_unique<ActivityUploadQueue>(*store_, seams_.clock, seams_.queue, seams_.files,
-          ActivityUploadQueue::Hooks{
-              .flushPending = [this] { flush_->flushPending(); },
-              .reportQueueLoss = [this](std::int64_t overflow, std::int64_t deadLettered) { flush_->reportQueueLoss(overflow, deadLettered); },
-          })),
-      flush_(std::make_shared<UploadFlush>(*gate_, *supa_, *pending_, *store_)),
-      account_(std::make_shared<AccountService>(*gate_, *supa_, *store_, *calls_, *flush_, seams_.identity, seams_.queue, seams_.clock)),
-      accountSettings_(std::make_shared<AccountSettings>(*gate_, *supa_, *store_, *calls_, *account_, seams_.encodeAvatar)),
-      presence_(std::make_shared<PresenceBeat>(*gate_, *supa_, seams_.defaults, seams_.queue, seams_.clock)),
-      dayFeed_(std::make_shared<DayFeed>(*gate_, *supa_, seams_.backend, seams_.sockets, seams_.queue, seams_.clock)),
-      // Activity sensing
-      witness_(std::make_shared<InputWitness>(seams_.clock)),
-      inputClocks_(std::make_unique<InputClocks>(seams_.clock, seams_.input, *witness_)),
-      browsers_(std::make_unique<BrowserTab>([] { return BrowserTab::Handlers{}; })),
-      tabs_(std::make_unique<ActiveTabReader>(*browsers_, seams_.apps, seams_.tabReader, [](std::int32_t, std::optional<WallTime>) { return false; })),
-      calendarReader_(std::make_unique<CalendarReader>(seams_.calendar, seams_.queue, localZone)),
-      // Session engine
-      sessionReader_(std::make_shared<SessionReader>(supa_, seams_.queue, seams_.clock)),
-      sessionController_(std::make_shared<SessionController>(supa_, seams_.queue, seams_.clock)),
-      zelkorDid_(std::make_unique<ZelkorDidLog>(store_, seams_.clock)),
-      startRoad_(std::make_shared<StartRoad>(sessionController_, flags_, seams_.queue, seams_.clock)),
-      away_(std::make_shared<AwayPauses>(sessionController_, *zelkorDid_, seams_.clock)),
-      overtime_(std::make_shared<Overtime>(supa_, sessionController_, *zelkorDid_, seams_.queue, seams_.clock)),
-      moveActions_(std::make_shared<MoveActions>(supa_, sessionController_, *zelkorDid_, seams_.queue, seams_.clock)),
-      controlRoad_(std::make_shared<ControlRoad>(sessionController_, *zelkorDid_, seams_.alerts, seams_.clock)),
-      finishRoad_(std::make_shared<FinishRoad>(sessionController_, seams_.screens, seams_.queue, seams_.clock)),
-      // Notifications
-      notifier_(std::make_shared<Notifier>(seams_.queue, seams_.notifications)),
-      router_(std::make_shared<NotificationRouter>(seams_.queue, seams_.notifications)),
-      // Commitments
-      witnessInvites_(std::make_unique<Witness>(seams_.share, seams_.backend.siteURL)),
-      commitments_(std::make_shared<CommitmentService>(*gate_, *supa_, *calls_, *flush_, *sessionReader_, *witnessInvites_, seams_.queue, seams_.clock)),
-      // Daily loop, pick-ups and due reminders
-      dailyLoop_(*store_, *notifier_, *calendarReader_, flags_, locale_, seams_.clock, localZone),
+      backendWiring_(seams_),
+      accountWiring_(seams_, backendWiring_),
+      sensingWiring_(seams_, backendWiring_),
+      sessionWiring_(seams_, flags_, backendWiring_),
+      commitmentsWiring_(seams_, flags_, backendWiring_, accountWiring_, sensingWiring_, sessionWiring_),
       // Coach
-      assistantTurn_(std::make_shared<AssistantTurnRequest>(*supa_, seams_.streams, seams_.queue, seams_.clock,
+      assistantTurn_(std::make_shared<AssistantTurnRequest>(*backendWiring_.supa, seams_.streams, seams_.queue, seams_.clock,
           freshToken(), streamLatency(),
           AssistantTurnRequest::Hooks{
               .context = [this] { return assistantTurnContext(); }, // the request dies with the delegate
               .playTap = [] {},
           })),
       assistant_(std::make_unique<AssistantModel>(seams_.queue, seams_.clock, seams_.display, AssistantActions{},
-          AssistantModel::Hooks{.clockLabel = [&locale = locale_](std::string_view time) { return Scheduler::clockLabel(time, locale); }})),
+          AssistantModel::Hooks{.clockLabel = [&locale = commitmentsWiring_.locale](std::string_view time) { return Scheduler::clockLabel(time, locale); }})),
       // Relevance judgement
       trace_(std::make_unique<WorkspaceTrace>(seams_.clock, traceFile(seams_.storeFolder))),
       mainThreadReads_(std::make_unique<MainThreadReads>(seams_.queue)),
@@ -198,31 +144,19 @@ AppDelegate::AppDelegate(AppSeams seams)
       updateChecker_(std::make_unique<UpdateChecker>(seams_.http, seams_.clock, seams_.backend.baseURL,
           UpdateChecker::chooseVersion(std::nullopt, seams_.arguments, seams_.defaults, ZELKOR_VERSION)))
 {
-    // Reads over the accessibility bus; nothing is read before it is asked.
-    if (seams_.accessibility) {
-        const WindowText::Self self{seams_.ownBundleId, static_cast<std::int32_t>(getpid())};
-        focusContext_ = std::make_unique<FocusContext>(*seams_.accessibility, *browsers_, seams_.clock, self,
-            FocusContext::Hooks{
-                .appName = [&apps = seams_.apps](std::int32_t pid) -> std::optional<std::string> {
-                    const auto app = apps.app(pid);
-                    return app ? app->name : std::nullopt;
-                },
-                .categoriesOf = seams_.categoriesOf,
-            });
-        windowText_ = std::make_unique<WindowText>(*seams_.accessibility, seams_.clock, self, seams_.categoriesOf);
-    }
     if (seams_.modifiers) hotkey_ = std::make_unique<SummonHotkey>(*seams_.modifiers, seams_.queue);
     // The block puts nothing up until the drift monitor shows it.
     overlayPlates_ = std::make_unique<LiveOverlayPanelFactory>(seams_.queue, seams_.clock, textScale_, appearance_);
     blockOverlay_ = std::make_unique<BlockOverlay>(seams_.screens, *overlayPlates_);
     makeDriftMonitor();
-    judging_ = std::make_shared<RemoteJudgement>(*gate_, *calls_, *supa_, seams_.apps, seams_.queue,
+    judging_ = std::make_shared<RemoteJudgement>(*backendWiring_.gate, *backendWiring_.calls, *backendWiring_.supa, seams_.apps, seams_.queue,
         // Categories come with the desktop entries' reader; until then a
         // subject is judged by its name and bundle alone.
         [](const std::string&) { return std::optional<std::string>(); }, *driftMonitor_);
     makeWorkspaces();
-    hub_ = std::make_unique<SessionChangeHub>(*sessionReader_,
-        SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, *workspaceDynamic_, *sessionController_, *zelkorDid_}, flags_, seams_.clock);
+    hub_ = std::make_unique<SessionChangeHub>(*sessionWiring_.sessionReader,
+        SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, *workspaceDynamic_,
+            *sessionWiring_.sessionController, *sessionWiring_.zelkorDid}, flags_, seams_.clock);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -238,26 +172,26 @@ void AppDelegate::makeDriftMonitor()
     driftMonitor_ = std::make_shared<DriftMonitor>(DriftMonitor::Services{
         .queue = seams_.queue,
         .clock = seams_.clock,
-        .supa = *supa_,
+        .supa = *backendWiring_.supa,
         .tracker = [this]() -> ActivityTracker& { return tracker(); },
-        .store = *store_,
+        .store = *backendWiring_.store,
         .block = *blockOverlay_,
-        .notifier = *notifier_,
+        .notifier = *commitmentsWiring_.notifier,
         .classifier = *classifier_,
         .pageJudge = *pageJudge_,
         .apps = seams_.apps,
         .trust = seams_.trust,
-        .browsers = *browsers_,
-        .input = *inputClocks_,
+        .browsers = *sensingWiring_.browsers,
+        .input = *sensingWiring_.inputClocks,
         .trace = *trace_,
         .flags = flags_,
-        .focus = focusContext_.get(),
-        .windowText = windowText_.get(),
+        .focus = sensingWiring_.focusContext.get(),
+        .windowText = sensingWiring_.windowText.get(),
         .pageExcerptNow = [this](std::int32_t pid, const std::string& bundle) -> std::optional<std::string> {
-            if (!seams_.accessibility || !focusContext_) return std::nullopt;
+            if (!seams_.accessibility || !sensingWiring_.focusContext) return std::nullopt;
             auto text = std::make_shared<std::optional<std::string>>();
             // The read runs on the reader's queue; an answer later than the bound is dropped.
-            seams_.accessibility->runAndWait([focus = focusContext_.get(), text, pid, bundle] { *text = focus->pageExcerpt(pid, bundle); },
+            seams_.accessibility->runAndWait([focus = sensingWiring_.focusContext.get(), text, pid, bundle] { *text = focus->pageExcerpt(pid, bundle); },
                 FocusContext::kWaitBound);
             return *text;
         },
@@ -266,7 +200,7 @@ void AppDelegate::makeDriftMonitor()
         .shadowScore = ForegroundClassifier::LocalScore::of(words).score,
         .shadowLog = shadow_.get(),
         .ownBundleId = seams_.ownBundleId,
-        .tabs = tabs_.get(),
+        .tabs = sensingWiring_.tabs.get(),
         .windows = seams_.windowControl,
         .defaults = &seams_.defaults,
     });
@@ -278,32 +212,17 @@ void AppDelegate::step(const char* name)
     if (onStep) onStep(name);
 }
 
-bool AppDelegate::signedIn() const { return gate_->session().has_value(); }
-bool AppDelegate::userPaused() const { return account_->userPaused(); }
+bool AppDelegate::signedIn() const { return backendWiring_.gate->session().has_value(); }
+bool AppDelegate::userPaused() const { return accountWiring_.account->userPaused(); }
 std::string AppDelegate::todayKey() const { return LocalTime::dayKey(seams_.clock.now()); }
 
-ActivityTracker& AppDelegate::tracker()
-{
-    if (!tracker_) {
-        tracker_ = std::make_unique<ActivityTracker>(
-            ActivityTracker::Services{seams_.clock, seams_.queue, seams_.apps, seams_.power, *inputClocks_, seams_.trust, *tabs_, *store_, seams_.files},
-            store_->deviceId(), seams_.ownBundleId);
-        // The focus samples read the focused document and field over the
-        // accessibility bus; the tracker dies first, so its hook may use `this`.
-        if (focusContext_) {
-            tracker_->focusContext = [this](std::int32_t pid, const std::optional<std::string>& bundle) {
-                return focusContext_->read(pid, bundle);
-            };
-        }
-    }
-    return *tracker_;
-}
+ActivityTracker& AppDelegate::tracker() { return sensingWiring_.tracker(); }
 
 Distractor::PageMentions AppDelegate::pageMentions()
 {
     return weakly([](AppDelegate& self, std::int32_t pid, const std::string& bundle, const std::vector<std::string>& terms,
                       const std::string& pageKey) {
-        return self.focusContext_ && self.focusContext_->pageMentions(pid, bundle, terms, pageKey);
+        return self.sensingWiring_.focusContext && self.sensingWiring_.focusContext->pageMentions(pid, bundle, terms, pageKey);
     });
 }
 
@@ -317,7 +236,7 @@ TokenProvider AppDelegate::tokenProvider()
             queue.post([answer = std::move(answer)] { answer(std::nullopt); });
             return;
         }
-        self->gate_->tokenProvider()(std::move(answer));
+        self->backendWiring_.gate->tokenProvider()(std::move(answer));
     };
 }
 
@@ -328,10 +247,10 @@ void AppDelegate::applicationDidFinishLaunching()
     if (launched_) return;
     launched_ = true;
     step("textSize");
-    textScale_.setFactor(textFactor(store_->textSize()));
+    textScale_.setFactor(textFactor(backendWiring_.store->textSize()));
     step("developerWindows");
     step("theme");
-    appearance_.applyTheme(store_->theme());
+    appearance_.applyTheme(backendWiring_.store->theme());
     appearance_.observeContrastChanges();
     step("mainMenu");
     step("statusItem");
@@ -344,23 +263,23 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step("signedInState");
     wireAccount();
-    account_->loadSessionFromStore();
-    gate_->renewSessionNow();
+    accountWiring_.account->loadSessionFromStore();
+    backendWiring_.gate->renewSessionNow();
 
     step("prefsApplied");
-    notifier_->setEnabled(store_->notificationsEnabled());
-    sounds_.enabled = store_->soundEnabled();
-    driftMonitor_->enforcementEnabled = store_->blockEnabled();
+    commitmentsWiring_.notifier->setEnabled(backendWiring_.store->notificationsEnabled());
+    sounds_.enabled = backendWiring_.store->soundEnabled();
+    driftMonitor_->enforcementEnabled = backendWiring_.store->blockEnabled();
 
     step("driftCounts");
-    if (auto stats = store_->readDriftStats()) {
+    if (auto stats = backendWiring_.store->readDriftStats()) {
         driftsDayKey_ = stats->day;
         driftsToday_ = stats->count;
     }
 
     step("driftHooks");
     driftMonitor_->tokenProvider = tokenProvider();
-    driftMonitor_->userIdProvider = weakly([](AppDelegate& self) { return self.gate_->userId(); });
+    driftMonitor_->userIdProvider = weakly([](AppDelegate& self) { return self.backendWiring_.gate->userId(); });
     driftMonitor_->onStateChange = weakly([](AppDelegate& self) { self.refreshStatusIcon(); });
     wireDrift();
     wireJudgement();
@@ -370,12 +289,12 @@ void AppDelegate::applicationDidFinishLaunching()
     wireHiddenAppLedger();
     step("driftRemainingHooks");
     driftMonitor_->onIntentChange = weakly([](AppDelegate& self) {
-        self.sessionReader_->refresh();
+        self.sessionWiring_.sessionReader->refresh();
         self.growthReader_.refresh();
         self.applyTrackingScope();
     });
     step("growthReader");
-    panelModel_.setGrowthSeed(growthReader_.seedFrom(gate_->userId()));
+    panelModel_.setGrowthSeed(growthReader_.seedFrom(backendWiring_.gate->userId()));
     step("guardSessionStarted");
 
     step("sessionReader");
@@ -397,9 +316,9 @@ void AppDelegate::applicationDidFinishLaunching()
     step("onboardingActions");
     fillOnboardingActions();
     step("displayPrefs");
-    panelModel_.setTheme(store_->theme());
-    panelModel_.setTextSize(store_->textSize());
-    panelModel_.setCommitmentsDense(store_->commitmentsDense());
+    panelModel_.setTheme(backendWiring_.store->theme());
+    panelModel_.setTextSize(backendWiring_.store->textSize());
+    panelModel_.setCommitmentsDense(backendWiring_.store->commitmentsDense());
     panelModel_.persistCommitmentsDense = weakly([](AppDelegate& self, bool dense) { self.persistCommitmentsDense(dense); });
     step("settingsActions");
     fillSettingsActions();
@@ -414,12 +333,12 @@ void AppDelegate::applicationDidFinishLaunching()
     fillDriftActions();
     fillWorkspaceSlots();
     assistant_->setActions(assistantActions_);
-    assistant_->onExtend = weakly([](AppDelegate& self, int minutes) { self.overtime_->extendSession(minutes); });
-    assistant_->onLandIt = weakly([](AppDelegate& self) { self.finishRoad_->finishSession(); });
+    assistant_->onExtend = weakly([](AppDelegate& self, int minutes) { self.sessionWiring_.overtime->extendSession(minutes); });
+    assistant_->onLandIt = weakly([](AppDelegate& self) { self.sessionWiring_.finishRoad->finishSession(); });
 
     step("summonGesture");
-    hotkeyEnabled_ = store_->hotkeyEnabled();
-    hotkeyGesture_ = store_->summonGesture();
+    hotkeyEnabled_ = backendWiring_.store->hotkeyEnabled();
+    hotkeyGesture_ = backendWiring_.store->summonGesture();
     if (hotkey_) {
         // Until the coach panel exists, the gesture brings up the window.
         hotkey_->onSummon = weakly([](AppDelegate& self) {
@@ -430,25 +349,25 @@ void AppDelegate::applicationDidFinishLaunching()
         hotkey_->setGesture(hotkeyGesture_);
         if (!hotkey_->install()) Log::line("zelkor", "summon gesture: no modifier key stream here");
     }
-    witness_->install(seams_.input);
+    sensingWiring_.witness->install(seams_.input);
 
     step("powerObservers");
     installPowerObservers();
 
     step("dayStart");
-    dailyLoop_.recordFirstOpenOfDay();
-    account_->writeTimezoneIfChanged();
-    dailyLoop_.refreshDailyLoop(true, false);
+    commitmentsWiring_.dailyLoop.recordFirstOpenOfDay();
+    accountWiring_.account->writeTimezoneIfChanged();
+    commitmentsWiring_.dailyLoop.refreshDailyLoop(true, false);
     lastAXTrusted_ = seams_.trust.isTrusted();
-    health_ = std::make_unique<ActivityHealth>(seams_.trust, *inputClocks_, seams_.clock, seams_.queue,
+    sensingWiring_.health = std::make_unique<ActivityHealth>(seams_.trust, *sensingWiring_.inputClocks, seams_.clock, seams_.queue,
         ActivityHealth::Hooks{
             .signedIn = weakly([](AppDelegate& self) { return self.signedIn(); }),
-            .reportMilestone = [weak = std::weak_ptr<UploadFlush>(flush_)](const std::string& name, const nlohmann::json& props) {
+            .reportMilestone = [weak = std::weak_ptr<UploadFlush>(accountWiring_.flush)](const std::string& name, const nlohmann::json& props) {
                 if (auto flush = weak.lock()) flush->reportMilestone(name, props);
             },
-            .notificationsDeliverable = weakly([](AppDelegate& self) { return self.notifier_->authorized() && self.notifier_->usable(); }),
+            .notificationsDeliverable = weakly([](AppDelegate& self) { return self.commitmentsWiring_.notifier->authorized() && self.commitmentsWiring_.notifier->usable(); }),
             .postNotification = weakly([](AppDelegate& self, const std::string& id, const std::string& title, const std::string& body) {
-                self.notifier_->post(id, title, body);
+                self.commitmentsWiring_.notifier->post(id, title, body);
             }),
             .refreshStatusIcon = weakly([](AppDelegate& self) { self.refreshStatusIcon(); }),
         },
@@ -456,45 +375,45 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step("newCommitmentObserver");
     step("notifications");
-    notifier_->registerCategories();
+    commitmentsWiring_.notifier->registerCategories();
     // On X11 Qt has no public way to hand the server's activation token to
     // the window manager, so focus-stealing prevention may still keep the
     // window behind.
-    router_->install(weakly([](AppDelegate& self, const NotificationRouter::Route& route, const std::string&) { self.dailyLoop_.pickups->route(route); }));
+    commitmentsWiring_.router->install(weakly([](AppDelegate& self, const NotificationRouter::Route& route, const std::string&) { self.commitmentsWiring_.dailyLoop.pickups->route(route); }));
 
     step("firstPass");
     // Every slot is filled by now: the status menu calls the same table.
     statusMenu_.actions = panelModel_.actions;
     refreshStatusIcon();
     updateTracking();
-    flush_->flushPending();
+    accountWiring_.flush->flushPending();
 
     step("housekeepingTimer");
     // A member timer: it dies with the delegate, so its work may use `this`.
     flushTimer_ = seams_.queue.every(kHousekeeping, [this] { housekeepingTick(); });
 
     step("secondPass");
-    dailyLoop_.sweepDayBoundary();
+    commitmentsWiring_.dailyLoop.sweepDayBoundary();
     // The calendars are read off the main thread: each new reading that
     // differs (the first comes just after launch) sets the edge again.
     calendarChanged_ = seams_.calendar.onChanged(weakly([](AppDelegate& self) { self.refreshCalendarEdge(); }));
     refreshCalendarEdge();
     onboarding_.refreshCalibration(false);
-    account_->primeAccountPrefs();
+    accountWiring_.account->primeAccountPrefs();
     driftMonitor_->refreshAlways();
     onboarding_.migrateOnboardProfile();
 
     step("reveals");
     panelModel_.dismissRhythmReveal = weakly([](AppDelegate& self) {
-        self.store_->setRhythmRevealSeen();
+        self.backendWiring_.store->setRhythmRevealSeen();
         self.panelModel_.setRhythmRevealPending(false);
     });
     panelModel_.dismissSessionReveal = weakly([](AppDelegate& self) {
-        self.store_->setSessionRevealSeen();
+        self.backendWiring_.store->setSessionRevealSeen();
         self.panelModel_.setSessionRevealPending(false);
     });
     panelModel_.dismissSummonReveal = weakly([](AppDelegate& self) {
-        self.store_->setSummonRevealSeen();
+        self.backendWiring_.store->setSummonRevealSeen();
         self.panelModel_.setSummonRevealPending(false);
     });
     panelModel_.axJustGranted = weakly([](AppDelegate& self) { self.refreshSummonReveal(); });
@@ -507,11 +426,27 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::wireAccount()
 {
-    gate_->onSessionRejected = weakly([](AppDelegate& self) { self.account_->signOutInner(); });
-    reachability_->onReconnect = weakly([](AppDelegate& self) { self.gate_->renewSessionNow(); });
-    reachability_->start();
+    backendWiring_.gate->onSessionRejected = weakly([](AppDelegate& self) { self.accountWiring_.account->signOutInner(); });
+    backendWiring_.reachability->onReconnect = weakly([](AppDelegate& self) { self.backendWiring_.gate->renewSessionNow(); });
+    backendWiring_.reachability->start();
+    // What the backend's answers, or their absence, say to the user; a read
+    // of the live session is the retry while nothing answers.
+    serviceReach_ = std::make_unique<ServiceReach>(seams_.queue, seams_.backend);
+    serviceReach_->onChange = weakly([](AppDelegate& self) {
+        Log::line("zelkor", "backend: " + (self.serviceReach_->toolTip().empty() ? std::string("answering") : self.serviceReach_->toolTip()));
+        self.refreshStatusIcon();
+        self.panelModel_.refresh();
+    });
+    serviceReach_->retry = weakly([](AppDelegate& self) { self.sessionWiring_.sessionReader->refresh(); });
+    backendWiring_.supa->onAnswered(weakly([](AppDelegate& self, bool answered) { self.serviceReach_->noteAnswered(answered); }));
+    // A refused URL is known from the start, before any call could fail.
+    if (serviceReach_->state() == ServiceReach::State::refused) {
+        Log::line("zelkor", "backend: " + serviceReach_->toolTip());
+        // After the launch has wired the panel's snapshot.
+        seams_.queue.post(weakly([](AppDelegate& self) { self.panelModel_.refresh(); }));
+    }
 
-    auto& h = account_->hooks;
+    auto& h = accountWiring_.account->hooks;
     h.updateTracking = weakly([](AppDelegate& self) { self.updateTracking(); });
     h.showWindow = weakly([](AppDelegate& self) { self.showWindow(); });
     h.closeStatusMenu = [] {};
@@ -532,72 +467,72 @@ void AppDelegate::wireAccount()
     });
     h.refreshDailyLoop = weakly([](AppDelegate& self, bool force, bool after) {
         // At sign-in, a first open kept back while signed out goes now.
-        self.dailyLoop_.recordFirstOpenOfDay();
-        self.dailyLoop_.refreshDailyLoop(force, after);
+        self.commitmentsWiring_.dailyLoop.recordFirstOpenOfDay();
+        self.commitmentsWiring_.dailyLoop.refreshDailyLoop(force, after);
     });
-    h.pickupsSignedOut = weakly([](AppDelegate& self) { self.dailyLoop_.pickupsSignedOut(); });
+    h.pickupsSignedOut = weakly([](AppDelegate& self) { self.commitmentsWiring_.dailyLoop.pickupsSignedOut(); });
     h.migrateOnboardProfile = weakly([](AppDelegate& self) { self.onboarding_.migrateOnboardProfile(); });
     h.seedPhoneInvite = weakly([](AppDelegate& self) { self.onboarding_.seedPhoneInvite(); });
     h.closeTidyUpHint = weakly([](AppDelegate& self) { self.onboarding_.closeTidyUpHint(); });
-    h.clearZelkorDid = weakly([](AppDelegate& self) { self.zelkorDid_->clear(); });
+    h.clearZelkorDid = weakly([](AppDelegate& self) { self.sessionWiring_.zelkorDid->clear(); });
     h.timeZone = [clock = &seams_.clock] {
         return AccountService::TimeZoneReading{LocalTime::zoneIdentifier(), LocalTime::offsetSeconds(clock->now()) / 60};
     };
 
-    auto& p = presence_->hooks;
+    auto& p = accountWiring_.presence->hooks;
     p.activeBlockLabel = weakly([](AppDelegate& self) { return self.driftMonitor_->activeBlockLabel(); });
-    p.secondsSinceAnyInput = weakly([](AppDelegate& self) { return self.inputClocks_->secondsSinceAnyInput().count(); });
+    p.secondsSinceAnyInput = weakly([](AppDelegate& self) { return self.sensingWiring_.inputClocks->secondsSinceAnyInput().count(); });
     p.phoneEverSeen = weakly([](AppDelegate& self) { return self.panelModel_.phoneEverSeen(); });
     p.reloadPresence = weakly([](AppDelegate& self) { self.panelModel_.refreshPresence(); });
     p.checkAXHealth = weakly([](AppDelegate& self) {
-        if (self.health_) self.health_->checkAXHealth();
+        if (self.sensingWiring_.health) self.sensingWiring_.health->checkAXHealth();
     });
 
-    auto& f = dayFeed_->hooks;
+    auto& f = accountWiring_.dayFeed->hooks;
     f.refreshDriftSession = weakly([](AppDelegate& self) { self.driftMonitor_->refreshSession(); });
-    f.refreshSessionReader = weakly([](AppDelegate& self) { self.sessionReader_->refresh(); });
-    f.reloadDayData = weakly([](AppDelegate& self) { self.dailyLoop_.loop->dayFeedChanged(); });
-    f.refreshPickups = weakly([](AppDelegate& self) { self.dailyLoop_.refreshPickups(); });
+    f.refreshSessionReader = weakly([](AppDelegate& self) { self.sessionWiring_.sessionReader->refresh(); });
+    f.reloadDayData = weakly([](AppDelegate& self) { self.commitmentsWiring_.dailyLoop.loop->dayFeedChanged(); });
+    f.refreshPickups = weakly([](AppDelegate& self) { self.commitmentsWiring_.dailyLoop.refreshPickups(); });
     f.showMainWindow = weakly([](AppDelegate& self) { self.showWindow(); });
     f.authorControlStuck = weakly([](AppDelegate& self) { self.authorControl(SessionControl::stuck, true, ZelkorDid::Actor::user); });
     f.startSessionFromMac = weakly([](AppDelegate& self, const std::string& commitmentId) {
-        self.startRoad_->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
+        self.sessionWiring_.startRoad->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
     });
 }
 
 void AppDelegate::wireSensing()
 {
     auto& t = tracker();
-    t.didFinalize = weakly([](AppDelegate& self, const QueuedActivity& row) { self.pending_->enqueue(row); });
-    t.userId = weakly([](AppDelegate& self) { return self.gate_->userId(); });
+    t.didFinalize = weakly([](AppDelegate& self, const QueuedActivity& row) { self.accountWiring_.pending->enqueue(row); });
+    t.userId = weakly([](AppDelegate& self) { return self.backendWiring_.gate->userId(); });
     t.liveSessionId = weakly([](AppDelegate& self) { return self.driftMonitor_->liveSessionId(); });
 }
 
 void AppDelegate::wireSessions()
 {
-    sessionReader_->tokenProvider = tokenProvider();
-    sessionReader_->onUpdate = weakly([](AppDelegate& self) {
+    sessionWiring_.sessionReader->tokenProvider = tokenProvider();
+    sessionWiring_.sessionReader->onUpdate = weakly([](AppDelegate& self) {
         self.hub_->run();
-        if (self.recoveryAwaitsReader_ && self.sessionReader_->hasRead()) self.offerWorkspaceRecoveryAtLaunch();
+        if (self.recoveryAwaitsReader_ && self.sessionWiring_.sessionReader->hasRead()) self.offerWorkspaceRecoveryAtLaunch();
     });
-    sessionController_->tokenProvider = tokenProvider();
-    sessionController_->onWillAuthor = weakly([](AppDelegate& self, const std::string& sessionId, const std::string& state) {
-        self.sessionReader_->applyOptimistic(sessionId, state);
+    sessionWiring_.sessionController->tokenProvider = tokenProvider();
+    sessionWiring_.sessionController->onWillAuthor = weakly([](AppDelegate& self, const std::string& sessionId, const std::string& state) {
+        self.sessionWiring_.sessionReader->applyOptimistic(sessionId, state);
         self.panelModel_.refresh();
     });
-    sessionController_->onFailed = weakly([](AppDelegate& self, const std::string& sessionId) {
-        self.sessionReader_->revertOptimistic(sessionId);
+    sessionWiring_.sessionController->onFailed = weakly([](AppDelegate& self, const std::string& sessionId) {
+        self.sessionWiring_.sessionReader->revertOptimistic(sessionId);
         self.panelModel_.refresh();
     });
-    sessionController_->onAuthored = weakly([](AppDelegate& self, const std::string& sessionId, const std::string& state) {
-        self.sessionReader_->applyOptimistic(sessionId, state);
-        self.sessionReader_->refreshSoon();
+    sessionWiring_.sessionController->onAuthored = weakly([](AppDelegate& self, const std::string& sessionId, const std::string& state) {
+        self.sessionWiring_.sessionReader->applyOptimistic(sessionId, state);
+        self.sessionWiring_.sessionReader->refreshSoon();
         self.driftMonitor_->refreshSession();
         self.panelModel_.refresh();
     });
-    sessionController_->onError = weakly([](AppDelegate& self, const std::string& sentence) { self.controlRoad_->presentControlError(sentence); });
-    sessionController_->onSessionAlreadyLive = weakly([](AppDelegate& self, const std::string& sessionId, std::function<void()> retry, std::function<void()> decline) {
-        self.controlRoad_->offerToEndBlockingSession(sessionId, std::move(retry), std::move(decline));
+    sessionWiring_.sessionController->onError = weakly([](AppDelegate& self, const std::string& sentence) { self.sessionWiring_.controlRoad->presentControlError(sentence); });
+    sessionWiring_.sessionController->onSessionAlreadyLive = weakly([](AppDelegate& self, const std::string& sessionId, std::function<void()> retry, std::function<void()> decline) {
+        self.sessionWiring_.controlRoad->offerToEndBlockingSession(sessionId, std::move(retry), std::move(decline));
     });
     wireSessionRoads();
 }
@@ -628,18 +563,18 @@ void AppDelegate::wireJudgement()
 void AppDelegate::installPowerObservers()
 {
     // The hold keeps the machine up until the pause is answered.
-    willSleep_ = seams_.power.onWillSleep(weakly([](AppDelegate& self, const PowerEvents::SleepHold& hold) { self.away_->pauseForAway(Away::Cause::slept, hold); }));
+    willSleep_ = seams_.power.onWillSleep(weakly([](AppDelegate& self, const PowerEvents::SleepHold& hold) { self.sessionWiring_.away->pauseForAway(Away::Cause::slept, hold); }));
     didWake_ = seams_.power.onDidWake(weakly([](AppDelegate& self) { self.didWake(); }));
-    locked_ = seams_.power.onLocked(weakly([](AppDelegate& self) { self.away_->pauseForAway(Away::Cause::locked); }));
-    unlocked_ = seams_.power.onUnlocked(weakly([](AppDelegate& self) { self.away_->checkAwayReturn(); }));
+    locked_ = seams_.power.onLocked(weakly([](AppDelegate& self) { self.sessionWiring_.away->pauseForAway(Away::Cause::locked); }));
+    unlocked_ = seams_.power.onUnlocked(weakly([](AppDelegate& self) { self.sessionWiring_.away->checkAwayReturn(); }));
 }
 
 // ---------------------------------------------------------------- Session-change hub steps
 
 void AppDelegate::closeTidyUpHintIfSessionEnded() { onboarding_.closeTidyUpHintIfSessionEnded(); }
 void AppDelegate::noteGuidedIfNew() { onboarding_.noteGuidedIfNew(); }
-void AppDelegate::armDueReminders(bool force) { dailyLoop_.armDueReminders(force); }
-void AppDelegate::pickupsSessionChanged() { dailyLoop_.pickupsSessionChanged(); }
+void AppDelegate::armDueReminders(bool force) { commitmentsWiring_.dailyLoop.armDueReminders(force); }
+void AppDelegate::pickupsSessionChanged() { commitmentsWiring_.dailyLoop.pickupsSessionChanged(); }
 
 // ---------------------------------------------------------------- Window
 
@@ -668,7 +603,7 @@ void AppDelegate::windowVisibilityChanged(bool visible)
     if (seams_.statusItem && seams_.statusItem->available()) return;
     // Without a tray nothing shows that the program still runs: say so once.
     toldNoTray_ = true;
-    notifier_->post("zelkor.noTray", "Zelkor keeps running",
+    commitmentsWiring_.notifier->post("zelkor.noTray", "Zelkor keeps running",
         "Tracking goes on without the window. Start Zelkor again to bring the window back.");
 }
 
@@ -676,30 +611,12 @@ void AppDelegate::installMainMenu()
 {
     MainMenu::Actions a;
     a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
-    a.openSettings = weakly([](AppDelegate& self) { self.showSettings(std::nullopt); });
-    a.showSection = weakly([](AppDelegate& self, PanelModel::Section section) {
-        self.panelModel_.setSection(section);
-        self.showWindow();
-    });
+    // The sections, settings, help, search and a new commitment have no
+    // page in the window yet: their items stay greyed out until they do.
     a.refresh = weakly([](AppDelegate& self) {
-        self.sessionReader_->refresh();
+        self.sessionWiring_.sessionReader->refresh();
         // The history and insights loaders join with their panes.
         self.panelModel_.refresh();
-    });
-    a.openHelp = weakly([](AppDelegate& self) {
-        self.panelModel_.setShowingHelp(true);
-        self.showWindow();
-    });
-    a.find = weakly([](AppDelegate& self) {
-        self.panelModel_.setSection(PanelModel::Section::history);
-        self.showWindow();
-        self.seams_.queue.post(self.weakly([](AppDelegate& me) {
-            if (me.window_) me.window_->toolbarController().focusSearch();
-        }));
-    });
-    a.newCommitment = weakly([](AppDelegate& self) {
-        self.panelModel_.setSection(PanelModel::Section::today);
-        self.showWindow();
     });
     window_->installMenu(a, flags_.dayDump(), weakly([](AppDelegate& self) { self.quit(); }));
 }

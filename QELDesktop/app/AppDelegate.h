@@ -1,38 +1,43 @@
 #pragma once
 
 #include "app/AppSeams.h"
-#include "app/StatusMenu.h"
-#include "store/FeatureFlags.h"
 #include "app/DailyLoopServices.h"
-#include "drift/DriftMonitor.h"
 #include "app/StandInFlipTimer.h"
 #include "app/StandInGrowthReader.h"
 #include "app/StandInOnboarding.h"
 #include "app/StandInSounds.h"
+#include "app/StatusMenu.h"
+#include "app/wiring/AccountWiring.h"
+#include "app/wiring/BackendWiring.h"
+#include "app/wiring/CommitmentsWiring.h"
+#include "app/wiring/SensingWiring.h"
+#include "app/wiring/SessionWiring.h"
+#include "backend/SupabaseClient.h"
 #include "backend/TokenProvider.h"
 #include "coach/AssistantActions.h"
 #include "coach/BrainStream.h"
 #include "commitments/NotificationRouter.h"
 #include "commitments/Notifier.h"
+#include "drift/DriftMonitor.h"
 #include "judgement/Distractor.h"
+#include "judgement/ForegroundClassifier.h"
 #include "kit/Appearance.h"
 #include "kit/LiveLocaleFormats.h"
 #include "kit/TextScale.h"
-#include "kit/TextSizePref.h"
-#include "kit/ThemePref.h"
 #include "panel/PanelModel.h"
 #include "platform/ScreenRect.h"
 #include "platform/Signal.h"
 #include "platform/TimerHandle.h"
+#include "records/TextSizePref.h"
+#include "records/ThemePref.h"
 #include "session/FinishPlace.h"
 #include "session/SessionChangeHub.h"
 #include "session/StartPreflight.h"
-#include "backend/SupabaseClient.h"
-#include "judgement/ForegroundClassifier.h"
-#include "workspace/launch/WorkspacePreflight.h"
-#include "workspace/model/WorkspaceResourceState.h"
+#include "store/FeatureFlags.h"
 #include "store/MacStatus.h"
 #include "store/ZelkorDid.h"
+#include "workspace/launch/WorkspacePreflight.h"
+#include "workspace/model/WorkspaceResourceState.h"
 
 #include <memory>
 #include <optional>
@@ -41,6 +46,7 @@
 #include <type_traits>
 #include <utility>
 
+class ServiceReach;
 class AccountService;
 class BlockOverlay;
 class AwayPauses;
@@ -108,9 +114,10 @@ class WorkspaceWaitOverlay;
 // do nothing once it is gone (one that must answer gives its type's empty
 // value), so the delegate is made with std::make_shared.
 //
-// To add a service: a member in its subsystem's group below, created in
-// the constructor after what it uses, its hooks set in the launch step
-// that names it.
+// To add a service: create it in its subsystem's wiring unit
+// (app/wiring/), after what it uses, or, for a subsystem without a unit
+// yet, as a member in its group below, created in the constructor after
+// what it uses; its hooks are set in the launch step that names it.
 class AppDelegate final : public std::enable_shared_from_this<AppDelegate>, public SessionChangeHub::AppDelegate {
 public:
     static constexpr Seconds kHousekeeping{60.0};
@@ -173,7 +180,7 @@ public:
     // accessibility reader or once the delegate is gone), and the focused
     // window's newest text (null without the reader; read on its queue).
     Distractor::PageMentions pageMentions();
-    WindowText* windowText() { return windowText_.get(); }
+    WindowText* windowText() { return sensingWiring_.windowText.get(); }
 
     // ---- Read by tests and by the views
     PanelModel& panelModel() { return panelModel_; }
@@ -181,22 +188,22 @@ public:
     const AssistantActions& assistantActions() const { return assistantActions_; }
     AssistantModel& assistant() { return *assistant_; }
     AssistantPanel& coachPanel() { return *coachPanel_; }
-    SessionStore& store() { return *store_; }
-    TokenGate& tokenGate() { return *gate_; }
-    AccountService& account() { return *account_; }
-    SessionReader& sessionReader() { return *sessionReader_; }
+    SessionStore& store() { return *backendWiring_.store; }
+    TokenGate& tokenGate() { return *backendWiring_.gate; }
+    AccountService& account() { return *accountWiring_.account; }
+    SessionReader& sessionReader() { return *sessionWiring_.sessionReader; }
     DriftMonitor& driftMonitor() { return *driftMonitor_; }
     // The block over every screen, for the drift monitor.
     BlockOverlay& blockOverlay() { return *blockOverlay_; }
     ActivityTracker& tracker();
-    PresenceBeat& presence() { return *presence_; }
-    DayFeed& dayFeed() { return *dayFeed_; }
-    StartRoad& startRoad() { return *startRoad_; }
-    AwayPauses& awayPauses() { return *away_; }
-    Overtime& overtime() { return *overtime_; }
-    MoveActions& moveActions() { return *moveActions_; }
-    ControlRoad& controlRoad() { return *controlRoad_; }
-    FinishRoad& finishRoad() { return *finishRoad_; }
+    PresenceBeat& presence() { return *accountWiring_.presence; }
+    DayFeed& dayFeed() { return *accountWiring_.dayFeed; }
+    StartRoad& startRoad() { return *sessionWiring_.startRoad; }
+    AwayPauses& awayPauses() { return *sessionWiring_.away; }
+    Overtime& overtime() { return *sessionWiring_.overtime; }
+    MoveActions& moveActions() { return *sessionWiring_.moveActions; }
+    ControlRoad& controlRoad() { return *sessionWiring_.controlRoad; }
+    FinishRoad& finishRoad() { return *sessionWiring_.finishRoad; }
     WorkspaceLaunchCoordinator& workspaceCoordinator() { return *workspaceCoordinator_; }
     DynamicWorkspaceController& workspaceDynamic() { return *workspaceDynamic_; }
     WorkspaceRecipeStore& workspaceStore() { return *workspaceStore_; }
@@ -362,57 +369,14 @@ private:
     AppSeams seams_;
     FeatureFlags flags_;
 
-    // ---- Timing log: its writer drains at destruction, after every
-    // service that records into it is gone.
-    std::unique_ptr<SerialQueue> latencyWriter_;
-    std::shared_ptr<Latency> latency_;
+    // ---- The wiring units, in order (app/wiring/): each takes what it
+    // needs from the ones before it.
+    BackendWiring backendWiring_;
+    AccountWiring accountWiring_;
+    SensingWiring sensingWiring_;
+    SessionWiring sessionWiring_;
 
-    // ---- Store and backend
-    std::shared_ptr<SessionStore> store_;
-    std::shared_ptr<SupabaseClient> supa_;
-    std::shared_ptr<TokenGate> gate_;
-    std::shared_ptr<GatedCalls> calls_;
-    std::unique_ptr<Reachability> reachability_;
-
-    // ---- Account and token management
-    std::unique_ptr<ActivityUploadQueue> pending_;
-    std::shared_ptr<UploadFlush> flush_;
-    std::shared_ptr<AccountService> account_;
-    std::shared_ptr<AccountSettings> accountSettings_;
-    std::shared_ptr<PresenceBeat> presence_;
-    std::shared_ptr<DayFeed> dayFeed_;
-
-    // ---- Activity sensing
-    std::shared_ptr<InputWitness> witness_;
-    std::unique_ptr<InputClocks> inputClocks_;
-    std::unique_ptr<BrowserTab> browsers_;
-    std::unique_ptr<ActiveTabReader> tabs_;
-    std::unique_ptr<FocusContext> focusContext_; // before the tracker, whose focus samples read it
-    std::unique_ptr<WindowText> windowText_;
-    std::unique_ptr<ActivityTracker> tracker_; // made on first use: it fixes the device id
-    std::unique_ptr<ActivityHealth> health_;
-    std::unique_ptr<CalendarReader> calendarReader_;
-
-    // ---- Session engine
-    std::shared_ptr<SessionReader> sessionReader_;
-    std::shared_ptr<SessionController> sessionController_;
-    std::unique_ptr<ZelkorDidLog> zelkorDid_;
-    std::shared_ptr<StartRoad> startRoad_;
-    std::shared_ptr<AwayPauses> away_;
-    std::shared_ptr<Overtime> overtime_;
-    std::shared_ptr<MoveActions> moveActions_;
-    std::shared_ptr<ControlRoad> controlRoad_;
-    std::shared_ptr<FinishRoad> finishRoad_;
-
-    // ---- Notifications
-    std::shared_ptr<Notifier> notifier_;
-    std::shared_ptr<NotificationRouter> router_;
-    // ---- Commitments
-    std::unique_ptr<Witness> witnessInvites_;
-    std::shared_ptr<CommitmentService> commitments_;
-    // ---- Daily loop, pick-ups and due reminders
-    LiveLocaleFormats locale_;
-    DailyLoopServices dailyLoop_;
+    CommitmentsWiring commitmentsWiring_;
 
     // ---- Coach
     std::shared_ptr<AssistantTurnRequest> assistantTurn_;
@@ -495,6 +459,7 @@ private:
     Subscription calendarChanged_;
     TimerHandle flushTimer_; // a member: dies with the delegate, so its work may capture `this`
     TimerHandle barTick_;    // likewise
+    std::unique_ptr<ServiceReach> serviceReach_; // made at launch
     std::optional<Seconds> barTickInterval_;
     std::optional<std::tuple<DMark::State, bool, bool>> shownIcon_; // state, dark, muted
     bool updaterRunning_ = false;

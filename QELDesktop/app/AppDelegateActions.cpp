@@ -24,7 +24,7 @@
 
 void AppDelegate::authorControl(SessionControl control, bool confirm, ZelkorDid::Actor actor)
 {
-    controlRoad_->authorControl(control, confirm, actor);
+    sessionWiring_.controlRoad->authorControl(control, confirm, actor);
 }
 
 std::function<void(const std::string&, std::function<void(bool)>)> AppDelegate::alwaysRemoveSlot()
@@ -44,16 +44,16 @@ void AppDelegate::fillPanelActions()
         self.togglePause();
         self.panelModel_.refresh();
     });
-    a.toggleAuth = weakly([](AppDelegate& self) { self.account_->toggleAuth(); });
+    a.toggleAuth = weakly([](AppDelegate& self) { self.accountWiring_.account->toggleAuth(); });
     a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
     a.openSettings = weakly([](AppDelegate& self, std::optional<SettingsTab> tab) { self.showSettings(tab); });
     a.dismissPhoneInvite = weakly([](AppDelegate& self) {
-        if (auto userId = self.gate_->userId()) self.store_->dismissPhoneInvite(*userId);
+        if (auto userId = self.backendWiring_.gate->userId()) self.backendWiring_.store->dismissPhoneInvite(*userId);
         self.panelModel_.refresh();
     });
     a.quit = weakly([](AppDelegate& self) { self.quit(); });
     a.sessionControl = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control, true, ZelkorDid::Actor::user); });
-    a.setNotifications = weakly([](AppDelegate& self, bool on) { self.dailyLoop_.reminders->setNotifications(on); });
+    a.setNotifications = weakly([](AppDelegate& self, bool on) { self.commitmentsWiring_.dailyLoop.reminders->setNotifications(on); });
     a.setBlocking = weakly([](AppDelegate& self, bool on) { self.setBlocking(on); });
     a.setTrackScope = weakly([](AppDelegate& self, bool on) { self.setTrackScope(on); });
     a.setWorkspace = weakly([](AppDelegate& self, bool on) { self.setWorkspace(on); });
@@ -64,8 +64,8 @@ void AppDelegate::fillPanelActions()
     a.summonCoach = weakly([](AppDelegate& self) { self.summonCoach(); });
     a.trySummon = a.summonCoach;
     a.claimHint = weakly([](AppDelegate& self, FirstSession::Hint hint) {
-        const auto userId = self.gate_->userId();
-        return userId && self.store_->claimHint(*userId, hint);
+        const auto userId = self.backendWiring_.gate->userId();
+        return userId && self.backendWiring_.store->claimHint(*userId, hint);
     });
     // Each slot answers at once with its empty value once the delegate is gone.
     a.alwaysList = [weak = weak_from_this()](std::function<void(RemoteJudgement::Rows)> completion) {
@@ -80,27 +80,27 @@ void AppDelegate::fillOnboardingActions()
 {
     auto& a = panelModel_.onboarding;
     a.requestCode = weakly([](AppDelegate& self, const std::string& email, OnboardingActions::ErrorCompletion completion) {
-        self.account_->requestCode(email, std::move(completion));
+        self.accountWiring_.account->requestCode(email, std::move(completion));
     });
     a.verifyCode = weakly([](AppDelegate& self, const std::string& email, const std::string& code, OnboardingActions::ErrorCompletion completion) {
-        self.account_->verifyCode(email, code, std::move(completion));
+        self.accountWiring_.account->verifyCode(email, code, std::move(completion));
     });
     a.redeemPairing = weakly([](AppDelegate& self, const std::string& code, OnboardingActions::ErrorCompletion completion) {
-        self.account_->redeemPairing(code, std::move(completion));
+        self.accountWiring_.account->redeemPairing(code, std::move(completion));
     });
     a.signInWithApple = weakly([](AppDelegate& self, const std::string& token, const std::optional<std::string>& name, OnboardingActions::ErrorCompletion completion) {
-        self.account_->signInWithApple(token, name, std::move(completion));
+        self.accountWiring_.account->signInWithApple(token, name, std::move(completion));
     });
     a.resolveAccount = weakly([](AppDelegate& self, std::function<void(std::optional<std::string>)> completion) {
-        self.account_->resolveAccount(std::move(completion));
+        self.accountWiring_.account->resolveAccount(std::move(completion));
     });
     a.completeOnboarding = weakly([](AppDelegate& self) { self.completeOnboarding(); });
     a.firstRunSettled = weakly([](AppDelegate& self) {
-        if (auto userId = self.gate_->userId()) self.store_->setOnboardingFinished(*userId, true);
+        if (auto userId = self.backendWiring_.gate->userId()) self.backendWiring_.store->setOnboardingFinished(*userId, true);
     });
-    a.setDisplayName = weakly([](AppDelegate& self, const std::string& name) { self.account_->setDisplayName(name); });
+    a.setDisplayName = weakly([](AppDelegate& self, const std::string& name) { self.accountWiring_.account->setDisplayName(name); });
     a.saveDiagnostics = weakly([](AppDelegate& self, const std::string& slipped, const std::string& breaks, const std::string& kind) {
-        self.store_->writeOnboardRecord(slipped, breaks, kind);
+        self.backendWiring_.store->writeOnboardRecord(slipped, breaks, kind);
     });
     a.requestCalendar = weakly([](AppDelegate& self, std::function<void(bool)> completion) {
         self.requestCalendar(true, std::move(completion));
@@ -111,7 +111,7 @@ void AppDelegate::fillOnboardingActions()
 void AppDelegate::fillSettingsActions()
 {
     auto& a = panelModel_.settings;
-    const std::weak_ptr<AccountSettings> settings = accountSettings_;
+    const std::weak_ptr<AccountSettings> settings = accountWiring_.accountSettings;
     // Each settings slot runs on the account settings while they exist.
     auto on = [settings](auto body) {
         return [settings, body](auto&&... args) {
@@ -138,7 +138,7 @@ void AppDelegate::fillSettingsActions()
     a.calendarAuthorized = weakly([](AppDelegate& self) { return self.seams_.calendar.authorization() == CalendarAuthorization::fullAccess; });
     a.requestCalendar = weakly([](AppDelegate& self, std::function<void(bool)> completion) { self.requestCalendar(false, std::move(completion)); });
     a.restartFirstRun = weakly([](AppDelegate& self) {
-        self.store_->resetFirstRunFlags();
+        self.backendWiring_.store->resetFirstRunFlags();
         self.panelModel_.setOnboardingActive(true);
     });
     a.deleteAccount = on([](AccountSettings& s, auto completion) { s.deleteAccount(std::move(completion)); });
@@ -148,7 +148,7 @@ void AppDelegate::fillAssistantActions()
 {
     auto& a = assistantActions_;
     a.signedIn = weakly([](AppDelegate& self) { return self.signedIn(); });
-    a.accountId = weakly([](AppDelegate& self) { return self.gate_->userId(); });
+    a.accountId = weakly([](AppDelegate& self) { return self.backendWiring_.gate->userId(); });
     a.control = weakly([](AppDelegate& self, SessionControl control) { self.authorControl(control, false, ZelkorDid::Actor::coach); });
     // Gone, it answers at once with nothing and no sentence.
     a.assistantTurn = [weak = weak_from_this()](nlohmann::json turns, std::optional<AssistantStreamSink> sink, AssistantActions::TurnCompletion done) {
@@ -163,7 +163,7 @@ void AppDelegate::fillAssistantActions()
         self.panelModel_.requestDumpRefresh();
     });
     a.liveTitle = weakly([](AppDelegate& self) -> std::optional<std::string> {
-        const auto& live = self.sessionReader_->view().active;
+        const auto& live = self.sessionWiring_.sessionReader->view().active;
         if (!live || live->outcome.empty()) return std::nullopt;
         return live->outcome;
     });
@@ -190,15 +190,15 @@ void AppDelegate::fillAssistantActions()
 // once the backend took the planning action.
 void AppDelegate::completeOnboarding()
 {
-    const auto userId = gate_->userId();
+    const auto userId = backendWiring_.gate->userId();
     if (!userId) return; // only for a signed-in user
-    store_->setOnboardingFinished(*userId, false);
-    store_->setFirstRunInProgress(*userId, false);
-    flush_->reportMilestone("mac_signup_complete", nlohmann::json::object(), true);
-    calls_->callBrainJSON("complete_onboarding", nlohmann::json::object(),
+    backendWiring_.store->setOnboardingFinished(*userId, false);
+    backendWiring_.store->setFirstRunInProgress(*userId, false);
+    accountWiring_.flush->reportMilestone("mac_signup_complete", nlohmann::json::object(), true);
+    backendWiring_.calls->callBrainJSON("complete_onboarding", nlohmann::json::object(),
         weakly([userId = *userId](AppDelegate& self, std::optional<nlohmann::json> reply) {
             if (!reply) return; // any answer of the backend confirms
-            self.seams_.queue.post(self.weakly([userId](AppDelegate& later) { later.store_->setOnboardingFinished(userId, true); }));
+            self.seams_.queue.post(self.weakly([userId](AppDelegate& later) { later.backendWiring_.store->setOnboardingFinished(userId, true); }));
         }));
 }
 
@@ -224,7 +224,7 @@ void AppDelegate::refreshCalendarEdge()
 {
     nextCalendarBoundary_.reset();
     nextCalendarBusyUntil_.reset();
-    const auto edge = calendarReader_->edge(seams_.clock.now());
+    const auto edge = sensingWiring_.calendarReader->edge(seams_.clock.now());
     if (!edge) return;
     if (edge->kind == CalendarEdge::Kind::clearUntil) nextCalendarBoundary_ = edge->date;
     else nextCalendarBusyUntil_ = edge->date;

@@ -46,12 +46,12 @@ AssistantTurnContext AppDelegate::assistantTurnContext()
     c.workspaceLaunch = flags_.workspaceLaunch();
     c.dayDump = flags_.dayDump();
     if (nextCalendarBoundary_) c.untilBoundary = std::chrono::duration_cast<Seconds>(*nextCalendarBoundary_ - now);
-    for (const auto& event : calendarReader_->todayEvents(now, kTurnEvents)) c.events.push_back({event.startMs, event.endMs, event.allDay});
+    for (const auto& event : sensingWiring_.calendarReader->todayEvents(now, kTurnEvents)) c.events.push_back({event.startMs, event.endMs, event.allDay});
     // The tracker is made on first use; a turn does not make it.
-    if (tracker_) c.focus = tracker_->liveFocus();
+    if (sensingWiring_.trackerIfMade()) c.focus = sensingWiring_.trackerIfMade()->liveFocus();
     c.drift = driftMonitor_->driftTurnContext();
 
-    const auto& live = sessionReader_->view().active;
+    const auto& live = sessionWiring_.sessionReader->view().active;
     if (live) {
         AssistantSessionFacts facts;
         facts.state = live->state;
@@ -61,7 +61,7 @@ AssistantTurnContext AppDelegate::assistantTurnContext()
         c.sessionLive = AssistantTurnBody::sessionLive(facts);
     }
     if (c.fullControl) {
-        c.zelkorDid = zelkorDid_->record().payload(now, live.has_value(), zoneNow());
+        c.zelkorDid = sessionWiring_.zelkorDid->record().payload(now, live.has_value(), zoneNow());
         const auto status = makeStatus();
         auto& f = c.appFacts;
         f.detection = status.axTrusted;
@@ -90,7 +90,7 @@ AssistantTurnContext AppDelegate::assistantTurnContext()
 
 std::function<void(std::function<void(std::optional<std::string>)>)> AppDelegate::freshToken() const
 {
-    return [weak = std::weak_ptr<TokenGate>(gate_)](std::function<void(std::optional<std::string>)> give) {
+    return [weak = std::weak_ptr<TokenGate>(backendWiring_.gate)](std::function<void(std::optional<std::string>)> give) {
         auto gate = weak.lock();
         if (!gate) return give(std::nullopt);
         gate->ensureFreshToken([give = std::move(give)](TokenGate::TokenResult token) {
@@ -101,7 +101,7 @@ std::function<void(std::function<void(std::optional<std::string>)>)> AppDelegate
 
 BrainStream::LatencySample AppDelegate::streamLatency() const
 {
-    return [weak = std::weak_ptr<Latency>(latency_)](MonoTime startedAt, bool ok, std::optional<MonoTime> firstByteAt) {
+    return [weak = std::weak_ptr<Latency>(backendWiring_.latency)](MonoTime startedAt, bool ok, std::optional<MonoTime> firstByteAt) {
         if (auto latency = weak.lock()) latency->record("stream", startedAt, ok, firstByteAt);
     };
 }
@@ -110,25 +110,25 @@ BrainStream::LatencySample AppDelegate::streamLatency() const
 // session view alone.
 std::optional<CoachFacts> AppDelegate::coachFacts(const std::string& commitmentId) const
 {
-    return CoachFacts::of(commitmentId, sessionReader_->view(), {});
+    return CoachFacts::of(commitmentId, sessionWiring_.sessionReader->view(), {});
 }
 
 AssistantWorkingFacts AppDelegate::workingFacts() const
 {
     // The tracker is made on first use; reading the facts does not make it.
-    const auto focus = tracker_ ? tracker_->liveFocus() : std::nullopt;
+    const auto focus = sensingWiring_.trackerIfMade() ? sensingWiring_.trackerIfMade()->liveFocus() : std::nullopt;
     const auto timeOfDay = [this](WallTime at) {
         const int minutes = LocalTime::minutesFromMidnight(at);
-        return locale_.shortTime(minutes / 60, minutes % 60);
+        return commitmentsWiring_.locale.shortTime(minutes / 60, minutes % 60);
     };
-    return AssistantWorkingFacts::of(sessionReader_->view(), focus ? &*focus : nullptr, nextCalendarBoundary_, seams_.clock.now(), timeOfDay,
+    return AssistantWorkingFacts::of(sessionWiring_.sessionReader->view(), focus ? &*focus : nullptr, nextCalendarBoundary_, seams_.clock.now(), timeOfDay,
         panelModel_.dump());
 }
 
 // Fire and forget: the server's answer changes nothing here.
 void AppDelegate::reportCoachResults(const std::string& turnId, const nlohmann::json& results)
 {
-    calls_->callBrainJSON("coach_results", nlohmann::json{{"turnId", turnId}, {"results", results}}, [](std::optional<nlohmann::json>) {});
+    backendWiring_.calls->callBrainJSON("coach_results", nlohmann::json{{"turnId", turnId}, {"results", results}}, [](std::optional<nlohmann::json>) {});
 }
 
 void AppDelegate::summonCoach()

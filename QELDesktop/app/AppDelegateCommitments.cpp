@@ -10,11 +10,11 @@
 // monitor, and the action commitmentSlots that reach them. Launch step 8.
 void AppDelegate::wireCommitments()
 {
-    auto& h = commitments_->hooks;
+    auto& h = commitmentsWiring_.commitments->hooks;
     h.panelRefresh = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
     h.driftRefreshSession = weakly([](AppDelegate& self) { self.driftMonitor_->refreshSession(); });
 
-    const CommitmentSlots commitmentSlots = CommitmentSlots::make(commitments_);
+    const CommitmentSlots commitmentSlots = CommitmentSlots::make(commitmentsWiring_.commitments);
     // The tables' reorder commitmentSlots speak of a direction as a step: up is
     // negative, down positive.
     auto direction = [](std::optional<int> step) -> std::optional<std::string> {

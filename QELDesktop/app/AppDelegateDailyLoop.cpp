@@ -24,17 +24,17 @@ bool live(const SessionView& view) { return view.active && PickupFlow::isLive(*v
 // session. Launch step 8.
 void AppDelegate::wireDailyLoop()
 {
-    const auto userId = weakly([](AppDelegate& self) { return self.gate_->userId(); });
-    std::weak_ptr<SupabaseClient> weakSupa = supa_;
+    const auto userId = weakly([](AppDelegate& self) { return self.backendWiring_.gate->userId(); });
+    std::weak_ptr<SupabaseClient> weakSupa = backendWiring_.supa;
 
-    auto& p = dailyLoop_.pickups->hooks;
+    auto& p = commitmentsWiring_.dailyLoop.pickups->hooks;
     p.userId = userId;
-    p.activeSession = weakly([](AppDelegate& self) { return self.sessionReader_->view().active; });
+    p.activeSession = weakly([](AppDelegate& self) { return self.sessionWiring_.sessionReader->view().active; });
     p.brain = weakly([](AppDelegate& self, const std::string& action, const nlohmann::json& extra, std::function<void(std::optional<nlohmann::json>)> reply) {
-        self.calls_->callBrainJSON(action, extra, std::move(reply));
+        self.backendWiring_.calls->callBrainJSON(action, extra, std::move(reply));
     });
     p.fetchFacts = weakly([weakSupa](AppDelegate& self, const std::string& since, const std::vector<std::string>& alsoIds, std::function<void(PickupFlow::Facts)> done) {
-        self.gate_->withToken([done] { done({}); },
+        self.backendWiring_.gate->withToken([done] { done({}); },
             [weakSupa, since, alsoIds, done](const std::string& token) {
                 auto supa = weakSupa.lock();
                 if (!supa) return;
@@ -43,7 +43,7 @@ void AppDelegate::wireDailyLoop()
     });
     // A pick-up's Start takes the same road as a start from the window.
     p.startSessionFromMac = weakly([](AppDelegate& self, const std::string& commitmentId) {
-        self.startRoad_->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
+        self.sessionWiring_.startRoad->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
     });
     p.showToday = weakly([](AppDelegate& self) {
         self.panelModel_.setSection(PanelModel::Section::today);
@@ -51,10 +51,10 @@ void AppDelegate::wireDailyLoop()
     });
     p.requestComposerFocus = [] {};
 
-    auto& d = dailyLoop_.loop->hooks;
+    auto& d = commitmentsWiring_.dailyLoop.loop->hooks;
     d.userId = userId;
     d.readDay = weakly([weakSupa](AppDelegate& self, const std::string& since, std::function<void(std::optional<DailyLoop::DayReads>)> done) {
-        self.gate_->withToken([done] { done(std::nullopt); },
+        self.backendWiring_.gate->withToken([done] { done(std::nullopt); },
             [weakSupa, since, done](const std::string& token) {
                 auto supa = weakSupa.lock();
                 if (!supa) return;
@@ -77,14 +77,14 @@ void AppDelegate::wireDailyLoop()
             });
     });
     d.recordMacOpened = weakly([weakSupa](AppDelegate& self, const std::string& uid, const std::string& dayKey, std::function<void(bool)> done) {
-        self.gate_->withToken([done] { done(false); },
+        self.backendWiring_.gate->withToken([done] { done(false); },
             [weakSupa, uid, dayKey, done](const std::string& token) {
                 if (auto supa = weakSupa.lock()) supa->recordMacOpened(uid, dayKey, token, done);
             });
     });
-    d.reportMilestone = weakly([](AppDelegate& self, const std::string& name) { self.flush_->reportMilestone(name, nlohmann::json::object()); });
+    d.reportMilestone = weakly([](AppDelegate& self, const std::string& name) { self.accountWiring_.flush->reportMilestone(name, nlohmann::json::object()); });
     d.refreshContext = weakly([weakSupa](AppDelegate& self, std::function<void()> beforeSend, std::function<void()> answered, std::function<void()> noToken) {
-        self.gate_->withToken(std::move(noToken), [weakSupa, beforeSend, answered](const std::string& token) {
+        self.backendWiring_.gate->withToken(std::move(noToken), [weakSupa, beforeSend, answered](const std::string& token) {
             auto supa = weakSupa.lock();
             if (!supa) return;
             beforeSend();
@@ -95,10 +95,10 @@ void AppDelegate::wireDailyLoop()
     // The main window shows no week line yet.
     d.setWeekLine = [](const std::optional<std::string>&) {};
     d.panelRefresh = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
-    d.upcomingListed = weakly([](AppDelegate& self) { return !self.sessionReader_->view().upcoming.empty(); });
-    d.refreshSessionSoon = weakly([](AppDelegate& self) { self.sessionReader_->refreshSoon(); });
+    d.upcomingListed = weakly([](AppDelegate& self) { return !self.sessionWiring_.sessionReader->view().upcoming.empty(); });
+    d.refreshSessionSoon = weakly([](AppDelegate& self) { self.sessionWiring_.sessionReader->refreshSoon(); });
     d.refreshSession = weakly([](AppDelegate& self) {
-        if (self.sessionReader_->tokenProvider) self.sessionReader_->refresh();
+        if (self.sessionWiring_.sessionReader->tokenProvider) self.sessionWiring_.sessionReader->refresh();
     });
     d.playEvaporate = [] {}; // sound cues are not played yet
     d.requestDumpRefresh = weakly([](AppDelegate& self) { self.panelModel_.requestDumpRefresh(); });
@@ -107,29 +107,29 @@ void AppDelegate::wireDailyLoop()
     d.reloadCommitments = [] {};
     d.refreshPresence = weakly([](AppDelegate& self) { self.panelModel_.refreshPresence(); });
 
-    auto& r = dailyLoop_.reminders->hooks;
+    auto& r = commitmentsWiring_.dailyLoop.reminders->hooks;
     r.signedIn = weakly([](AppDelegate& self) { return self.signedIn(); });
     r.upcoming = weakly([](AppDelegate& self) {
         std::vector<Scheduler::Upcoming> items;
-        for (const auto& u : self.sessionReader_->view().upcoming) items.push_back({u.commitmentId, u.title, u.plannedAt});
+        for (const auto& u : self.sessionWiring_.sessionReader->view().upcoming) items.push_back({u.commitmentId, u.title, u.plannedAt});
         return items;
     });
     r.runningCommitment = weakly([](AppDelegate& self) -> std::optional<std::string> {
-        const auto& view = self.sessionReader_->view();
+        const auto& view = self.sessionWiring_.sessionReader->view();
         if (!live(view)) return std::nullopt;
         return view.active->commitmentId;
     });
-    r.busy = weakly([](AppDelegate& self) { return self.userPaused() || self.sessionReader_->view().active.has_value(); });
+    r.busy = weakly([](AppDelegate& self) { return self.userPaused() || self.sessionWiring_.sessionReader->view().active.has_value(); });
     // The coach panel is not built yet: it is never open and announces nothing.
     r.coachPanelOpen = [] { return false; };
     r.announce = [](const Scheduler::Due& due) { Log::line("schedule", "a planned start came due: " + due.at); };
-    r.refreshDailyLoop = weakly([](AppDelegate& self) { self.dailyLoop_.refreshDailyLoop(true, false); });
-    r.refreshPickups = weakly([](AppDelegate& self) { self.dailyLoop_.refreshPickups(); });
-    r.withdrawAllPickups = weakly([](AppDelegate& self) { self.dailyLoop_.pickups->withdrawAllPickups(); });
+    r.refreshDailyLoop = weakly([](AppDelegate& self) { self.commitmentsWiring_.dailyLoop.refreshDailyLoop(true, false); });
+    r.refreshPickups = weakly([](AppDelegate& self) { self.commitmentsWiring_.dailyLoop.refreshPickups(); });
+    r.withdrawAllPickups = weakly([](AppDelegate& self) { self.commitmentsWiring_.dailyLoop.pickups->withdrawAllPickups(); });
     r.panelRefresh = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
 
-    commitments_->hooks.withdrawPickup = weakly([](AppDelegate& self, const std::string& id) { self.dailyLoop_.pickups->withdrawPickup(id); });
+    commitmentsWiring_.commitments->hooks.withdrawPickup = weakly([](AppDelegate& self, const std::string& id) { self.commitmentsWiring_.dailyLoop.pickups->withdrawPickup(id); });
     // A session started or finished on a commitment ends that day's ask.
-    startRoad_->hooks.withdrawPickup = commitments_->hooks.withdrawPickup;
-    finishRoad_->hooks.withdrawPickup = commitments_->hooks.withdrawPickup;
+    sessionWiring_.startRoad->hooks.withdrawPickup = commitmentsWiring_.commitments->hooks.withdrawPickup;
+    sessionWiring_.finishRoad->hooks.withdrawPickup = commitmentsWiring_.commitments->hooks.withdrawPickup;
 }

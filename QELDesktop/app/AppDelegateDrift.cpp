@@ -1,11 +1,13 @@
 #include "app/AppDelegate.h"
 
-#include "app/StandInAssistantPanel.h"
 #include "account/GatedCalls.h"
+#include "app/StandInAssistantPanel.h"
 #include "coach/AssistantModel.h"
-#include "coach/CoachWrite.h"
+#include "commitments/CoachWrite.h"
 #include "platform/Utf8Text.h"
 #include "session/FinishRoad.h"
+#include "session/SessionClock.h"
+#include "session/SessionReader.h"
 #include "session/MoveActions.h"
 #include "store/SessionStore.h"
 #include "store/ZelkorDidLog.h"
@@ -22,7 +24,11 @@ void AppDelegate::wireDrift()
     m.onDriftCaught = weakly([](AppDelegate& self) { self.noteDriftCaught(); });
     m.onBackOnTask = weakly([](AppDelegate& self) { self.flipTimer_.noteBackOnTask(); });
     m.flipTimerShowing = weakly([](AppDelegate& self) { return self.flipTimer_.isVisible(); });
-    m.onDid = weakly([](AppDelegate& self, ZelkorDid::Kind kind, const std::string& detail) { self.zelkorDid_->note(kind, detail); });
+    m.sessionRemainingMs = weakly([](AppDelegate& self) -> std::optional<double> {
+        const auto& live = self.sessionWiring_.sessionReader->view().active;
+        return live ? SessionClock::remainingMs(*live, self.seams_.clock.now()) : std::nullopt;
+    });
+    m.onDid = weakly([](AppDelegate& self, ZelkorDid::Kind kind, const std::string& detail) { self.sessionWiring_.zelkorDid->note(kind, detail); });
     m.showDrift = weakly([](AppDelegate& self, const DriftOffer& offer, const std::string& label, const std::string& carrying) {
         if (!self.coachPanel_ || !self.coachPanel_->announceDrift(offer, label, carrying)) return false;
         self.onboarding_.offerFirstCatchHint();
@@ -41,7 +47,7 @@ void AppDelegate::wireDrift()
         self.assistant_->dismiss();
     });
     // A session whose close-out is shown ends without the "block-done" notice.
-    finishRoad_->hooks.setRecapShownFor = weakly([](AppDelegate& self, const std::string& id) { self.driftMonitor_->setRecapShownFor(id); });
+    sessionWiring_.finishRoad->hooks.setRecapShownFor = weakly([](AppDelegate& self, const std::string& id) { self.driftMonitor_->setRecapShownFor(id); });
     m.summonedCardInUse = weakly([](AppDelegate& self) {
         return self.coachPanel_ && self.coachPanel_->isOpen() && !self.assistant_->drift() && !self.assistant_->mayRest();
     });
@@ -68,6 +74,7 @@ void AppDelegate::fillDriftActions()
     auto& p = panelModel_.actions;
     p.answerStall = weakly([](AppDelegate& self, bool yes) { self.driftMonitor_->answerStall(yes); });
     p.correctForeground = weakly([](AppDelegate& self, const Correctable& subject) { self.driftMonitor_->correct(subject); });
+    p.undoCorrection = weakly([](AppDelegate& self, const Correctable& subject) { self.driftMonitor_->undoCorrection(subject.subject); });
     p.revokeMute = weakly([](AppDelegate& self, const std::string& subject, const std::optional<std::string>& pageKey) {
         self.driftMonitor_->revokeMute(subject, pageKey);
     });
@@ -75,13 +82,13 @@ void AppDelegate::fillDriftActions()
                       std::function<void(RecoveryProposal)> completion) {
         auto self = weak.lock();
         if (!self) return completion(RecoveryProposal::fallback(reason));
-        self->moveActions_->stuckMove(reason, note, std::move(sink), std::move(completion));
+        self->sessionWiring_.moveActions->stuckMove(reason, note, std::move(sink), std::move(completion));
     };
     p.takeMove = [weak = weak_from_this()](std::optional<StuckReason> reason, const std::optional<std::string>& suggestion, bool thenPause,
                      PanelActions::ErrorCompletion completion) {
         auto self = weak.lock();
         if (!self) return completion(std::string("Couldn\u2019t reach Zelkor. Check your connection and try again."));
-        self->moveActions_->takeMove(reason, suggestion, thenPause, std::move(completion));
+        self->sessionWiring_.moveActions->takeMove(reason, suggestion, thenPause, std::move(completion));
     };
 }
 
@@ -101,7 +108,7 @@ AppDelegate::CoachWriteSlot AppDelegate::placesChanged(CoachWriteSlot write)
         write(commitmentId, change, [weak, completion = std::move(completion)](CoachWriteResult result) {
             auto self = weak.lock();
             if (self && result.ok) {
-                self->calls_->callBrainJSON("refresh_context", nlohmann::json::object(), [](std::optional<nlohmann::json>) {});
+                self->backendWiring_.calls->callBrainJSON("refresh_context", nlohmann::json::object(), [](std::optional<nlohmann::json>) {});
                 self->driftMonitor_->refreshSession();
             }
             completion(std::move(result));
@@ -119,5 +126,5 @@ void AppDelegate::noteDriftCaught()
         driftsToday_ = 0;
     }
     ++driftsToday_;
-    store_->writeDriftStats(driftsDayKey_, driftsToday_);
+    backendWiring_.store->writeDriftStats(driftsDayKey_, driftsToday_);
 }

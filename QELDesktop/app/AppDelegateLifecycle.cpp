@@ -24,28 +24,28 @@ constexpr const char* kPresenceDevice = WireDevice::kDesktop;
 void AppDelegate::updateTracking()
 {
     const bool in = signedIn();
-    dayFeed_->update(in);
+    accountWiring_.dayFeed->update(in);
     if (in && !userPaused()) {
-        notifier_->requestAuthorization();
+        commitmentsWiring_.notifier->requestAuthorization();
         applyTrackingScope();
         driftMonitor_->start();
-        sessionReader_->start();
+        sessionWiring_.sessionReader->start();
         growthReader_.start();
         // The first beat at once, the presence list while no phone was seen,
         // then a beat every 30 s.
-        presence_->start();
+        accountWiring_.presence->start();
     } else {
         tracker().stop();
         driftMonitor_->stop();
         if (!in) driftMonitor_->signedOut();
-        sessionReader_->stop();
+        sessionWiring_.sessionReader->stop();
         growthReader_.stop();
-        presence_->stop();
+        accountWiring_.presence->stop();
     }
     refreshStatusIcon();
 }
 
-std::optional<bool> AppDelegate::trackOnlyInSessionsPref() const { return store_->readPrefs().trackOnlyInSessions; }
+std::optional<bool> AppDelegate::trackOnlyInSessionsPref() const { return backendWiring_.store->readPrefs().trackOnlyInSessions; }
 
 void AppDelegate::applyTrackingScope()
 {
@@ -59,7 +59,7 @@ void AppDelegate::applyTrackingScope()
 
 void AppDelegate::togglePause()
 {
-    account_->setUserPaused(!account_->userPaused());
+    accountWiring_.account->setUserPaused(!accountWiring_.account->userPaused());
     updateTracking();
 }
 
@@ -78,30 +78,30 @@ void AppDelegate::housekeepingTick()
 {
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
     auto run = [&weak](const char* name, auto body) { runStep(weak, name, body); };
-    run("renewSessionNow", [](AppDelegate& d) { d.gate_->renewSessionNow(); });
-    run("flushPending", [](AppDelegate& d) { d.flush_->flushPending(); });
-    run("checkAwayIdle", [](AppDelegate& d) { d.away_->checkAwayIdle(); });
-    run("checkAwayReturn", [](AppDelegate& d) { d.away_->checkAwayReturn(); });
-    run("checkOvertime", [](AppDelegate& d) { d.overtime_->checkOvertime(); });
-    run("sweepDayBoundary", [](AppDelegate& d) { d.dailyLoop_.sweepDayBoundary(); });
+    run("renewSessionNow", [](AppDelegate& d) { d.backendWiring_.gate->renewSessionNow(); });
+    run("flushPending", [](AppDelegate& d) { d.accountWiring_.flush->flushPending(); });
+    run("checkAwayIdle", [](AppDelegate& d) { d.sessionWiring_.away->checkAwayIdle(); });
+    run("checkAwayReturn", [](AppDelegate& d) { d.sessionWiring_.away->checkAwayReturn(); });
+    run("checkOvertime", [](AppDelegate& d) { d.sessionWiring_.overtime->checkOvertime(); });
+    run("sweepDayBoundary", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.sweepDayBoundary(); });
     run("refreshCalendarEdge", [](AppDelegate& d) { d.refreshCalendarEdge(); });
     run("refreshCalibration", [](AppDelegate& d) { d.onboarding_.refreshCalibration(false); });
-    run("checkSchedule", [](AppDelegate& d) { d.dailyLoop_.checkSchedule(); });
-    run("armDueReminders", [](AppDelegate& d) { d.dailyLoop_.armDueReminders(false); });
-    run("tickPickups", [](AppDelegate& d) { d.dailyLoop_.tickPickups(); });
-    run("refreshDailyLoop", [](AppDelegate& d) { d.dailyLoop_.refreshDailyLoop(false, false); });
+    run("checkSchedule", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.checkSchedule(); });
+    run("armDueReminders", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.armDueReminders(false); });
+    run("tickPickups", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.tickPickups(); });
+    run("refreshDailyLoop", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.refreshDailyLoop(false, false); });
 }
 
 void AppDelegate::didWake()
 {
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
     auto run = [&weak](const char* name, auto body) { runStep(weak, name, body); };
-    run("renewSessionNow", [](AppDelegate& d) { d.gate_->renewSessionNow(); });
-    run("checkAwayReturn", [](AppDelegate& d) { d.away_->checkAwayReturn(); });
-    run("refreshDailyLoop", [](AppDelegate& d) { d.dailyLoop_.refreshDailyLoop(true, false); });
-    run("expireStalePickups", [](AppDelegate& d) { d.dailyLoop_.expireStalePickups(); });
-    run("refreshPickups", [](AppDelegate& d) { d.dailyLoop_.refreshPickups(); });
-    run("recordFirstOpenOfDay", [](AppDelegate& d) { d.dailyLoop_.recordFirstOpenOfDay(); });
+    run("renewSessionNow", [](AppDelegate& d) { d.backendWiring_.gate->renewSessionNow(); });
+    run("checkAwayReturn", [](AppDelegate& d) { d.sessionWiring_.away->checkAwayReturn(); });
+    run("refreshDailyLoop", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.refreshDailyLoop(true, false); });
+    run("expireStalePickups", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.expireStalePickups(); });
+    run("refreshPickups", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.refreshPickups(); });
+    run("recordFirstOpenOfDay", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.recordFirstOpenOfDay(); });
 }
 
 // The tracker closes its segment first, so the last row is queued before
@@ -114,15 +114,15 @@ void AppDelegate::applicationWillTerminate()
     terminated_ = true;
     Log::line("zelkor", "quitting");
     flushTimer_.cancel();
-    presence_->stop(); // no beat may follow the sign-off
+    accountWiring_.presence->stop(); // no beat may follow the sign-off
     tracker().stop();
     if (!signedIn()) return;
-    flush_->flushPending();
-    if (flush_->flushing() && seams_.waitAtQuit) {
-        seams_.waitAtQuit([flush = flush_] { return !flush->flushing(); }, kQuitWait);
+    accountWiring_.flush->flushPending();
+    if (accountWiring_.flush->flushing() && seams_.waitAtQuit) {
+        seams_.waitAtQuit([flush = accountWiring_.flush] { return !flush->flushing(); }, kQuitWait);
     }
-    if (const auto& session = gate_->session()) {
+    if (const auto& session = backendWiring_.gate->session()) {
         // Waits on its own, at most the sign-off's limit and half a second.
-        supa_->signOffPresence(session->userId, kPresenceDevice, session->accessToken, TokenGate::kSignOffTimeout);
+        backendWiring_.supa->signOffPresence(session->userId, kPresenceDevice, session->accessToken, TokenGate::kSignOffTimeout);
     }
 }

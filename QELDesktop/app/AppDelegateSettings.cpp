@@ -12,14 +12,14 @@
 
 void AppDelegate::setBlocking(bool on)
 {
-    store_->setBlockEnabled(on);
+    backendWiring_.store->setBlockEnabled(on);
     driftMonitor_->enforcementEnabled = on;
     panelModel_.refresh();
 }
 
 void AppDelegate::setTrackScope(bool on)
 {
-    store_->setTrackOnlyInSessions(on);
+    backendWiring_.store->setTrackOnlyInSessions(on);
     applyTrackingScope();
     panelModel_.refresh();
 }
@@ -38,14 +38,14 @@ void AppDelegate::setReadWindowText(bool on)
 
 void AppDelegate::setSound(bool on)
 {
-    store_->setSoundEnabled(on);
+    backendWiring_.store->setSoundEnabled(on);
     sounds_.enabled = on;
     panelModel_.refresh();
 }
 
 void AppDelegate::setHotkey(bool on)
 {
-    store_->setHotkeyEnabled(on);
+    backendWiring_.store->setHotkeyEnabled(on);
     hotkeyEnabled_ = on;
     if (hotkey_) hotkey_->enabled = on;
     panelModel_.refresh();
@@ -53,7 +53,7 @@ void AppDelegate::setHotkey(bool on)
 
 void AppDelegate::setSummonGesture(SummonGesture gesture)
 {
-    store_->setSummonGesture(gesture);
+    backendWiring_.store->setSummonGesture(gesture);
     hotkeyGesture_ = gesture;
     if (hotkey_) hotkey_->setGesture(gesture);
     panelModel_.refresh();
@@ -61,17 +61,17 @@ void AppDelegate::setSummonGesture(SummonGesture gesture)
 
 void AppDelegate::setTheme(ThemePref theme)
 {
-    store_->setTheme(theme);
+    backendWiring_.store->setTheme(theme);
     appearance_.applyTheme(theme);
 }
 
 void AppDelegate::setTextSize(TextSizePref size)
 {
-    store_->setTextSize(size);
+    backendWiring_.store->setTextSize(size);
     textScale_.setFactor(textFactor(size));
 }
 
-void AppDelegate::persistCommitmentsDense(bool dense) { store_->setCommitmentsDense(dense); }
+void AppDelegate::persistCommitmentsDense(bool dense) { backendWiring_.store->setCommitmentsDense(dense); }
 
 void AppDelegate::enableWindowTitles()
 {

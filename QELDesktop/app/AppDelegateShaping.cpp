@@ -15,19 +15,19 @@ void AppDelegate::wireShaping()
         ShapingRequests::Context c;
         if (nextCalendarBoundary_) c.untilBoundary = std::chrono::duration_cast<Seconds>(*nextCalendarBoundary_ - seams_.clock.now());
         // The tracker is made on first use; a request does not make it.
-        if (tracker_) c.focus = tracker_->liveFocus();
+        if (sensingWiring_.trackerIfMade()) c.focus = sensingWiring_.trackerIfMade()->liveFocus();
         c.progressiveShaping = flags_.progressiveShaping();
         return c;
     };
-    hooks.firstSession = [this] { return flags_.guidedFirstSession() && sessionReader_->firstSession() == FirstSession::Read::never; };
+    hooks.firstSession = [this] { return flags_.guidedFirstSession() && sessionWiring_.sessionReader->firstSession() == FirstSession::Read::never; };
     hooks.publishDump = [this](const DayDumpTurn& dump) { panelModel_.publishDump(dump, false); };
     // The panel keeps no commitment rows yet, so there is no reload to start.
     hooks.committed = [this] {
-        sessionReader_->refreshSoon();
+        sessionWiring_.sessionReader->refreshSoon();
         panelModel_.refresh();
     };
     hooks.playTap = [] {};
-    shaping_ = std::make_shared<ShapingRequests>(*supa_, seams_.streams, seams_.queue, seams_.clock, freshToken(), streamLatency(), std::move(hooks));
+    shaping_ = std::make_shared<ShapingRequests>(*backendWiring_.supa, seams_.streams, seams_.queue, seams_.clock, freshToken(), streamLatency(), std::move(hooks));
 
     auto& a = panelModel_.actions;
     a.shapeDump = [weak = weak_from_this()](nlohmann::json turns, bool oneResult, std::optional<AssistantStreamSink> sink, auto done) {

@@ -2,6 +2,9 @@
 
 #include "account/TokenGate.h"
 #include "app/AppUpdater.h"
+#include "app/PanelWindow.h"
+#include "app/ZelkorRoot.h"
+#include "backend/ServiceReach.h"
 #include "app/StatusIcon.h"
 #include "app/StatusItemHost.h"
 #include "app/SummonHotkey.h"
@@ -23,9 +26,9 @@
 MacStatus AppDelegate::makeStatus()
 {
     const WallTime now = seams_.clock.now();
-    const auto& session = gate_->session();
-    const auto prefs = store_->readPrefs();
-    const auto& view = sessionReader_->view();
+    const auto& session = backendWiring_.gate->session();
+    const auto prefs = backendWiring_.store->readPrefs();
+    const auto& view = sessionWiring_.sessionReader->view();
     const bool axTrusted = seams_.trust.isTrusted();
 
     MacStatus status;
@@ -47,9 +50,10 @@ MacStatus AppDelegate::makeStatus()
     status.driftsThisSession = driftMonitor_->episodesThisSession() + (driftMonitor_->openDrift().has_value() ? 1 : 0);
     status.mutes = driftMonitor_->mutes(now);
     status.correctable = driftMonitor_->correctable();
-    status.pending = store_->pendingCountCache().value_or(0); // counted by the queue once its file is read
+    status.corrected = driftMonitor_->corrections();
+    status.pending = backendWiring_.store->pendingCountCache().value_or(0); // counted by the queue once its file is read
     status.notificationsPreference = prefs.notificationsEnabled;
-    status.notificationsAuthorized = notifier_->authorized();
+    status.notificationsAuthorized = commitmentsWiring_.notifier->authorized();
     status.blockingEnabled = prefs.blockEnabled.value_or(true);
     status.trackOnlyInSessions = prefs.trackOnlyInSessions.value_or(false);
     status.workspaceOn = flags_.workspaceLaunch();
@@ -65,8 +69,9 @@ MacStatus AppDelegate::makeStatus()
     status.session = view;
     status.keptWorkspace = status.workspaceOn && !view.active && !workspaceCoordinator_->active() && workspaceCoordinator_->hasKeptForToday();
     status.guidedFirstSession = flags_.guidedFirstSession();
-    status.firstSession = session ? sessionReader_->firstSession() : FirstSession::Read::unknown;
-    status.guided = session ? store_->guidedState(session->userId) : FirstSession::Guided{};
+    status.firstSession = session ? sessionWiring_.sessionReader->firstSession() : FirstSession::Read::unknown;
+    status.guided = session ? backendWiring_.store->guidedState(session->userId) : FirstSession::Guided{};
+    status.serviceProblem = serviceReach_ ? serviceReach_->sentence() : std::string();
     return status;
 }
 
@@ -77,13 +82,13 @@ DMark::State AppDelegate::iconState()
         .axTrusted = seams_.trust.isTrusted(),
         .userPaused = userPaused(),
         .guard = driftMonitor_->guardState(),
-        .liveSession = sessionReader_->view().active.has_value(),
+        .liveSession = sessionWiring_.sessionReader->view().active.has_value(),
     });
 }
 
 std::string AppDelegate::statusAccessibilityLabel(DMark::State state)
 {
-    return StatusIcon::accessibilityLabel(state, sessionReader_->view().active, driftMonitor_->overtime(), seams_.clock.now());
+    return StatusIcon::accessibilityLabel(state, sessionWiring_.sessionReader->view().active, driftMonitor_->overtime(), seams_.clock.now());
 }
 
 void AppDelegate::wireStatusItem()
@@ -93,9 +98,11 @@ void AppDelegate::wireStatusItem()
         auto self = weak.lock();
         return self ? self->makeStatus() : MacStatus{};
     };
-    h.gesture = weakly([](AppDelegate& self) { return self.store_->summonGesture(); });
+    h.gesture = weakly([](AppDelegate& self) { return self.backendWiring_.store->summonGesture(); });
     h.shelfShowsTime = weakly([](AppDelegate& self) { return self.flipTimer_.isVisible(); });
     h.placement = weakly([](AppDelegate& self) { return FlipTimerPlacements::current(self.seams_.defaults); });
+    // The window has no settings page yet: the menu offers none.
+    h.settingsPage = [] { return false; };
     // The ask item and the flip clock's placement join with the coach
     // panel and the flip clock; until then the menu leaves them out.
     if (seams_.statusItem) {
@@ -109,7 +116,7 @@ void AppDelegate::wireStatusItem()
 // line follows this tick. The tick is re-armed only for a new interval.
 void AppDelegate::refreshStatusIcon()
 {
-    const auto& active = sessionReader_->view().active;
+    const auto& active = sessionWiring_.sessionReader->view().active;
     std::optional<std::string> live = active ? std::optional<std::string>(active->sessionId) : std::nullopt;
     if (live != statusSessionId_) {
         statusSessionId_ = live;
@@ -128,10 +135,14 @@ void AppDelegate::refreshStatusIcon()
         shownIcon_ = shown;
         host->setIcon(DMark::trayIcon(state, dark, view.muted));
     }
-    std::string tip = statusAccessibilityLabel(state);
+    // One reading of the session, the snapshot's at this moment, for the
+    // tool tip, the menu and the window's clock line alike.
+    std::string tip = StatusIcon::accessibilityLabel(state, status.session.active, driftMonitor_->overtime(), now);
+    if (serviceReach_ && !serviceReach_->toolTip().empty()) tip = serviceReach_->toolTip();
     if (view.remaining) tip = *view.remaining + " \u00b7 " + tip;
     host->setToolTip(tip);
     host->setMenu(statusMenu_.build(status, now));
+    if (window_) window_->root().showSessionClock(status.session.active, now);
 
     const auto interval = StatusIcon::tickInterval(state, active.has_value());
     if (barTickInterval_ == interval) return;
@@ -145,7 +156,7 @@ void AppDelegate::refreshSummonReveal()
     // Seen once per installation: the flag lives in flags.json, whichever
     // account is signed in.
     bool pending = false;
-    if (!store_->readFlags().summonRevealSeen.value_or(false) && seams_.trust.isTrusted()) pending = store_->readPrefs().hotkeyEnabled.value_or(true);
+    if (!backendWiring_.store->readFlags().summonRevealSeen.value_or(false) && seams_.trust.isTrusted()) pending = backendWiring_.store->readPrefs().hotkeyEnabled.value_or(true);
     panelModel_.setSummonRevealPending(pending);
 }
 
@@ -160,7 +171,8 @@ void AppDelegate::wireUpdates()
     if (updaterRunning_) return;
     updateChecker_->onChange = weakly([](AppDelegate& self) {
         const auto& build = self.updateChecker_->available();
-        if (build) self.trace_->log("update", "update: latest.json offers {}", build->version);
+        // The program's log, not the workspace trace: a check runs at every start.
+        if (build) Log::line("zelkor", "update: latest.json offers " + build->version);
         self.panelModel_.setUpdatePhase(build ? UpdatePhase::fallback(build->version) : UpdatePhase{});
     });
     updateChecker_->check();

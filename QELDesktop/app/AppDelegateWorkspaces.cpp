@@ -12,13 +12,15 @@
 #include "interventions/BlockOverlay.h"
 #include "judgement/Distractor.h"
 #include "judgement/ForegroundClassifier.h"
+#include "judgement/WorkspaceTruth.h"
+#include "kit/Copy.h"
 #include "platform/LiveSerialQueue.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
-#include "platform/Utf8Text.h"
-#include "kit/Copy.h"
 #include "platform/UserDefaults.h"
+#include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
+#include "records/WorkspaceReadinessCensus.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/BrowserTab.h"
 #include "sensing/InputClocks.h"
@@ -29,15 +31,14 @@
 #include "store/SessionStore.h"
 #include "store/ZelkorDidLog.h"
 #include "workspace/launch/BrowserAutomation.h"
+#include "workspace/launch/DynamicWorkspaceController.h"
+#include "workspace/launch/RemovedFromWork.h"
 #include "workspace/launch/WorkspaceLaunchCoordinator.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 #include "workspace/launch/WorkspaceSystem.h"
 #include "workspace/launch/WorkspaceTrace.h"
-#include "workspace/launch/WorkspaceTruth.h"
 #include "workspace/launch/WorkspaceWaitOverlay.h"
-#include "workspace/model/DynamicWorkspaceController.h"
 #include "workspace/model/NamedWorkspaceMatch.h"
-#include "workspace/model/WorkspaceReadinessCensus.h"
 #include "workspace/model/WorkspaceResolverRules.h"
 #include "workspace/model/WorkspaceSuggestion.h"
 
@@ -119,11 +120,11 @@ void AppDelegate::makeWorkspaces()
     workspaceCoordinator_ = std::make_shared<WorkspaceLaunchCoordinator>(WorkspaceLaunchCoordinator::Parts{
         .system = seams_.workspaceSystem,
         .browser = *browserAutomation_,
-        .browsers = *browsers_,
+        .browsers = *sensingWiring_.browsers,
         .store = *workspaceStore_,
         .rules = *workspaceRules_,
         .flags = flags_,
-        .latency = *latency_,
+        .latency = *backendWiring_.latency,
         .trace = *trace_,
         .main = seams_.queue,
         .work = seams_.workspaceWork ? *seams_.workspaceWork : *ownWorkspaceWork_,
@@ -167,12 +168,12 @@ void AppDelegate::wireHiddenAppLedger()
     });
     d.onHidApp = weakly([](AppDelegate& self, const std::string& bundle, const std::string& name) {
         self.workspaceCoordinator_->recordEnforcementHide(bundle, name);
-        self.zelkorDid_->note(ZelkorDid::Kind::hidApp, name);
+        self.sessionWiring_.zelkorDid->note(ZelkorDid::Kind::hidApp, name);
     });
     d.onDid = weakly([](AppDelegate& self, ZelkorDid::Kind kind, const std::string& detail) {
-        self.zelkorDid_->note(kind, detail.empty() ? std::nullopt : std::optional(detail));
+        self.sessionWiring_.zelkorDid->note(kind, detail.empty() ? std::nullopt : std::optional(detail));
     });
-    c.onDid = weakly([](AppDelegate& self, ZelkorDid::Kind kind, const std::optional<std::string>& detail) { self.zelkorDid_->note(kind, detail); });
+    c.onDid = weakly([](AppDelegate& self, ZelkorDid::Kind kind, const std::optional<std::string>& detail) { self.sessionWiring_.zelkorDid->note(kind, detail); });
     d.mayReturnTo = [weak = weak_from_this()](const std::string& bundle) {
         auto self = weak.lock();
         return !self || self->workspaceCoordinator_->mayReturnTo(bundle);
@@ -190,7 +191,7 @@ void AppDelegate::wireHiddenAppLedger()
         return record ? keys(record->rejectedSubjects) : std::vector<std::string>();
     });
     w.restrictForCommitment = weakly([](AppDelegate& self, const std::string& commitmentId, const std::string& key) {
-        self.store_->restrict(commitmentId, key);
+        self.backendWiring_.store->restrict(commitmentId, key);
         self.driftMonitor_->refreshSession();
     });
     w.onAllowanceChanged = weakly([](AppDelegate& self, const WorkspaceSubject& subject) {
@@ -222,7 +223,7 @@ void AppDelegate::wireHiddenAppLedger()
 // empty before it), so a signed-in launch waits for that answer.
 void AppDelegate::offerWorkspaceRecoveryAtLaunch()
 {
-    recoveryAwaitsReader_ = signedIn() && !sessionReader_->hasRead();
+    recoveryAwaitsReader_ = signedIn() && !sessionWiring_.sessionReader->hasRead();
     if (recoveryAwaitsReader_) return;
     if (auto offer = workspaceRecoveryOffer(std::nullopt)) {
         trace_->log("workspace", "put-back offered at launch: {} hidden app(s), {} window(s) to close", static_cast<int>(offer->hidden.size()),
@@ -252,7 +253,7 @@ void AppDelegate::wirePanelWorkspaceHooks()
 // resolution (or the sheet) left; the road itself sees only its summary.
 void AppDelegate::wireWorkspaceRoads()
 {
-    auto& s = startRoad_->hooks;
+    auto& s = sessionWiring_.startRoad->hooks;
     s.resolvePreflight = [weak = weak_from_this()](const std::string& commitmentId, const std::optional<std::string>& workspaceId, WallTime,
                              std::function<void(std::optional<StartPreflight>)> done) {
         auto self = weak.lock();
@@ -272,16 +273,16 @@ void AppDelegate::wireWorkspaceRoads()
     s.openStartSheet = weakly([](AppDelegate& self, const StartPreflight& summary) {
         if (!self.workspaceStart_ || self.workspaceStart_->preflight.commitmentId != summary.commitmentId) return;
         if (!self.panelModel_.startSheetShown) {
-            self.startRoad_->beginSession(summary.commitmentId, std::nullopt, summary, std::nullopt, {});
+            self.sessionWiring_.startRoad->beginSession(summary.commitmentId, std::nullopt, summary, std::nullopt, {});
             return;
         }
         self.showWindow();
         auto preflight = self.workspaceStart_->preflight;
         std::vector<WorkspaceResourceState> states;
         for (const auto& state : preflight.effectiveStates(*self.workspaceRules_)) states.push_back(WorkspaceResolverRules::resourceState(state));
-        const auto& last = self.tracker_ ? self.tracker_->lastExternalApp() : std::nullopt;
+        const auto& last = self.sensingWiring_.trackerIfMade() ? self.sensingWiring_.trackerIfMade()->lastExternalApp() : std::nullopt;
         preflight.justUsed = JustUsedApp::suggest(last ? std::optional(last->first) : std::nullopt, last ? std::optional(last->second) : std::nullopt,
-            self.seams_.ownBundleId, states, *self.browsers_);
+            self.seams_.ownBundleId, states, *self.sensingWiring_.browsers);
         self.panelModel_.setStartSheet(std::move(preflight));
     });
     s.removeFromWorkspace = weakly([](AppDelegate& self, const std::string& commitmentId, const StartPreflight&) {
@@ -317,7 +318,7 @@ void AppDelegate::wireWorkspaceRoads()
     });
     s.workspaceSettled = weakly([](AppDelegate& self, WallTime) { self.driftMonitor_->noteWorkspaceSettled(); });
 
-    finishRoad_->hooks.offerPutBack = weakly([](AppDelegate& self, const std::string& concluded, const FinishPlace& place) {
+    sessionWiring_.finishRoad->hooks.offerPutBack = weakly([](AppDelegate& self, const std::string& concluded, const FinishPlace& place) {
         auto offer = self.workspaceRecoveryOffer(concluded);
         if (!offer) return;
         if (place.floating) return self.presentPutBack(*offer, *place.floating);
@@ -346,12 +347,12 @@ void AppDelegate::resolvePreflight(const std::string& commitmentId, const std::o
     auto none = [&queue = seams_.queue](std::function<void(std::optional<WorkspacePreflight>)> completion) {
         queue.post([completion = std::move(completion)] { completion(std::nullopt); });
     };
-    gate_->ensureFreshToken([weak = weak_from_this(), commitmentId, preferWorkspaceId, startedAt, none, completion = std::move(completion)](
+    backendWiring_.gate->ensureFreshToken([weak = weak_from_this(), commitmentId, preferWorkspaceId, startedAt, none, completion = std::move(completion)](
                                 TokenGate::TokenResult token) mutable {
         auto self = weak.lock();
         if (!self) return;
         if (!token.ok()) return none(std::move(completion));
-        self->supa_->fetchCommitmentDetail(commitmentId, token.value(),
+        self->backendWiring_.supa->fetchCommitmentDetail(commitmentId, token.value(),
             [weak, commitmentId, preferWorkspaceId, startedAt, none, completion = std::move(completion)](SupabaseClient::CommitmentLookup lookup) mutable {
                 auto self = weak.lock();
                 if (!self) return;
@@ -387,12 +388,12 @@ std::optional<WorkspacePreflight> AppDelegate::buildPreflight(const std::string&
         preflight->preparesSession = flags_.unifiedPrepare();
         preflight->canHide = flags_.workspaceLaunch() && flags_.workspaceHide();
         preflight->canOwnWindow = flags_.workspaceLaunch() && flags_.workspaceFreshBrowser();
-        preflight->firstSession = flags_.guidedFirstSession() && sessionReader_->firstSession() == FirstSession::Read::never;
+        preflight->firstSession = flags_.guidedFirstSession() && sessionWiring_.sessionReader->firstSession() == FirstSession::Read::never;
         bool tipSeen = false;
-        if (const auto userId = gate_->userId()) tipSeen = store_->guidedState(*userId).hintsSeen.contains(FirstSession::Hint::prepareTip);
+        if (const auto userId = backendWiring_.gate->userId()) tipSeen = backendWiring_.store->guidedState(*userId).hintsSeen.contains(FirstSession::Hint::prepareTip);
         preflight->prepareTip = flags_.guidedFirstSession() && preflight->firstSession && !tipSeen;
     }
-    latency_->record("workspace_preflight", startedAt, preflight.has_value());
+    backendWiring_.latency->record("workspace_preflight", startedAt, preflight.has_value());
     return preflight;
 }
 
@@ -505,7 +506,7 @@ void AppDelegate::workspaceForegroundObserved(const std::string& entry, const st
     if (!subject) return;
     const bool busy = panelModel_.startSheet().has_value() || panelModel_.workspaceRecovery().has_value() || driftMonitor_->showingDrift()
         || blockOverlay_->isVisible() || (coachPanel_ && coachPanel_->isOpen());
-    const Seconds idle = inputClocks_->secondsSinceAnyInput();
+    const Seconds idle = sensingWiring_.inputClocks->secondsSinceAnyInput();
     const WallTime now = seams_.clock.now();
     auto& dynamic = *workspaceDynamic_;
     if (!dynamic.watching || dynamic.watching->subject != *subject) {
@@ -577,7 +578,7 @@ void AppDelegate::showWorkspaceNote(std::string note)
 void AppDelegate::addToCommitmentWorkspace(const std::string& commitmentId, const std::vector<std::string>& entries, std::function<void(bool)> done)
 {
     auto fail = [&queue = seams_.queue](std::function<void(bool)> done) { queue.post([done = std::move(done)] { done(false); }); };
-    gate_->ensureFreshToken([weak = weak_from_this(), commitmentId, entries, fail, done = std::move(done)](TokenGate::TokenResult token) mutable {
+    backendWiring_.gate->ensureFreshToken([weak = weak_from_this(), commitmentId, entries, fail, done = std::move(done)](TokenGate::TokenResult token) mutable {
         auto self = weak.lock();
         if (!self || !token.ok()) return fail(std::move(done));
         self->addToCommitmentWorkspaceAttempt(commitmentId, entries, token.value(), true, std::move(done));
@@ -589,7 +590,7 @@ void AppDelegate::addToCommitmentWorkspace(const std::string& commitmentId, cons
 void AppDelegate::addToCommitmentWorkspaceAttempt(const std::string& commitmentId, const std::vector<std::string>& entries, const std::string& token,
     bool first, std::function<void(bool)> done)
 {
-    supa_->fetchCommitmentRaw(commitmentId, token, [weak = weak_from_this(), commitmentId, entries, token, first, done = std::move(done)](
+    backendWiring_.supa->fetchCommitmentRaw(commitmentId, token, [weak = weak_from_this(), commitmentId, entries, token, first, done = std::move(done)](
                                                        std::optional<nlohmann::json> document, std::optional<std::string> updatedAt) mutable {
         auto self = weak.lock();
         if (!self) return;
@@ -600,14 +601,14 @@ void AppDelegate::addToCommitmentWorkspaceAttempt(const std::string& commitmentI
         }
         self->workspaceCoordinator_->clearRemovedFromWork(subjects, commitmentId);
         if (!CommitmentFieldMerge::addToWorkspace(entries, *document)) return done(true);
-        self->supa_->updateCommitment(commitmentId, *document, updatedAt, token,
+        self->backendWiring_.supa->updateCommitment(commitmentId, *document, updatedAt, token,
             [weak, commitmentId, entries, token, first, done = std::move(done)](SupabaseClient::CommitmentWrite write) mutable {
                 auto self = weak.lock();
                 if (!self) return;
                 switch (write) {
                 case SupabaseClient::CommitmentWrite::ok:
-                    self->supa_->callBrain("refresh_context", nlohmann::json::object(), token, [](auto) {});
-                    self->sessionReader_->refreshSoon();
+                    self->backendWiring_.supa->callBrain("refresh_context", nlohmann::json::object(), token, [](auto) {});
+                    self->sessionWiring_.sessionReader->refreshSoon();
                     self->driftMonitor_->refreshSession();
                     return done(true);
                 case SupabaseClient::CommitmentWrite::conflict:
@@ -624,13 +625,13 @@ void AppDelegate::removeFromCommitmentWorkspace(const std::string& commitmentId,
     if (subjects.empty()) return;
     workspaceCoordinator_->noteRemovedFromWork(subjects, commitmentId);
     auto unchanged = std::make_shared<bool>(false);
-    commitments_->writeCommitmentDay(commitmentId, "", "",
+    commitmentsWiring_.commitments->writeCommitmentDay(commitmentId, "", "",
         [weak = weak_from_this(), commitmentId, subjects, unchanged](CoachWriteResult result) {
             auto self = weak.lock();
             if (!self) return;
             if (result.ok) {
                 self->workspaceCoordinator_->clearRemovedFromWork(subjects, commitmentId);
-                self->calls_->callBrainJSON("refresh_context", nlohmann::json::object(), [](auto) {});
+                self->backendWiring_.calls->callBrainJSON("refresh_context", nlohmann::json::object(), [](auto) {});
                 self->driftMonitor_->refreshSession();
             } else if (*unchanged) {
                 self->workspaceCoordinator_->clearRemovedFromWork(subjects, commitmentId);
@@ -714,7 +715,7 @@ void AppDelegate::fillWorkspaceSlots()
         if (mode && remember) self.workspaceCoordinator_->remember(*mode, preflight);
         self.workspaceStart_ = WorkspaceStart{preflight, states, workspace};
         auto summary = self.startPreflight(preflight);
-        self.startRoad_->beginSession(preflight.commitmentId, mode, std::move(summary),
+        self.sessionWiring_.startRoad->beginSession(preflight.commitmentId, mode, std::move(summary),
             self.flags_.unifiedPrepare() ? std::optional(draft) : std::nullopt, {});
     });
     p.cancelWorkspaceStart = weakly([](AppDelegate& self) {
@@ -726,8 +727,8 @@ void AppDelegate::fillWorkspaceSlots()
         auto self = weak.lock();
         if (!self || !self->flags_.workspaceLaunch()) return completion({}, std::nullopt);
         std::optional<WorkspaceTabRef> tab;
-        if (self->tracker_) {
-            if (auto current = self->tracker_->currentBrowserTab(); current && current->host())
+        if (self->sensingWiring_.trackerIfMade()) {
+            if (auto current = self->sensingWiring_.trackerIfMade()->currentBrowserTab(); current && current->host())
                 tab = WorkspaceTabRef{*current->host(), current->url, self->seams_.workspaceSystem.frontmostBundleId()};
         }
         self->readCatalog([tab, completion = std::move(completion)](std::vector<CatalogApp> catalog) mutable { completion(std::move(catalog), tab); });
@@ -788,7 +789,7 @@ void AppDelegate::fillWorkspaceSlots()
         const auto live = self.liveSession();
         const auto subject = WorkspaceSubject::ofEntry(entry);
         if (!self.flags_.workspaceLaunch() || !live || !subject) return;
-        self.store_->restrict(live->commitmentId, subject->key);
+        self.backendWiring_.store->restrict(live->commitmentId, subject->key);
         self.driftMonitor_->refreshSession();
     });
     a.restoreWorkspace = weakly([](AppDelegate& self) {

@@ -1,5 +1,6 @@
 #include "app/AppUpdater.h"
 
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "workspace/launch/WorkspaceTrace.h"
 
@@ -21,7 +22,9 @@ AppUpdater::AppUpdater(UpdateFramework& framework, MainQueue& queue, const Clock
 bool AppUpdater::start()
 {
     if (auto error = framework_.start()) {
-        trace_.log(kTag, "update: the update framework failed to start ({}); falling back to latest.json", *error);
+        // The program's log, not the workspace trace: where there is no
+        // framework this happens at every start.
+        Log::line(kTag, "the update framework failed to start (" + *error + "); falling back to latest.json");
         return false;
     }
     const auto s = framework_.settings();

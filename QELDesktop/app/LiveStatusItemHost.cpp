@@ -16,14 +16,18 @@ LiveStatusItemHost::LiveStatusItemHost() : menu_(std::make_unique<QMenu>())
         if (reason != QSystemTrayIcon::Trigger) return;
         menu_->popup(QCursor::pos());
     });
-    tray_.show();
+    // Shown with its first icon: a tray icon shown without one is refused.
 }
 
 LiveStatusItemHost::~LiveStatusItemHost() { tray_.hide(); }
 
 bool LiveStatusItemHost::available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-void LiveStatusItemHost::setIcon(const QImage& icon) { tray_.setIcon(QIcon(QPixmap::fromImage(icon))); }
+void LiveStatusItemHost::setIcon(const QImage& icon)
+{
+    tray_.setIcon(QIcon(QPixmap::fromImage(icon)));
+    if (!tray_.isVisible() && !tray_.icon().isNull()) tray_.show();
+}
 
 void LiveStatusItemHost::setToolTip(const std::string& text)
 {

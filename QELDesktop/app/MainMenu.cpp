@@ -14,6 +14,18 @@ std::function<void()> call(const std::function<void()>& fn)
     };
 }
 
+// An item whose action is not there (its page does not exist yet) is
+// shown greyed out: never a row that does nothing when chosen.
+MenuModel& act(MenuModel& menu, std::string title, std::string symbol, const std::function<void()>& fn)
+{
+    menu.action(std::move(title), std::move(symbol), call(fn));
+    if (!fn) {
+        menu.last().kind = MenuModel::Item::Kind::info;
+        menu.last().run = nullptr;
+    }
+    return menu;
+}
+
 MenuModel::Item& keyed(MenuModel& menu, std::string key, unsigned modifiers = MenuModel::command)
 {
     auto& item = menu.last();
@@ -76,12 +88,12 @@ std::vector<MenuModel> menus(const Actions& a, const Standard& s, bool dayDump)
 
     MenuModel app;
     app.title = "Zelkor";
-    app.action("About Zelkor", "info.circle", call(s.about)).separator();
-    app.action("Settings\u2026", "gearshape", call(a.openSettings));
+    act(app, "About Zelkor", "info.circle", s.about).separator();
+    act(app, "Settings\u2026", "gearshape", a.openSettings);
     keyed(app, ",");
-    app.separator().action("Hide Zelkor", "", call(s.hide));
+    act(app.separator(), "Hide Zelkor", "", s.hide);
     keyed(app, "h");
-    app.separator().action("Quit Zelkor", "power", call(s.quit));
+    act(app.separator(), "Quit Zelkor", "power", s.quit);
     keyed(app, "q");
     out.push_back(std::move(app));
 
@@ -91,29 +103,30 @@ std::vector<MenuModel> menus(const Actions& a, const Standard& s, bool dayDump)
         if (open) open();
         if (announce) announce();
     });
+    if (!a.newCommitment) file.last().kind = MenuModel::Item::Kind::info;
     keyed(file, "n");
-    file.separator().action("Open Zelkor Window", "macwindow", call(a.openWindow));
+    act(file.separator(), "Open Zelkor Window", "macwindow", a.openWindow);
     keyed(file, "0");
-    file.separator().action("Close", "xmark", call(s.close));
+    act(file.separator(), "Close", "xmark", s.close);
     keyed(file, "w");
     out.push_back(std::move(file));
 
     MenuModel edit;
     edit.title = "Edit";
-    edit.action("Undo", "", call(s.undo));
+    act(edit, "Undo", "", s.undo);
     keyed(edit, "z");
-    edit.action("Redo", "", call(s.redo));
+    act(edit, "Redo", "", s.redo);
     keyed(edit, "z", MenuModel::command | MenuModel::shift);
-    edit.separator().action("Cut", "", call(s.cut));
+    act(edit.separator(), "Cut", "", s.cut);
     keyed(edit, "x");
-    edit.action("Copy", "", call(s.copy));
+    act(edit, "Copy", "", s.copy);
     keyed(edit, "c");
-    edit.action("Paste", "", call(s.paste));
+    act(edit, "Paste", "", s.paste);
     keyed(edit, "v");
-    edit.action("Delete", "", call(s.remove));
-    edit.action("Select All", "", call(s.selectAll));
+    act(edit, "Delete", "", s.remove);
+    act(edit, "Select All", "", s.selectAll);
     keyed(edit, "a");
-    edit.separator().action("Find", "magnifyingglass", call(a.find));
+    act(edit.separator(), "Find", "magnifyingglass", a.find);
     keyed(edit, "f");
     out.push_back(std::move(edit));
 
@@ -126,29 +139,30 @@ std::vector<MenuModel> menus(const Actions& a, const Standard& s, bool dayDump)
         view.action(sectionName(section), sectionSymbol(section), [show = a.showSection, section] {
             if (show) show(section);
         });
+        if (!a.showSection) view.last().kind = MenuModel::Item::Kind::info;
         keyed(view, std::to_string(++n));
     }
-    view.separator().action("Refresh", "arrow.clockwise", call(a.refresh));
+    act(view.separator(), "Refresh", "arrow.clockwise", a.refresh);
     keyed(view, "r");
-    view.separator().action("Toggle Sidebar", "sidebar.leading", call(s.toggleSidebar));
+    act(view.separator(), "Toggle Sidebar", "sidebar.leading", s.toggleSidebar);
     keyed(view, "/");
-    view.action("Toggle Sidebar", "sidebar.leading", call(s.toggleSidebar));
+    act(view, "Toggle Sidebar", "sidebar.leading", s.toggleSidebar);
     keyed(view, "s", MenuModel::command | MenuModel::control).hidden = true;
-    view.action("Enter Full Screen", "arrow.up.left.and.arrow.down.right", call(s.fullScreen));
+    act(view, "Enter Full Screen", "arrow.up.left.and.arrow.down.right", s.fullScreen);
     keyed(view, "f", MenuModel::command | MenuModel::control);
     out.push_back(std::move(view));
 
     MenuModel window;
     window.title = "Window";
-    window.action("Minimize", "minus", call(s.minimize));
+    act(window, "Minimize", "minus", s.minimize);
     keyed(window, "m");
-    window.action("Zoom", "arrow.up.left.and.arrow.down.right.square", call(s.zoom));
-    window.separator().action("Bring All to Front", "", call(s.bringAllToFront));
+    act(window, "Zoom", "arrow.up.left.and.arrow.down.right.square", s.zoom);
+    act(window.separator(), "Bring All to Front", "", s.bringAllToFront);
     out.push_back(std::move(window));
 
     MenuModel help;
     help.title = "Help";
-    help.action("Zelkor Help", "questionmark.circle", call(a.openHelp));
+    act(help, "Zelkor Help", "questionmark.circle", a.openHelp);
     keyed(help, "?");
     out.push_back(std::move(help));
     return out;

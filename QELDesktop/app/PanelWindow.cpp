@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -138,7 +139,12 @@ MainMenu::Standard PanelWindow::standardCommands(std::function<void()> quit)
         // open(), not exec(): a nested event loop would re-enter the program.
         auto* box = new QMessageBox(QMessageBox::Information, tr("About Zelkor"), tr("Zelkor %1").arg(QCoreApplication::applicationVersion()),
                                     QMessageBox::Ok, this);
+        box->setObjectName("aboutZelkor");
         box->setAttribute(Qt::WA_DeleteOnClose);
+        // The box sizes itself to its short text; a window manager then cuts
+        // the title. Wide enough for the title with room for its buttons.
+        const int titleRoom = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 200;
+        box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(std::max(titleRoom, 280)));
         box->open();
         showWindow();
     };

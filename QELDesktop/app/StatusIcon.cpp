@@ -25,6 +25,11 @@ std::string accessibilityLabel(DMark::State state, const std::optional<SessionVi
     case DMark::State::drifting: label = "Zelkor: off task"; break;
     case DMark::State::fault: label = "Zelkor: needs attention (detection off)"; break;
     }
+    // The session's own state outranks the guard's word: a paused or stuck
+    // session is not being guarded, whatever the monitor last said.
+    const bool stopped = live && (live->state == "paused" || live->state == "stuck");
+    if (stopped && state != DMark::State::off && state != DMark::State::fault)
+        label = live->state == "paused" ? "Zelkor: session paused" : "Zelkor: stuck";
     const auto outcome = live ? Utf8Text::trimmed(live->outcome) : std::string();
     if (!outcome.empty()) label += ", " + outcome;
     bool over = driftOvertime;
@@ -32,7 +37,7 @@ std::string accessibilityLabel(DMark::State state, const std::optional<SessionVi
         const auto remaining = SessionClock::remainingMs(*live, now);
         over = remaining && *remaining < 0;
     }
-    if (over) label += ", past your plan and still protected";
+    if (over) label += stopped ? ", past your plan" : ", past your plan and still protected";
     return label;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drift/GuardState.h"
 #include "platform/Clock.h"
-#include "store/SessionView.h"
+#include "records/GuardState.h"
+#include "records/SessionView.h"
 #include "visuals/DMark.h"
 
 #include <optional>
@@ -29,9 +29,11 @@ struct Inputs {
 // → active; otherwise ready.
 DMark::State state(const Inputs& inputs);
 
-// "Zelkor: …" by state, then ", " and the live session's trimmed outcome,
-// then ", past your plan and still protected" when over plan: by the live
-// session's clock when there is one, else by `driftOvertime`.
+// "Zelkor: …" by state (a live session that is paused or stuck says so in
+// place of "session active"), then ", " and the live session's trimmed
+// outcome, then ", past your plan and still protected" when over plan (",
+// past your plan" while paused or stuck, when nothing is protected): by the
+// live session's clock when there is one, else by `driftOvertime`.
 std::string accessibilityLabel(DMark::State state, const std::optional<SessionView::Active>& live, bool driftOvertime, WallTime now);
 
 // 1 s while a live session shows and the mark is ready, active or

@@ -1,10 +1,10 @@
 #include "app/StatusMenu.h"
 
 #include "kit/Copy.h"
-#include "kit/SessionUI.h"
 #include "platform/Utf8Text.h"
-#include "session/MoveLoop.h"
+#include "records/MoveLoop.h"
 #include "session/SessionClock.h"
+#include "session/SessionUI.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ MenuModel StatusMenu::build(const MacStatus& status, WallTime now) const
 void StatusMenu::addRunning(MenuModel& menu, const SessionView::Active& session, const MacStatus& status, WallTime now) const
 {
     const std::string& state = session.state;
-    menu.header(state == "paused" ? "PAUSED" : "RUNNING");
+    menu.header(state == "paused" ? "PAUSED" : state == "stuck" ? "STUCK" : "RUNNING");
     menu.info(truncate(session.outcome, 40));
     menu.info(clockLine(session, now), true);
 
@@ -153,6 +153,11 @@ void StatusMenu::addRunning(MenuModel& menu, const SessionView::Active& session,
     if (status.correctable && actions.correctForeground) {
         menu.separator();
         addAction(menu, "Not for this work: " + status.correctable->label, "hand.raised", &PanelActions::correctForeground, *status.correctable);
+    }
+    if (!status.corrected.empty() && actions.undoCorrection) {
+        menu.separator();
+        for (const auto& subject : status.corrected)
+            addAction(menu, "Undo \u201cNot for this work\u201d: " + subject.label, "arrow.uturn.backward", &PanelActions::undoCorrection, subject);
     }
 }
 
@@ -201,7 +206,8 @@ void StatusMenu::addTail(MenuModel& menu, const MacStatus& status) const
         }
     }
     addAction(menu, "Open Zelkor", "macwindow", &PanelActions::openWindow);
-    addAction(menu, "Settings\u2026", "gearshape", &PanelActions::openSettings, std::optional<SettingsTab>());
+    if (!hooks.settingsPage || hooks.settingsPage())
+        addAction(menu, "Settings\u2026", "gearshape", &PanelActions::openSettings, std::optional<SettingsTab>());
     menu.separator();
     if (addAction(menu, "Quit Zelkor", "power", &PanelActions::quit)) {
         menu.last().key = "q";

@@ -5,8 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/MenuModel.h"
 #include "platform/WeakGuard.h"
+#include "records/SummonGesture.h"
 #include "store/MacStatus.h"
-#include "store/SummonGesture.h"
 #include "visuals/DMark.h"
 
 #include <functional>
@@ -43,6 +43,9 @@ public:
         // nothing else shows the time.
         std::function<FlipTimerPlacement()> placement;
         std::function<void(FlipTimerPlacement)> setPlacement;
+        // Whether the window has a settings page to open; absent: it has.
+        // Without one there is no settings item.
+        std::function<bool()> settingsPage;
     };
 
     Hooks hooks;

@@ -2,7 +2,7 @@
 
 #include "app/DoubleTapDetector.h"
 #include "platform/WeakGuard.h"
-#include "store/SummonGesture.h"
+#include "records/SummonGesture.h"
 
 #include <cstdint>
 #include <functional>

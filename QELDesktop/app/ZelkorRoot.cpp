@@ -53,6 +53,9 @@ void ZelkorRoot::render()
         return;
     }
     pages_->setCurrentWidget(signIn_);
+    const auto& problem = model_.status().serviceProblem;
+    signInService_->setText(QString::fromStdString(problem));
+    signInService_->setVisible(!problem.empty());
     // Signed in but still setting up: only the step that ends the setup.
     const bool settingUp = model_.status().signedIn;
     email_->setVisible(!settingUp);
@@ -84,10 +87,17 @@ QWidget* ZelkorRoot::makeSignIn()
     continue_ = new QPushButton(tr("Continue"), page);
     continue_->setObjectName("completeOnboarding");
     signInMessage_ = plainLabel(page, "signInMessage");
+    signInService_ = plainLabel(page, "signInServiceLine");
+    signInService_->setWordWrap(true);
+    column->addWidget(signInService_);
     for (QWidget* w : {static_cast<QWidget*>(email_), static_cast<QWidget*>(sendCode_), static_cast<QWidget*>(code_), static_cast<QWidget*>(verify_),
                        static_cast<QWidget*>(continue_), static_cast<QWidget*>(signInMessage_)})
         column->addWidget(w);
     column->addStretch(1);
+
+    // Enter sends what its field is for.
+    connect(email_, &QLineEdit::returnPressed, sendCode_, &QPushButton::click);
+    connect(code_, &QLineEdit::returnPressed, verify_, &QPushButton::click);
 
     // Answers may come after the page is gone: they check it first.
     connect(sendCode_, &QPushButton::clicked, this, [this] {
@@ -116,6 +126,10 @@ QWidget* ZelkorRoot::makeSignIn()
             if (!page) return;
             page->verify_->setEnabled(true);
             page->signInMessage_->setText(error ? QString::fromStdString(*error) : QString());
+            if (!error) return;
+            // Disabling the button moved the focus away: the code is what to mend.
+            page->code_->setFocus();
+            page->code_->selectAll();
         });
     });
     connect(continue_, &QPushButton::clicked, this, [this] {
@@ -135,6 +149,9 @@ QWidget* ZelkorRoot::makeDashboard()
     account_ = plainLabel(page, "account");
     sessionLine_ = plainLabel(page, "sessionLine", 15);
     clockLine_ = plainLabel(page, "clockLine");
+    serviceLine_ = plainLabel(page, "serviceLine");
+    serviceLine_->setWordWrap(true);
+    column->addWidget(serviceLine_);
     updateRow_ = new QPushButton(page);
     updateRow_->setObjectName("updateRow");
     connect(updateRow_, &QPushButton::clicked, this, [this] { model_.pressUpdateRow(); });
@@ -144,10 +161,18 @@ QWidget* ZelkorRoot::makeDashboard()
     return page;
 }
 
+void ZelkorRoot::showSessionClock(const std::optional<SessionView::Active>& live, WallTime now)
+{
+    if (!clockLine_ || !live) return;
+    clockLine_->setText(QString::fromStdString(StatusMenu::clockLine(*live, now)));
+}
+
 void ZelkorRoot::renderDashboard()
 {
     const auto& status = model_.status();
     account_->setText(tr("Signed in as %1").arg(QString::fromStdString(status.email)));
+    serviceLine_->setText(QString::fromStdString(status.serviceProblem));
+    serviceLine_->setVisible(!status.serviceProblem.empty());
     if (const auto& live = status.session.active) {
         sessionLine_->setText(QString::fromStdString(live->outcome));
         clockLine_->setText(QString::fromStdString(StatusMenu::clockLine(*live, clock_.now())));

@@ -2,6 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Signal.h"
+#include "records/SessionView.h"
+
+#include <optional>
 
 #include <QWidget>
 
@@ -22,6 +25,9 @@ public:
     ZelkorRoot(PanelModel& model, const Clock& clock, QWidget* parent = nullptr);
 
     bool showsDashboard() const;
+    // The live session's clock line at `now`, from the status item's own
+    // snapshot, so that the window and the tray read the same minute.
+    void showSessionClock(const std::optional<SessionView::Active>& live, WallTime now);
 
 private:
     void render();
@@ -40,9 +46,11 @@ private:
     QPushButton* verify_ = nullptr;
     QPushButton* continue_ = nullptr;
     QLabel* signInMessage_ = nullptr;
+    QLabel* signInService_ = nullptr;
     QLabel* account_ = nullptr;
     QLabel* sessionLine_ = nullptr;
     QLabel* clockLine_ = nullptr;
+    QLabel* serviceLine_ = nullptr;
     QPushButton* updateRow_ = nullptr;
     Subscription changed_;
 };

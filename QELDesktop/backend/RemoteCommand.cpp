@@ -1,6 +1,6 @@
 #include "backend/RemoteCommand.h"
 
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 #include <nlohmann/json.hpp>
 

@@ -121,12 +121,14 @@ void SupabaseClient::run(std::optional<HttpRequest> request, OkCodes okCodes, st
 {
     if (!request) {
         // Still later, like every other completion.
-        queue_.post([completion = std::move(completion)] {
-            completion(fail(BackendError(TransportError{TransportError::Kind::badUrl, "The backend address cannot be used."})));
+        queue_.post([completion = std::move(completion), why = config_.problem().value_or("it cannot be used")] {
+            completion(fail(BackendError(TransportError{TransportError::Kind::badUrl, "The backend URL is refused: " + why + "."})));
         });
         return;
     }
-    http_.send(std::move(*request), [okCodes = std::move(okCodes), completion = std::move(completion)](HttpResult result) {
+    http_.send(std::move(*request), [okCodes = std::move(okCodes), completion = std::move(completion), watch = answered_](HttpResult result) {
+        const bool cancelled = !result.ok() && result.error().kind == TransportError::Kind::cancelled;
+        if (watch->observer && !cancelled) watch->observer(result.ok());
         if (!result.ok()) {
             completion(fail(BackendError(result.error())));
             return;

@@ -2,14 +2,14 @@
 
 #include "backend/BackendConfig.h"
 #include "backend/SupaError.h"
-#include "commitments/PickupAsk.h"
-#include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
 #include "platform/HttpTransport.h"
 #include "platform/MainQueue.h"
 #include "platform/Result.h"
-#include "session/Move.h"
-#include "session/MoveLoop.h"
+#include "records/FirstSession.h"
+#include "records/Move.h"
+#include "records/MoveLoop.h"
+#include "records/PickupAsk.h"
 #include "store/ActivityEvent.h"
 #include "store/AuthSession.h"
 
@@ -351,6 +351,11 @@ public:
 
     const BackendConfig& config() const { return config_; }
 
+    // Told after each call whether the backend answered it (any status) or
+    // not (no connection, a timeout); a cancelled call tells nothing. Runs
+    // before the call's own completion, even after the client is gone.
+    void onAnswered(std::function<void(bool answered)> observer) { answered_->observer = std::move(observer); }
+
     // ----- Authentication and pairing: sent with the publishable key as
     // the bearer; they end in a session or the failure unchanged.
 
@@ -549,7 +554,13 @@ private:
     // A GET whose 200 body goes to `completion`, and nothing else.
     void read(const std::string& pathAndQuery, const std::string& accessToken, std::function<void(std::optional<std::string>)> completion);
 
+    // Shared with the calls in flight, so a late reply finds it.
+    struct AnswerWatch {
+        std::function<void(bool answered)> observer;
+    };
+
     BackendConfig config_;
+    std::shared_ptr<AnswerWatch> answered_ = std::make_shared<AnswerWatch>();
     HttpTransport& http_;
     MainQueue& queue_;
     const Clock& clock_;

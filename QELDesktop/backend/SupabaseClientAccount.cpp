@@ -3,8 +3,8 @@
 #include "backend/RestQuery.h"
 #include "backend/RowReplies.h"
 #include "backend/SupabaseClient.h"
+#include "platform/ISO.h"
 #include "platform/StrictJson.h"
-#include "store/ISO.h"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>

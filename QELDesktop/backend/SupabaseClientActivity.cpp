@@ -5,9 +5,9 @@
 #include "backend/RowReplies.h"
 #include "backend/SupabaseClient.h"
 #include "backend/WireNumber.h"
+#include "platform/ISO.h"
 #include "platform/LocalTime.h"
 #include "platform/StrictJson.h"
-#include "store/ISO.h"
 
 #include <nlohmann/json.hpp>
 

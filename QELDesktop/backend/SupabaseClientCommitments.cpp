@@ -4,9 +4,9 @@
 #include "backend/RowReplies.h"
 #include "backend/SupabaseClient.h"
 #include "backend/WireNumber.h"
+#include "platform/ISO.h"
 #include "platform/StrictJson.h"
 #include "platform/Utf8Text.h"
-#include "store/ISO.h"
 
 #include <nlohmann/json.hpp>
 

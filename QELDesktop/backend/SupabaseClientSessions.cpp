@@ -4,11 +4,11 @@
 #include "backend/RowReplies.h"
 #include "backend/SupabaseClient.h"
 #include "backend/WireNumber.h"
+#include "platform/ISO.h"
 #include "platform/StrictJson.h"
 #include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
 #include "platform/WireDevice.h"
-#include "store/ISO.h"
 
 #include <nlohmann/json.hpp>
 #include <set>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "flip_timer/FlipTimerPlacement.h"
-#include "kit/TextSizePref.h"
-#include "kit/ThemePref.h"
-#include "store/SummonGesture.h"
+#include "records/SummonGesture.h"
+#include "records/TextSizePref.h"
+#include "records/ThemePref.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>

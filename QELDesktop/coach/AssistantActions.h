@@ -4,16 +4,16 @@
 #include "coach/AssistantTurnResult.h"
 #include "coach/AssistantWorkingFacts.h"
 #include "coach/CoachFacts.h"
-#include "coach/CoachFinishOutcome.h"
-#include "coach/CoachLaunchChoice.h"
-#include "coach/CoachWrite.h"
-#include "coach/StartOutcome.h"
+#include "commitments/CoachWrite.h"
 #include "interventions/DriftOffer.h"
 #include "judgement/AlwaysAllow.h"
+#include "records/CoachFinishOutcome.h"
+#include "records/CoachLaunchChoice.h"
+#include "records/StartOutcome.h"
 #include "session/SessionControl.h"
 #include "shaping/DayDumpTurn.h"
 #include "shaping/ShapedProposal.h"
-#include "workspace/launch/WorkspaceCandidate.h"
+#include "workspace/model/WorkspaceCandidate.h"
 
 #include <cstdint>
 #include <functional>

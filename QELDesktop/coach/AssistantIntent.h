@@ -1,6 +1,6 @@
 #pragma once
 
-#include "coach/CoachFinishOutcome.h"
+#include "records/CoachFinishOutcome.h"
 #include "shaping/ShapedProposal.h"
 
 #include <nlohmann/json_fwd.hpp>

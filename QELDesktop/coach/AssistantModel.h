@@ -2,23 +2,23 @@
 
 #include "coach/AssistantActions.h"
 #include "coach/AssistantWorkingFacts.h"
-#include "coach/CoachPrepare.h"
 #include "coach/CoachResultLine.h"
 #include "coach/CoachStepResult.h"
 #include "coach/CoachUndo.h"
-#include "coach/InterventionCardModel.h"
 #include "coach/Typewriter.h"
 #include "commitments/Scheduler.h"
 #include "interventions/DriftBeat.h"
-#include "onboarding/screens/FirstSession.h"
+#include "interventions/InterventionCardModel.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Signal.h"
 #include "platform/TimerHandle.h"
 #include "platform/WeakGuard.h"
-#include "session/Away.h"
+#include "records/Away.h"
+#include "records/CoachPrepare.h"
+#include "records/FirstSession.h"
 #include "shaping/ShapedProposal.h"
-#include "workspace/launch/WorkspaceCandidate.h"
+#include "workspace/model/WorkspaceCandidate.h"
 
 #include <functional>
 #include <map>

@@ -2,11 +2,11 @@
 // the composer with its recorded dictation.
 #include "coach/AssistantModel.h"
 
-#include "coach/CoachPlan.h"
 #include "coach/CoachLines.h"
-#include "coach_panel/AssistantAsk.h"
+#include "coach/CoachPlan.h"
 #include "kit/Copy.h"
 #include "platform/Utf8Text.h"
+#include "records/AssistantAsk.h"
 #include "shaping/ShapeConversationModel.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "coach/AppFacts.h"
 #include "platform/Clock.h"
-#include "store/SessionView.h"
+#include "records/SessionView.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>

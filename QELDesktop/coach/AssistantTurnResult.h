@@ -1,8 +1,8 @@
 #pragma once
 
 #include "coach/AssistantIntent.h"
-#include "coach/CoachDrop.h"
-#include "shaping/DayDumpEdit.h"
+#include "records/CoachDrop.h"
+#include "records/DayDumpEdit.h"
 #include "shaping/DayDumpTurn.h"
 #include "shaping/ShapedProposal.h"
 

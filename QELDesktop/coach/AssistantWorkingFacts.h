@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "records/SessionView.h"
 #include "shaping/DayDumpTurn.h"
-#include "store/SessionView.h"
 
 #include <functional>
 #include <nlohmann/json_fwd.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/SupabaseClient.h"
-#include "store/SessionView.h"
+#include "records/SessionView.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "coach/AssistantIntent.h"
 #include "coach/CoachFacts.h"
-#include "coach/CoachWrite.h"
+#include "commitments/CoachWrite.h"
 #include "judgement/AlwaysAllow.h"
 
 #include <functional>

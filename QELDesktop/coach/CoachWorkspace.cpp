@@ -1,6 +1,6 @@
 #include "coach/CoachWorkspace.h"
 
-#include "workspace/launch/WorkspaceSubject.h"
+#include "records/WorkspaceSubject.h"
 #include "workspace/model/WorkspaceEntry.h"
 
 #include <unordered_set>

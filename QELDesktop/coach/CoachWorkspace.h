@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "workspace/launch/CatalogApp.h"
+#include "records/CatalogApp.h"
 #include "workspace/model/NamedWorkspace.h"
 
 #include <functional>

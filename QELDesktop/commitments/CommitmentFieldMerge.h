@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/launch/WorkspaceSubject.h"
+#include "records/WorkspaceSubject.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "account/GatedCalls.h"
 #include "backend/SupabaseClient.h"
-#include "coach/CoachWrite.h"
+#include "commitments/CoachWrite.h"
 #include "commitments/CommitmentFieldMerge.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"

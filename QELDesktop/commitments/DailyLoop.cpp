@@ -6,9 +6,9 @@
 #include "commitments/Notifier.h"
 #include "commitments/PickupFlow.h"
 #include "kit/LocaleFormats.h"
+#include "platform/ISO.h"
 #include "sensing/CalendarReader.h"
 #include "store/FeatureFlags.h"
-#include "store/ISO.h"
 #include "store/SessionStore.h"
 
 #include <algorithm>

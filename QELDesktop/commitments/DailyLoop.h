@@ -1,8 +1,8 @@
 #pragma once
 
 #include "backend/SupabaseClient.h"
-#include "commitments/ZoneDay.h"
 #include "platform/Clock.h"
+#include "records/ZoneDay.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "commitments/Scheduler.h"
-#include "commitments/ZoneDay.h"
 #include "platform/Clock.h"
+#include "records/ZoneDay.h"
 
 #include <functional>
 #include <map>

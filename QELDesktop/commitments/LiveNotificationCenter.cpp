@@ -8,6 +8,8 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QVariantMap>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -114,11 +116,16 @@ void LiveNotificationCenter::add(NotificationRequest request)
     show(request);
 }
 
-void LiveNotificationCenter::removePending(const std::vector<std::string>& ids) { schedule_.removePending(ids); }
+void LiveNotificationCenter::removePending(const std::vector<std::string>& ids)
+{
+    for (const auto& id : ids) held_.erase(id);
+    schedule_.removePending(ids);
+}
 
 void LiveNotificationCenter::removeDelivered(const std::vector<std::string>& ids)
 {
     for (const auto& id : ids) {
+        held_.erase(id);
         showing_.erase(id); // one on its way is closed when its reply comes
         const auto* shown = schedule_.shown(id);
         if (!shown) continue;
@@ -144,7 +151,11 @@ bool LiveNotificationCenter::current(const std::string& id, std::uint64_t attemp
 
 void LiveNotificationCenter::pendingIds(std::function<void(std::vector<std::string>)> completion)
 {
-    completion(schedule_.pendingIds());
+    auto ids = schedule_.pendingIds();
+    for (const auto& [id, request] : held_) {
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    completion(ids);
 }
 
 void LiveNotificationCenter::deliveredIds(std::function<void(std::vector<std::string>)> completion)
@@ -173,10 +184,12 @@ void LiveNotificationCenter::show(const NotificationRequest& request)
 {
     if (!session_.isConnected()) return;
     if (ourWindowActive_ && ourWindowActive_()) {
-        // As on the original platform: no notification over our own window.
-        Log::line("notifications", request.id + " is not shown: a window of ours is active");
+        // No notification over our own window; it waits for the window to leave the front.
+        Log::line("notifications", request.id + " waits: a window of ours is active");
+        held_.insert_or_assign(request.id, request);
         return;
     }
+    held_.erase(request.id);
     const auto attempt = showing_[request.id] = ++attempts_;
     // Asked each time: a server can be replaced while we run.
     auto* watcher = new QDBusPendingCallWatcher(session_.asyncCall(serverCall("GetCapabilities")), this);
@@ -186,6 +199,14 @@ void LiveNotificationCenter::show(const NotificationRequest& request)
         const QDBusPendingReply<QStringList> reply = *w;
         notify(request, reply.isValid() ? reply.value() : QStringList(), attempt);
     });
+}
+
+void LiveNotificationCenter::ourWindowsLeftFront()
+{
+    if (held_.empty() || (ourWindowActive_ && ourWindowActive_())) return;
+    // Taken first: showing one may hold it back again.
+    auto held = std::exchange(held_, {});
+    for (const auto& [id, request] : held) show(request);
 }
 
 QStringList LiveNotificationCenter::actionsFor(const NotificationRequest& request) const

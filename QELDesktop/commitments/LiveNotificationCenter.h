@@ -16,7 +16,9 @@
 // wait in our own NotificationSchedule and are shown at their minute.
 //
 // Permission: there is no prompt; the server answering GetServerInformation
-// is the grant. Nothing is shown while a window of ours is active. Bodies
+// is the grant. Nothing is shown over a window of ours: a notice that comes
+// due while one is active waits (the newest per id) until the owner says
+// our windows left the front, and counts as pending meanwhile. Bodies
 // are escaped where the server reads markup in them. Signals count only from
 // the current owner of the server's name and for ids it gave us, and the
 // response names our own id for that server id, never text the peer sent.
@@ -40,6 +42,9 @@ public:
     void removeDelivered(const std::vector<std::string>& ids) override;
     void pendingIds(std::function<void(std::vector<std::string>)> completion) override;
     void deliveredIds(std::function<void(std::vector<std::string>)> completion) override;
+
+    // Our windows are no longer active: the notices held back for them are shown.
+    void ourWindowsLeftFront();
 
     // "&", "<" and ">" as entities, for servers that read markup in bodies.
     static QString escapeMarkup(const QString& text);
@@ -73,5 +78,6 @@ private:
     // showing makes a late reply stale.
     std::map<std::string, std::uint64_t> showing_;
     std::uint64_t attempts_ = 0;
+    std::map<std::string, NotificationRequest> held_; // came due over our own window, by id
     NotificationSchedule schedule_;
 };

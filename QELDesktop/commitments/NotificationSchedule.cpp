@@ -3,8 +3,8 @@
 #include "platform/AppFolders.h"
 #include "platform/LocalTime.h"
 #include "platform/Log.h"
-#include "store/JsonFields.h"
-#include "store/RecordFile.h"
+#include "platform/RecordFile.h"
+#include "records/JsonFields.h"
 
 #include <algorithm>
 #include <cctype>

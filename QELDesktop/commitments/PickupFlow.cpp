@@ -2,10 +2,10 @@
 
 #include "commitments/NextAsk.h"
 #include "commitments/Notifier.h"
+#include "platform/ISO.h"
+#include "records/MoveLoop.h"
 #include "sensing/CalendarReader.h"
-#include "session/MoveLoop.h"
 #include "store/FeatureFlags.h"
-#include "store/ISO.h"
 #include "store/SessionStore.h"
 
 #include <set>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "commitments/NotificationRouter.h"
-#include "commitments/PickupAsk.h"
-#include "commitments/PickupLedger.h"
 #include "commitments/PickupRule.h"
-#include "commitments/ZoneDay.h"
 #include "platform/Clock.h"
-#include "store/SessionView.h"
+#include "records/PickupAsk.h"
+#include "records/PickupLedger.h"
+#include "records/SessionView.h"
+#include "records/ZoneDay.h"
 
 #include <functional>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commitments/ZoneDay.h"
 #include "platform/Clock.h"
+#include "records/ZoneDay.h"
 
 #include <functional>
 #include <optional>

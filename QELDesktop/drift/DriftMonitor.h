@@ -2,20 +2,20 @@
 
 #include "backend/SupabaseClient.h"
 #include "backend/TokenProvider.h"
-#include "drift/GuardState.h"
 #include "drift/Ladder.h"
 #include "interventions/BlockOverlay.h"
 #include "interventions/DriftOffer.h"
 #include "judgement/AlwaysAllow.h"
 #include "judgement/AlwaysAllowListener.h"
 #include "judgement/Distractor.h"
-#include "judgement/DualUse.h"
 #include "judgement/ForegroundClassifier.h"
 #include "judgement/JudgedTimeline.h"
 #include "judgement/NotADestination.h"
 #include "judgement/WorkRelevance.h"
 #include "platform/Clock.h"
 #include "platform/TimerHandle.h"
+#include "records/DualUse.h"
+#include "records/GuardState.h"
 #include "sensing/FocusEvents.h"
 #include "session/SessionChangeHub.h"
 #include "session/SessionMutes.h"
@@ -199,6 +199,10 @@ public:
     std::function<void()> onBackOnTask;
     std::function<void(ZelkorDid::Kind, const std::string&)> onDid;
     std::function<bool()> flipTimerShowing = [] { return false; };
+    // The live session's time left now, read from the same session and clock
+    // as the status item and the window; none: the remainder the last session
+    // change left, else the planned end.
+    std::function<std::optional<double>()> sessionRemainingMs;
     std::function<void()> onIntentChange;
     std::function<void(const std::string& sessionId)> onGuardSessionStarted;
     std::function<bool()> showingDrift = [] { return false; };
@@ -268,7 +272,8 @@ public:
     // Closes the caught tab or hides the caught application; true when
     // something was closed or hidden, or nothing needed it.
     bool dismissDistractor();
-    // Brings the last clean work application forward.
+    // Brings the last window judged work forward; never a window of the
+    // application the back action just hid.
     void returnToWork();
     bool hideApp(const std::string& bundle);
     std::optional<std::string> timeLeftLine() const;
@@ -279,6 +284,11 @@ public:
     std::optional<Foreground> readForeground();
     // The user says this foreground is not part of the work.
     void correct(const Correctable& correctable);
+    // Takes back "not for this work" for a subject of the live commitment.
+    void undoCorrection(const std::string& subject);
+    // What the user took out of the live commitment's work, named as it was
+    // when taken out (the subject itself when that name is not known).
+    std::vector<Correctable> corrections() const;
     bool isAllowed(const std::optional<Foreground>& foreground, WallTime now) const;
     // The user began talking on the drift card, or typed or spoke on it:
     // the talk hold freezes the ladder's clock while the user stays active.
@@ -371,8 +381,13 @@ private:
     };
 
     // Where the user was last seen on the work.
+    struct CleanWindow {
+        std::string bundle;
+        std::uint32_t window = 0;
+    };
     struct CleanSightings {
         std::optional<std::string> lastCleanBundle;
+        std::optional<CleanWindow> lastCleanWindow; // the window in front at the last clean reading
         std::optional<std::string> lastCleanWorkBundle;
         std::optional<WallTime> lastCleanWorkBundleAt;
         std::optional<std::pair<std::string, WallTime>> lastCleanWorkPage;
@@ -495,6 +510,8 @@ private:
     std::optional<OpenDrift> openDrift_;
     std::map<std::string, PendingClose> pendingCloses_; // by the episode's client id
     std::map<std::string, TimerHandle> retries_;       // a retried insert or close, by client id
+    std::map<std::string, std::string> correctedNames_; // subject → its name when taken out
+    std::optional<std::string> hiddenByBack_;          // what the back action just hid; never brought back by it
     std::uint64_t refreshAsked_ = 0;                   // numbers the live-session reads
     std::uint64_t refreshApplied_ = 0;
     SessionTimeline<JudgedTimeline> judged_;

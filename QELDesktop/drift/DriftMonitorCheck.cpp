@@ -4,11 +4,12 @@
 #include "commitments/Notifier.h"
 #include "interventions/BlockOverlay.h"
 #include "judgement/BrowserCatalog.h"
-#include "sensing/ActivityTracker.h"
-#include "sensing/InputClocks.h"
+#include "platform/ISO.h"
+#include "platform/WindowControl.h"
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
-#include "store/ISO.h"
+#include "sensing/ActivityTracker.h"
+#include "sensing/InputClocks.h"
 #include "workspace/launch/WorkspaceTrace.h"
 
 #include <algorithm>
@@ -67,8 +68,15 @@ void DriftMonitor::check()
     // 6. What is in front.
     const auto fg = readForeground();
 
+    // An episode ends "returned" only when the work is in front. Nothing
+    // readable is what the tracker sees while one of our own windows is
+    // active, the block's plates included, or while the window manager
+    // names no active window under them: that is no return to the work.
+    const bool nothingToJudge = !fg && openDrift_;
+
     // 7. While the block stands the ladder's clock neither runs nor climbs.
     if (s_.block.isVisible()) {
+        if (nothingToJudge) return syncTick();
         if (!fg || !fg->reason || isAllowed(fg, at)) {
             returnToWork(fg, at, QuietStretch::skip);
             return;
@@ -86,6 +94,7 @@ void DriftMonitor::check()
         return;
     }
     warnFiveLeft(at);
+    if (nothingToJudge) return syncTick();
     if (!fg) return returnToWork(fg, at);
     if (!fg->reason) {
         cleanBookkeeping(*fg, at);
@@ -124,6 +133,13 @@ bool DriftMonitor::hasWorkContext() const
 void DriftMonitor::cleanBookkeeping(const Foreground& fg, WallTime at)
 {
     clean_.lastCleanBundle = fg.bundle;
+    // The window itself, so that going back raises this one and not another of the same application.
+    const auto& segment = tracker().current();
+    if (s_.windows && segment && fg.bundle != s_.ownBundleId) {
+        if (const auto window = s_.windows->activeWindow(); window && s_.windows->ownerPid(*window) == segment->pid) {
+            clean_.lastCleanWindow = CleanWindow{fg.bundle, *window};
+        }
+    }
     const bool browser = s_.browsers.isBrowser(fg.bundle);
     if (!browser && isWorkspaceApp && isWorkspaceApp(fg.appName)) {
         clean_.lastCleanWorkBundle = fg.bundle;

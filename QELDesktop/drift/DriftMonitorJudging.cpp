@@ -4,14 +4,14 @@
 #include "judgement/BrowserCatalog.h"
 #include "judgement/PageJudge.h"
 #include "judgement/RelevanceShadow.h"
+#include "judgement/WindowText.h"
 #include "platform/SerialQueue.h"
 #include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
+#include "records/SessionView.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/FocusContext.h"
-#include "sensing/WindowText.h"
 #include "store/SessionStore.h"
-#include "store/SessionView.h"
 
 #include <algorithm>
 
@@ -290,10 +290,31 @@ void DriftMonitor::correct(const Correctable& correctable)
 {
     if (!facts_.session) return;
     s_.store.restrict(commitmentId(), correctable.subject);
+    correctedNames_[Utf8Text::lowercased(correctable.subject)] = correctable.label;
     std::erase_if(mutes_.mutes, [&](const Mute& mute) { return mute.subject == correctable.subject; });
     persistMutes();
     if (onStateChange) onStateChange();
     check();
+}
+
+void DriftMonitor::undoCorrection(const std::string& subject)
+{
+    if (!facts_.session) return;
+    s_.store.unrestrict(commitmentId(), subject);
+    if (onStateChange) onStateChange();
+    check();
+}
+
+std::vector<Correctable> DriftMonitor::corrections() const
+{
+    const std::string cid = commitmentId();
+    if (!facts_.session || cid.empty()) return {};
+    std::vector<Correctable> out;
+    for (const auto& subject : s_.store.restrictedSubjects(cid)) {
+        const auto name = correctedNames_.find(subject);
+        out.push_back({subject, name != correctedNames_.end() && !name->second.empty() ? name->second : subject});
+    }
+    return out;
 }
 
 std::vector<std::string> DriftMonitor::withoutRemoved(const std::vector<std::string>& list, const std::vector<std::string>& removed)

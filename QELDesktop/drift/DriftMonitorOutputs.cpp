@@ -2,13 +2,13 @@
 
 #include "judgement/BrowserCatalog.h"
 #include "kit/Tone.h"
+#include "platform/ISO.h"
 #include "platform/MainQueue.h"
+#include "platform/RunningApps.h"
 #include "platform/Utf8Text.h"
 #include "platform/WindowControl.h"
-#include "platform/RunningApps.h"
 #include "sensing/BrowserRoute.h"
 #include "store/FeatureFlags.h"
-#include "store/ISO.h"
 #include "store/SessionStore.h"
 #include "workspace/launch/WorkspaceTrace.h"
 
@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -115,7 +116,9 @@ void DriftMonitor::blockAction(BlockOverlay::Action action)
 std::optional<std::string> DriftMonitor::timeLeftLine() const
 {
     double remaining = 0;
-    if (committedRemainingMs_) {
+    if (const auto reading = sessionRemainingMs ? sessionRemainingMs() : std::nullopt) {
+        remaining = *reading / 1000.0;
+    } else if (committedRemainingMs_) {
         remaining = *committedRemainingMs_ / 1000.0;
     } else if (facts_.sessionEndsAt) {
         remaining = Seconds(*facts_.sessionEndsAt - now()).count();
@@ -123,7 +126,10 @@ std::optional<std::string> DriftMonitor::timeLeftLine() const
         return std::nullopt;
     }
     const bool left = remaining > 0;
-    const auto minutes = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(std::fabs(remaining) / 60.0)));
+    // Whole minutes as the status menu and the window count them: rounded up
+    // while time is left, so every surface names the same minute.
+    const double minutesExact = std::fabs(remaining) / 60.0;
+    const auto minutes = std::max<std::int64_t>(1, static_cast<std::int64_t>(left ? std::ceil(minutesExact) : std::floor(minutesExact)));
     const std::string tail = left ? "m left in this session" : "m past your plan";
     if (minutes < 60) return std::to_string(minutes) + tail;
     return std::to_string(minutes / 60) + "h " + std::to_string(minutes % 60) + tail;
@@ -133,6 +139,7 @@ std::optional<std::string> DriftMonitor::timeLeftLine() const
 
 bool DriftMonitor::dismissDistractor()
 {
+    hiddenByBack_.reset();
     const auto fg = readForeground();
     if (!fg) return openDrift_ ? hideApp(openDrift_->bundle) : false;
     if (!fg->reason) return true; // the user has already left the distraction
@@ -156,30 +163,42 @@ bool DriftMonitor::hideApp(const std::string& bundle)
         if (!window.normal || window.hidden || !pids.contains(window.pid)) continue;
         hid = s_.windows->iconify(window.window) || hid;
     }
+    if (hid) hiddenByBack_ = bundle;
     if (hid && onHidApp) onHidApp(bundle, name);
     return hid;
 }
 
 void DriftMonitor::returnToWork()
 {
+    const auto hidden = std::exchange(hiddenByBack_, std::nullopt);
     const auto running = [this](const std::optional<std::string>& bundle) { return bundle && !s_.apps.instances(*bundle).empty(); };
     std::optional<std::pair<std::string, WallTime>> workApp;
     if (clean_.lastCleanWorkBundle && clean_.lastCleanWorkBundleAt) workApp = std::pair{*clean_.lastCleanWorkBundle, *clean_.lastCleanWorkBundleAt};
     auto choice = returnTarget(workApp, clean_.lastCleanWorkPage);
     if (!running(choice)) choice = clean_.lastCleanBundle;
 
-    const bool refused = !choice || choice->empty() || *choice == s_.ownBundleId || (mayReturnTo && !mayReturnTo(*choice)) || !running(choice);
+    // Another window of the application just hidden would bring the distraction straight back.
+    const bool refused = !choice || choice->empty() || *choice == s_.ownBundleId || choice == hidden
+        || (mayReturnTo && !mayReturnTo(*choice)) || !running(choice);
     if (!refused) {
-        const auto app = s_.apps.instances(*choice).front();
         s_.trace.log("return", "work={} clean={} chose={}", orDash(clean_.lastCleanWorkBundle), orDash(clean_.lastCleanBundle), *choice);
-        // Activating the top window of the running application un-hides it and brings it forward.
         if (s_.windows) {
-            for (const auto& window : s_.windows->stacking()) {
-                if (window.pid == app.pid && window.normal) {
-                    s_.windows->activate(window.window);
-                    break;
+            std::set<std::int32_t> pids;
+            for (const auto& app : s_.apps.instances(*choice)) pids.insert(app.pid);
+            const auto stacking = s_.windows->stacking();
+            // The window last judged work while it is still open, else the application's top window.
+            std::optional<WindowControl::Window> target;
+            if (clean_.lastCleanWindow && clean_.lastCleanWindow->bundle == *choice) {
+                for (const auto& window : stacking) {
+                    if (window.window == clean_.lastCleanWindow->window && pids.contains(window.pid)) target = window.window;
                 }
             }
+            for (const auto& window : stacking) {
+                if (target) break;
+                if (window.normal && pids.contains(window.pid)) target = window.window;
+            }
+            // Activating a window un-hides it and brings it forward.
+            if (target) s_.windows->activate(*target);
         }
         return;
     }

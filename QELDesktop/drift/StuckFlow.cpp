@@ -42,7 +42,7 @@ void StuckFlow::pick(StuckReason reason, const SessionView::Active& active)
     changed();
 }
 
-void StuckFlow::ask(std::optional<StuckReason> given, const SessionView::Active& active, const PanelActions& actions)
+void StuckFlow::ask(std::optional<StuckReason> given, const SessionView::Active& active, const StuckMoves& actions)
 {
     if (!canAsk()) return;
     StuckReason reason = StuckReason::other;
@@ -82,7 +82,7 @@ void StuckFlow::ask(std::optional<StuckReason> given, const SessionView::Active&
     });
 }
 
-void StuckFlow::take(const SessionView::Active& active, const PanelActions& actions)
+void StuckFlow::take(const SessionView::Active& active, const StuckMoves& actions)
 {
     if (state_.taking || state_.streaming) return;
     state_.taking = true;

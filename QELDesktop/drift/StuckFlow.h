@@ -1,15 +1,28 @@
 #pragma once
 
-#include "drift/RecoveryProposal.h"
-#include "drift/StuckReason.h"
-#include "panel/PanelActions.h"
 #include "platform/Signal.h"
-#include "store/SessionView.h"
+#include "records/RecoveryProposal.h"
+#include "records/SessionView.h"
+#include "records/StuckReason.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+// What the stuck flow asks of its owner: one recovery move from the coach
+// (or the reason's own when the coach gives none), completed exactly once;
+// and taking it. The panel's action table carries them (`PanelActions`).
+struct StuckMoves {
+    using ErrorCompletion = std::function<void(std::optional<std::string> error)>;
+
+    std::function<void(StuckReason reason, const std::optional<std::string>& note, std::optional<RecoveryStreamSink> sink,
+        std::function<void(RecoveryProposal)> completion)>
+        stuckMove;
+    std::function<void(std::optional<StuckReason> reason, const std::optional<std::string>& suggestion, bool thenPause, ErrorCompletion completion)>
+        takeMove;
+};
 
 // The stuck control of a live session: a reason and a note, one recovery
 // move asked of the coach (streamed, then final), and taking it. The panel
@@ -43,8 +56,8 @@ public:
     std::string actionTitle(const SessionView::Active& active) const;
 
     void pick(StuckReason reason, const SessionView::Active& active);
-    void ask(std::optional<StuckReason> reason, const SessionView::Active& active, const PanelActions& actions);
-    void take(const SessionView::Active& active, const PanelActions& actions);
+    void ask(std::optional<StuckReason> reason, const SessionView::Active& active, const StuckMoves& actions);
+    void take(const SessionView::Active& active, const StuckMoves& actions);
 
     // Fires after the state changed.
     [[nodiscard]] Subscription onChange(std::function<void()> handler) { return changed_.subscribe(std::move(handler)); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "judgement/CatchClass.h"
-#include "judgement/DualUse.h"
+#include "records/DualUse.h"
 
 #include <optional>
 #include <string>

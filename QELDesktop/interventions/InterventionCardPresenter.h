@@ -1,6 +1,6 @@
 #pragma once
 
-#include "coach/InterventionCardModel.h"
+#include "interventions/InterventionCardModel.h"
 #include "kit/Palette.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include "judgement/AlwaysAllow.h"
 
 #include "judgement/Distractor.h"
-#include "judgement/HostMatch.h"
 #include "platform/AsciiText.h"
 #include "platform/RawValueTable.h"
 #include "platform/Utf8Text.h"
+#include "records/HostMatch.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "judgement/CatchClass.h"
-#include "judgement/DualUse.h"
 #include "judgement/PageTab.h"
+#include "records/DualUse.h"
 
 #include <cstdint>
 #include <functional>

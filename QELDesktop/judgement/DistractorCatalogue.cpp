@@ -2,9 +2,9 @@
 
 #include "judgement/AlwaysAllow.h"
 #include "judgement/BrowserCatalog.h"
-#include "judgement/HostMatch.h"
 #include "platform/AsciiText.h"
 #include "platform/Utf8Text.h"
+#include "records/HostMatch.h"
 
 #include <unicode/utf8.h>
 
@@ -191,7 +191,12 @@ Base baseClassify(const BrowserCatalog& browsers, const Foreground& fg, const st
     const auto allow = browser ? AlwaysAllow::withoutBrowserSelf(sessionAllow, browserNames(browsers, fg)) : sessionAllow;
     if (listMatch(allow, subjects, host)) return Base::allowed();
     if (auto label = bundleLabel(fg.bundle.value_or(""))) return Base::catching({std::string(*label), Ladder::CatchClass::rule});
-    if (auto entry = listMatch(sessionRestrict, subjects, host)) return Base::catching({std::move(*entry), Ladder::CatchClass::rule});
+    if (auto entry = listMatch(sessionRestrict, subjects, host)) {
+        // An application restricted by its identifier is named as the user knows it.
+        const bool byIdentifier = fg.bundle && Utf8Text::lowercased(*entry) == Utf8Text::lowercased(*fg.bundle);
+        if (byIdentifier && fg.appName && !fg.appName->empty()) entry = *fg.appName;
+        return Base::catching({std::move(*entry), Ladder::CatchClass::rule});
+    }
     if (!browser) return Base::unlisted();
     if (host) {
         if (auto caught = hostCatch(*host)) return Base::catching(std::move(*caught));

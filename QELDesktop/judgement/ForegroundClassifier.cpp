@@ -1,11 +1,11 @@
 #include "judgement/ForegroundClassifier.h"
 
 #include "judgement/WordEmbedding.h"
+#include "judgement/WorkspaceTruth.h"
 #include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
 #include "platform/Utf8Text.h"
-#include "workspace/launch/WorkspaceSubject.h"
-#include "workspace/launch/WorkspaceTruth.h"
+#include "records/WorkspaceSubject.h"
 
 #include <algorithm>
 

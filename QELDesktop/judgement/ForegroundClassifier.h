@@ -1,9 +1,9 @@
 #pragma once
 
+#include "judgement/WindowText.h"
 #include "judgement/WorkRelevance.h"
 #include "platform/Clock.h"
 #include "platform/TimerHandle.h"
-#include "sensing/WindowText.h"
 
 #include <cstdint>
 #include <functional>

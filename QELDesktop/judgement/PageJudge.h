@@ -1,6 +1,6 @@
 #pragma once
 
-#include "judgement/DualUse.h"
+#include "records/DualUse.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,12 +2,12 @@
 
 #include "platform/AppFolders.h"
 #include "platform/AtomicFile.h"
+#include "platform/ISO.h"
 #include "platform/Log.h"
+#include "platform/RecordFile.h"
 #include "platform/SerialQueue.h"
 #include "platform/Sha256.h"
 #include "platform/Utf8Text.h"
-#include "store/ISO.h"
-#include "store/RecordFile.h"
 
 #include <nlohmann/json.hpp>
 #include <vector>

@@ -4,9 +4,9 @@
 #include "account/TokenGate.h"
 #include "backend/SupabaseClient.h"
 #include "judgement/AlwaysAllowListener.h"
+#include "judgement/WorkspaceTruth.h"
 #include "platform/MainQueue.h"
 #include "platform/RunningApps.h"
-#include "workspace/launch/WorkspaceTruth.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "judgement/AlwaysAllow.h"
 #include "judgement/PageJudge.h"
-#include "workspace/launch/ActiveWorkspaceSession.h"
+#include "records/ActiveWorkspaceSession.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "kit/DisplayOptions.h"
 #include "kit/Palette.h"
-#include "kit/ThemePref.h"
 #include "platform/Signal.h"
+#include "records/ThemePref.h"
 
 #include <functional>
 

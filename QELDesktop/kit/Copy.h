@@ -1,19 +1,17 @@
 #pragma once
 
-#include "store/SummonGesture.h"
-#include "coach/AssistantWorkingFacts.h"
-#include "coach/CoachDrop.h"
-#include "coach/CoachFinishOutcome.h"
-#include "coach_panel/AssistantAsk.h"
-#include "flip_timer/FlipReading.h"
-#include "judgement/DualUse.h"
-#include "session/Away.h"
-#include "shaping/DayDumpEdit.h"
-#include "workspace/model/NamedRun.h"
-#include "workspace/model/WorkspaceArtifactIntent.h"
-#include "workspace/model/WorkspaceEntry.h"
-#include "workspace/model/WorkspaceOrigin.h"
-#include "workspace/model/WorkspaceReadiness.h"
+#include "records/AssistantAsk.h"
+#include "records/Away.h"
+#include "records/CoachDrop.h"
+#include "records/CoachFinishOutcome.h"
+#include "records/DayDumpEdit.h"
+#include "records/DualUse.h"
+#include "records/FlipReading.h"
+#include "records/NamedRun.h"
+#include "records/SummonGesture.h"
+#include "records/WorkspaceArtifactIntent.h"
+#include "records/WorkspaceOrigin.h"
+#include "records/WorkspaceReadiness.h"
 
 #include <array>
 #include <cstdint>
@@ -90,7 +88,6 @@ std::string coachWorkspaceForgot(std::string_view name);
 
 std::string coachDropped(const CoachDrop& drop);
 
-std::vector<std::string> assistantWorkingLines(const AssistantWorkingFacts& facts);
 std::vector<NamedRun> coachPrepareOpeningRuns(const std::vector<std::string>& names);
 std::string coachPrepareFixable(int count);
 std::vector<std::string_view> assistantThinkingPhrases(AssistantAsk::Kind kind);
@@ -262,11 +259,6 @@ inline constexpr std::string_view workspaceNotInstalled = "not installed";
 inline constexpr std::string_view workspaceOpensInBrowser = "opens in your browser";
 inline constexpr std::string_view workspaceTakeOutHelp = "Take this out of the workspace";
 
-// What a completion of the editor's type field is: "open right now", "app
-// on this Mac", "the tab you have open", "opens in your browser".
-std::string workspaceSuggestionNote(const WorkspaceEntry::Suggestion& suggestion);
-// The line under the type field for a typed text that has no completion.
-std::string workspaceEntryFallback(const WorkspaceEntry::Resolution& resolution);
 // "you said it", "you added it", "you worked here", "Zelkor added".
 std::string_view workspaceOriginTag(WorkspaceOrigin origin);
 // The remove mark's name for assistive technology.

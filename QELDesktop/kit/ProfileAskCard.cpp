@@ -1,7 +1,7 @@
 #include "kit/ProfileAskCard.h"
 
+#include "kit/OptionChips.h"
 #include "kit/PillButton.h"
-#include "shaping/OptionChips.h"
 
 #include <QVBoxLayout>
 

@@ -1,26 +1,25 @@
 #pragma once
 
-#include "store/SummonGesture.h"
 #include "backend/SupabaseClient.h"
 #include "coach/AssistantStreamSink.h"
-#include "drift/RecoveryProposal.h"
-#include "drift/StuckReason.h"
+#include "drift/StuckFlow.h"
 #include "judgement/AlwaysAllow.h"
-#include "onboarding/screens/FirstSession.h"
 #include "panel/SettingsTab.h"
+#include "records/CatalogApp.h"
+#include "records/FirstSession.h"
+#include "records/SessionPreparationDraft.h"
+#include "records/SummonGesture.h"
+#include "records/WorkspaceLaunchResource.h"
+#include "records/WorkspaceMode.h"
 #include "session/SessionControl.h"
 #include "shaping/DayDumpPicks.h"
 #include "shaping/DayDumpTurn.h"
 #include "shaping/ShapeTurnResult.h"
 #include "store/Correctable.h"
-#include "workspace/launch/CatalogApp.h"
-#include "workspace/launch/SessionPreparationDraft.h"
-#include "workspace/launch/WorkspaceCandidate.h"
-#include "workspace/launch/WorkspaceLaunchResource.h"
-#include "workspace/launch/WorkspaceMode.h"
 #include "workspace/launch/WorkspacePreflight.h"
 #include "workspace/launch/WorkspaceTabRef.h"
 #include "workspace/model/NamedWorkspace.h"
+#include "workspace/model/WorkspaceCandidate.h"
 #include "workspace/model/WorkspaceResourceState.h"
 
 #include <functional>
@@ -34,7 +33,7 @@
 // empty and a caller does nothing. Slots run on the main thread; their
 // completions do too. Slots whose records belong to subsystems that are
 // not in the program yet join this table with those subsystems.
-struct PanelActions {
+struct PanelActions : StuckMoves {
     using ErrorCompletion = std::function<void(std::optional<std::string> error)>;
 
     std::function<void()> enableDetection;
@@ -49,6 +48,7 @@ struct PanelActions {
     std::function<void(int minutes)> extendSession;
     std::function<void(const std::string& subject, const std::optional<std::string>& pageKey)> revokeMute;
     std::function<void(const Correctable&)> correctForeground;
+    std::function<void(const Correctable&)> undoCorrection;
     std::function<void(const std::string& commitmentId)> startSession;
     std::function<void(const std::optional<std::string>& url, const std::string& resourceId, const std::string& commitmentId)> rememberWorkspaceDestination;
     std::function<bool()> isFirstWorkspace;
@@ -111,11 +111,4 @@ struct PanelActions {
         std::function<void(std::optional<DayDumpTurn>, std::vector<std::string>, std::optional<std::string>)>)>
         dayDumpCommit;
     std::function<void(std::function<void(std::optional<DayDumpTurn>)>)> dayDumpFetch;
-    // The stuck flow: one recovery move from the coach (or the reason's own
-    // when the coach gives none), completed exactly once; and taking it.
-    std::function<void(StuckReason reason, const std::optional<std::string>& note, std::optional<RecoveryStreamSink> sink,
-        std::function<void(RecoveryProposal)> completion)>
-        stuckMove;
-    std::function<void(std::optional<StuckReason> reason, const std::optional<std::string>& suggestion, bool thenPause, ErrorCompletion completion)>
-        takeMove;
 };

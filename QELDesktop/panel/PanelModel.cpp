@@ -1,6 +1,6 @@
 #include "panel/PanelModel.h"
 
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 void PanelModel::refresh()
 {

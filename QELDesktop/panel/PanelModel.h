@@ -1,21 +1,21 @@
 #pragma once
 
-#include "panel/UpdatePhase.h"
 #include "drift/StuckFlow.h"
-#include "kit/TextSizePref.h"
-#include "kit/ThemePref.h"
 #include "onboarding/flow/OnboardingActions.h"
 #include "panel/PanelActions.h"
 #include "panel/SettingsTab.h"
+#include "panel/UpdatePhase.h"
 #include "platform/Clock.h"
 #include "platform/Signal.h"
 #include "platform/WeakGuard.h"
+#include "records/TextSizePref.h"
+#include "records/ThemePref.h"
+#include "records/WorkspaceSubject.h"
 #include "session/SessionChangeHub.h"
 #include "settings/SettingsActions.h"
 #include "shaping/DayDumpTurn.h"
 #include "store/MacStatus.h"
 #include "workspace/launch/WorkspacePreflight.h"
-#include "workspace/launch/WorkspaceSubject.h"
 #include "workspace/model/NamedWorkspace.h"
 
 #include <cstdint>

@@ -101,12 +101,17 @@ AppIdentity::Identity LiveAppIdentity::identify(std::int32_t pid, const WindowCl
             process.command = *comm;
         }
     }
+    std::lock_guard lock(mutex_);
     auto identity = AppIdentityRules::identify(clues, process, entries_);
-    if (ticks) {
-        std::lock_guard lock(mutex_);
-        cache_[{pid, *ticks}] = identity;
-    }
+    if (ticks) cache_[{pid, *ticks}] = identity;
     return identity;
+}
+
+void LiveAppIdentity::setEntries(DesktopEntries entries)
+{
+    std::lock_guard lock(mutex_);
+    entries_ = std::move(entries);
+    cache_.clear();
 }
 
 std::optional<WallTime> LiveAppIdentity::launchDate(std::int32_t pid) const

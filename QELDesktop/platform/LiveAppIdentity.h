@@ -18,12 +18,16 @@ public:
     std::optional<WallTime> launchDate(std::int32_t pid) const override;
     std::optional<std::vector<std::string>> arguments(std::int32_t pid) const override;
 
+    // Desktop entries read afresh (one was added, changed or removed):
+    // processes are named from these from now on, those named before too.
+    void setEntries(DesktopEntries entries);
+
 private:
     // The start time of a process in clock ticks after boot, none once it
     // is gone.
     static std::optional<unsigned long long> startTicks(std::int32_t pid);
 
-    DesktopEntries entries_;
+    DesktopEntries entries_; // under mutex_
     std::int32_t ownPid_;
     std::optional<long long> bootTime_; // seconds since the epoch, from /proc/stat
     mutable std::mutex mutex_;

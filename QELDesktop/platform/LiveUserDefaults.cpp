@@ -3,7 +3,7 @@
 #include "platform/AppFolders.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
-#include "store/RecordFile.h"
+#include "platform/RecordFile.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
-#include "store/RecordFile.h"
+#include "platform/RecordFile.h"
 
 namespace {
 

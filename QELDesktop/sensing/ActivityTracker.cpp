@@ -1,11 +1,11 @@
 #include "sensing/ActivityTracker.h"
 
 #include "judgement/Categorizer.h"
+#include "platform/ISO.h"
 #include "platform/SerialQueue.h"
 #include "platform/Utf8Text.h"
 #include "platform/WireDevice.h"
 #include "sensing/ActivityTitlePolicy.h"
-#include "store/ISO.h"
 #include "store/SessionStore.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "judgement/BrowserCatalog.h"
+#include "judgement/WindowText.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/Clock.h"
 #include "platform/Utf8Text.h"
 #include "sensing/FocusContextReading.h"
-#include "sensing/WindowText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "sensing/LiveBrowserTabReader.h"
 
-#include "sensing/DevToolsTabs.h"
-#include "sensing/LoopbackHttp.h"
+#include "judgement/WindowText.h"
 #include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
-#include "sensing/WindowText.h"
 #include "platform/Utf8Text.h"
+#include "sensing/DevToolsTabs.h"
+#include "sensing/LoopbackHttp.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,8 +2,8 @@
 
 #include "platform/Clock.h"
 #include "platform/PowerEvents.h"
-#include "session/Away.h"
-#include "store/SessionView.h"
+#include "records/Away.h"
+#include "records/SessionView.h"
 
 #include <functional>
 #include <memory>

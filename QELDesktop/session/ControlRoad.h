@@ -2,8 +2,8 @@
 
 #include "platform/AlertPresenter.h"
 #include "platform/Clock.h"
+#include "records/SessionView.h"
 #include "session/SessionControl.h"
-#include "store/SessionView.h"
 #include "store/ZelkorDid.h"
 
 #include <deque>

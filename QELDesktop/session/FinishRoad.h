@@ -1,12 +1,12 @@
 #pragma once
 
-#include "coach/CoachFinishOutcome.h"
-#include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/TimerHandle.h"
+#include "records/CoachFinishOutcome.h"
+#include "records/FirstSession.h"
+#include "records/SessionView.h"
 #include "session/FinishPlace.h"
-#include "store/SessionView.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "session/MoveActions.h"
 
 #include "backend/SupabaseClient.h"
-#include "kit/SessionUI.h"
 #include "platform/HookCall.h"
 #include "platform/Utf8Text.h"
-#include "session/MoveLoop.h"
+#include "records/MoveLoop.h"
 #include "session/SessionController.h"
+#include "session/SessionUI.h"
 #include "store/ZelkorDidLog.h"
 
 #include <algorithm>

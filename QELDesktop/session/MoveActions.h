@@ -1,11 +1,11 @@
 #pragma once
 
 #include "backend/TokenProvider.h"
-#include "drift/RecoveryProposal.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
+#include "records/RecoveryProposal.h"
+#include "records/SessionView.h"
 #include "session/CoachStream.h"
-#include "store/SessionView.h"
 
 #include <functional>
 #include <memory>

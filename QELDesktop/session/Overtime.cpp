@@ -1,13 +1,13 @@
 #include "session/Overtime.h"
 
 #include "backend/SupabaseClient.h"
-#include "kit/SessionUI.h"
 #include "platform/HookCall.h"
 #include "platform/Utf8Text.h"
-#include "session/Away.h"
+#include "records/Away.h"
 #include "session/SessionClock.h"
 #include "session/SessionControl.h"
 #include "session/SessionController.h"
+#include "session/SessionUI.h"
 #include "store/ZelkorDidLog.h"
 
 #include <algorithm>

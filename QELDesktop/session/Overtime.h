@@ -3,7 +3,7 @@
 #include "backend/TokenProvider.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
-#include "store/SessionView.h"
+#include "records/SessionView.h"
 
 #include <functional>
 #include <memory>

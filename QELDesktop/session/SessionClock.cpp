@@ -1,6 +1,6 @@
 #include "session/SessionClock.h"
 
-#include "kit/SessionUI.h"
+#include "session/SessionUI.h"
 
 #include <algorithm>
 #include <cmath>

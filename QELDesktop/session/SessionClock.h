@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "store/SessionView.h"
+#include "records/SessionView.h"
 
 #include <optional>
 #include <string>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "backend/TokenProvider.h"
-#include "drift/StuckReason.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
+#include "records/SessionPreparationDraft.h"
+#include "records/StuckReason.h"
 #include "session/SessionControl.h"
-#include "workspace/launch/SessionPreparationDraft.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "session/SessionMutes.h"
 
-#include "store/JsonFields.h"
-#include "store/RecordFile.h"
+#include "platform/RecordFile.h"
+#include "records/JsonFields.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "session/Mute.h"
+#include "records/Mute.h"
 
 #include <cstdint>
 #include <filesystem>

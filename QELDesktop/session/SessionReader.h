@@ -2,11 +2,11 @@
 
 #include "backend/SupabaseClient.h"
 #include "backend/TokenProvider.h"
-#include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/TimerHandle.h"
-#include "store/SessionView.h"
+#include "records/FirstSession.h"
+#include "records/SessionView.h"
 
 #include <array>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // How SessionReader turns backend rows into the view's records.
 
 #include "backend/WireNumber.h"
+#include "platform/ISO.h"
 #include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
+#include "records/MoveLoop.h"
 #include "session/DayPlanOrder.h"
-#include "session/MoveLoop.h"
 #include "session/SessionControl.h"
 #include "session/SessionReader.h"
-#include "store/ISO.h"
 
 #include <algorithm>
 

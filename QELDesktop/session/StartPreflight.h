@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/launch/WorkspaceMode.h"
-#include "workspace/model/WorkspaceReadinessCensus.h"
+#include "records/WorkspaceMode.h"
+#include "records/WorkspaceReadinessCensus.h"
 
 #include <optional>
 #include <string>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "coach/CoachLaunchChoice.h"
-#include "coach/StartOutcome.h"
-#include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/TimerHandle.h"
+#include "records/CoachLaunchChoice.h"
+#include "records/FirstSession.h"
+#include "records/SessionPreparationDraft.h"
+#include "records/StartOutcome.h"
+#include "records/WorkspaceMode.h"
 #include "session/StartPreflight.h"
-#include "workspace/launch/SessionPreparationDraft.h"
-#include "workspace/launch/WorkspaceMode.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "backend/SupabaseClient.h"
-#include "kit/TextSizePref.h"
-#include "kit/ThemePref.h"
-#include "settings/AccountPrefs.h"
+#include "records/AccountPrefs.h"
+#include "records/TextSizePref.h"
+#include "records/ThemePref.h"
 
 #include <functional>
 #include <optional>

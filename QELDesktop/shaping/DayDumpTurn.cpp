@@ -1,6 +1,6 @@
 #include "shaping/DayDumpTurn.h"
 
-#include "shaping/DayDumpEdit.h"
+#include "records/DayDumpEdit.h"
 
 #include "platform/Utf8Text.h"
 

@@ -1,8 +1,8 @@
 #include "shaping/ShapedProposal.h"
 
-#include "judgement/DualUse.h"
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
+#include "records/DualUse.h"
 
 #include <limits>
 
@@ -10,7 +10,7 @@ using json = nlohmann::json;
 
 namespace {
 
-std::optional<std::string> textAt(const json& raw, const char* key)
+std::optional<std::string> proposalTextAt(const json& raw, const char* key)
 {
     const auto it = raw.find(key);
     if (it == raw.end() || !it->is_string()) return std::nullopt;
@@ -78,11 +78,11 @@ std::vector<ShapedProposal> ShapedProposal::parse(const json& shapeObject)
     return {};
 }
 
-std::string ShapedProposal::title() const { return textAt(raw, "title").value_or(""); }
-std::string ShapedProposal::definitionOfDone() const { return textAt(raw, "definitionOfDone").value_or(""); }
-std::string ShapedProposal::minimumProgress() const { return textAt(raw, "minimumProgress").value_or(""); }
-std::optional<std::string> ShapedProposal::firstAction() const { return nonEmpty(textAt(raw, "firstAction")); }
-std::optional<std::string> ShapedProposal::whyNow() const { return nonEmpty(textAt(raw, "whyNow")); }
+std::string ShapedProposal::title() const { return proposalTextAt(raw, "title").value_or(""); }
+std::string ShapedProposal::definitionOfDone() const { return proposalTextAt(raw, "definitionOfDone").value_or(""); }
+std::string ShapedProposal::minimumProgress() const { return proposalTextAt(raw, "minimumProgress").value_or(""); }
+std::optional<std::string> ShapedProposal::firstAction() const { return nonEmpty(proposalTextAt(raw, "firstAction")); }
+std::optional<std::string> ShapedProposal::whyNow() const { return nonEmpty(proposalTextAt(raw, "whyNow")); }
 
 std::optional<int> ShapedProposal::plannedMinutes() const
 {
@@ -103,7 +103,7 @@ std::optional<int> ShapedProposal::plannedMinutes() const
 
 std::string ShapedProposal::outcome() const
 {
-    auto statement = textAt(raw, "outcomeStatement").value_or("");
+    auto statement = proposalTextAt(raw, "outcomeStatement").value_or("");
     return statement.empty() ? title() : statement;
 }
 

@@ -1,6 +1,6 @@
 #include "store/AccountSetup.h"
 
-#include "store/JsonFields.h"
+#include "records/JsonFields.h"
 
 using namespace JsonFields;
 

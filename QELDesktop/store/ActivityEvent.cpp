@@ -1,6 +1,6 @@
 #include "store/ActivityEvent.h"
 
-#include "store/JsonFields.h"
+#include "records/JsonFields.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "store/AuthSession.h"
 
-#include "store/JsonFields.h"
+#include "records/JsonFields.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,11 +1,11 @@
 #include "store/Latency.h"
 
 #include "platform/AppFolders.h"
+#include "platform/ISO.h"
 #include "platform/Log.h"
+#include "platform/RecordFile.h"
 #include "platform/SerialQueue.h"
-#include "store/ISO.h"
-#include "store/JsonFields.h"
-#include "store/RecordFile.h"
+#include "records/JsonFields.h"
 
 #include <vector>
 

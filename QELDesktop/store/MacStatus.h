@@ -1,12 +1,12 @@
 #pragma once
 
-#include "store/SummonGesture.h"
-#include "drift/GuardState.h"
-#include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
-#include "session/Mute.h"
+#include "records/FirstSession.h"
+#include "records/GuardState.h"
+#include "records/Mute.h"
+#include "records/SessionView.h"
+#include "records/SummonGesture.h"
 #include "store/Correctable.h"
-#include "store/SessionView.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +18,7 @@
 // upload backlog, preferences, switches, permissions, calendar, kept
 // workspace and guided first session. Made fresh for each use, never stored
 // or sent. A default-made snapshot is what holders show before the first
-// build. Equality compares all 32 fields, lists in order.
+// build. Equality compares all 34 fields, lists in order.
 struct MacStatus {
     bool signedIn = false;
     std::string email; // empty when signed out
@@ -33,6 +33,7 @@ struct MacStatus {
     std::int64_t driftsThisSession = 0; // an open episode included
     std::vector<Mute> mutes;            // still in force
     std::optional<Correctable> correctable;
+    std::vector<Correctable> corrected; // taken out of the live commitment's work, to undo
     std::int64_t pending = 0; // activity events waiting for upload
     bool notificationsPreference = true;
     bool notificationsAuthorized = true;
@@ -52,6 +53,9 @@ struct MacStatus {
     bool guidedFirstSession = false; // ZelkorGuidedFirstSession
     FirstSession::Read firstSession = FirstSession::Read::unknown;
     FirstSession::Guided guided;
+    // Why the backend cannot be used now (its URL refused, or no answer),
+    // as the window says it; empty while it can.
+    std::string serviceProblem;
 
     bool operator==(const MacStatus&) const = default;
 };

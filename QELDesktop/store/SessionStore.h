@@ -1,11 +1,11 @@
 #pragma once
 
-#include "store/SummonGesture.h"
-#include "commitments/PickupLedger.h"
-#include "kit/TextSizePref.h"
-#include "kit/ThemePref.h"
-#include "onboarding/screens/FirstSession.h"
 #include "platform/Clock.h"
+#include "records/FirstSession.h"
+#include "records/PickupLedger.h"
+#include "records/SummonGesture.h"
+#include "records/TextSizePref.h"
+#include "records/ThemePref.h"
 #include "store/AccountSetup.h"
 #include "store/AuthSession.h"
 #include "store/Keychain.h"
@@ -310,6 +310,8 @@ public:
     void restrict(const std::string& commitmentId, const std::string& subject);
     bool isRestricted(const std::string& commitmentId, const std::string& subject) const;
     std::vector<std::string> restrictedSubjects(const std::string& commitmentId) const;
+    // Takes the subject out again; writes only when it was restricted.
+    void unrestrict(const std::string& commitmentId, const std::string& subject);
     // Adds the subject and keeps a non-blank reason (trimmed, at most 200
     // characters; at most 200 reasons, the oldest dropped first). Always
     // writes, so a new reason for a known subject is kept.

@@ -4,7 +4,7 @@
 // JSON key is the field's name; absent optional fields are left out; dates
 // are seconds since 2001-01-01 UTC. Decoding is all or nothing.
 
-#include "store/RecordFile.h"
+#include "platform/RecordFile.h"
 #include "store/SessionStore.h"
 
 #include <nlohmann/json.hpp>

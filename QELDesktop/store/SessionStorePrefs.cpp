@@ -1,7 +1,7 @@
 #include "store/SessionStore.h"
 
 #include "platform/Utf8Text.h"
-#include "store/ReferenceDate.h"
+#include "records/ReferenceDate.h"
 #include "store/SessionStoreCoding.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "store/SessionStore.h"
 
-#include "platform/Utf8Text.h"
 #include "platform/Log.h"
-#include "store/JsonFields.h"
+#include "platform/Utf8Text.h"
+#include "records/JsonFields.h"
 #include "store/SessionStoreCoding.h"
 
 #include <algorithm>
@@ -193,6 +193,17 @@ std::vector<std::string> SessionStore::restrictedSubjects(const std::string& com
     if (!record) return {};
     const auto* list = listOf(record->subjects, commitmentId);
     return list ? *list : std::vector<std::string>{};
+}
+
+void SessionStore::unrestrict(const std::string& commitmentId, const std::string& subject)
+{
+    const auto key = Utf8Text::lowercased(subject);
+    auto record = load<Restricted>("restricted.json");
+    if (!record || !record->subjects) return;
+    auto it = record->subjects->find(commitmentId);
+    if (it == record->subjects->end() || !contains(it->second, key)) return;
+    std::erase(it->second, key);
+    save("restricted.json", *record);
 }
 
 void SessionStore::vouch(const std::string& commitmentId, const std::string& subject, const std::string& reason)

@@ -1,9 +1,9 @@
 #include "store/ZelkorDid.h"
 
+#include "platform/ISO.h"
 #include "platform/StrictJson.h"
 #include "platform/Utf8Text.h"
-#include "store/ISO.h"
-#include "store/JsonFields.h"
+#include "records/JsonFields.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "store/ZelkorDidLog.h"
 
-#include "store/RecordFile.h"
+#include "platform/RecordFile.h"
 #include "store/SessionStore.h"
 
 ZelkorDidLog::ZelkorDidLog(const Load& load, Save save, const Clock& clock)

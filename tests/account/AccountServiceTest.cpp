@@ -133,9 +133,27 @@ TEST_F(AccountServiceTest, EmailCodeSignIn)
     account->requestCode("ana@example.com", [&](auto error) { answers.push_back(error); });
     queue.runUntilIdle();
     EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{std::nullopt, "That code didn\u2019t work. Check it and try again.", std::nullopt,
-                           "Couldn\u2019t send the code. Check the address and try again."}));
+                           "The Zelkor service couldn\u2019t send the code just now. Try again in a moment."}));
     ASSERT_TRUE(gate->session());
     EXPECT_EQ(gate->session()->userId, "ana");
+}
+
+// Only the service's own refusal of the request blames the address.
+TEST(AccountServiceCodeFailureTest, SendCodeBlamesTheAddressOnlyWhenTheServiceRefusedIt)
+{
+    const struct {
+        const char* name;
+        BackendError error;
+        std::string sentence;
+    } rows[] = {
+        {"no connection", TransportError{TransportError::Kind::network, "Connection refused"}, AccountService::Sentence::serviceUnreachable},
+        {"timeout", TransportError{TransportError::Kind::timeout, "timed out"}, AccountService::Sentence::serviceUnreachable},
+        {"refused URL", TransportError{TransportError::Kind::badUrl, "The backend URL is refused: why."}, "The backend URL is refused: why."},
+        {"address refused", SupaError::http(422, "{}"), AccountService::Sentence::codeNotSent},
+        {"too many", SupaError::http(429, "{}"), AccountService::Sentence::serviceFailed},
+        {"server trouble", SupaError::http(502, ""), AccountService::Sentence::serviceFailed},
+    };
+    for (const auto& row : rows) EXPECT_EQ(AccountService::codeFailure(row.error), row.sentence) << row.name;
 }
 
 TEST_F(AccountServiceTest, IdentityTokenSignInAnswersBeforeTheNameReachesTheServer)

@@ -1,5 +1,5 @@
 #include "AccountFixture.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 #include <limits>
 

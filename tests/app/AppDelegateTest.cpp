@@ -4,12 +4,12 @@
 
 #include "account/PresenceBeat.h"
 #include "coach/AssistantModel.h"
+#include "judgement/WindowText.h"
+#include "platform/ISO.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/QueuedActivity.h"
-#include "sensing/WindowText.h"
 #include "sensing/WindowTitlesPrompt.h"
 #include "session/SessionReader.h"
-#include "store/ISO.h"
 
 #include <date/date.h>
 
@@ -30,17 +30,6 @@ const std::vector<std::string> kTickSteps{"renewSessionNow", "flushPending", "ch
 
 const std::vector<std::string> kWakeSteps{"renewSessionNow", "checkAwayReturn", "refreshDailyLoop", "expireStalePickups", "refreshPickups",
     "recordFirstOpenOfDay"};
-
-std::string queuedRow(const std::string& extId, const std::string& userId)
-{
-    QueuedActivity row;
-    row.event.ext_id = extId;
-    row.event.device = "mac";
-    row.event.started_at = "2026-01-01T08:00:00.000Z";
-    row.event.ended_at = "2026-01-01T08:01:00.000Z";
-    row.userId = userId;
-    return json::array({json(row)}).dump();
-}
 
 } // namespace
 

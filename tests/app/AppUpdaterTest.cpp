@@ -127,7 +127,8 @@ TEST_F(AppUpdaterTest, AFrameworkThatDoesNotStartLeavesThePhaseAndLogsWhy)
     EXPECT_FALSE(updater.start());
     EXPECT_EQ(updater.phase(), UpdatePhase{});
     EXPECT_FALSE(updater.polling());
-    EXPECT_EQ(lines(), (std::vector<std::string>{"update: the update framework failed to start (not available here); falling back to latest.json"}));
+    // Said in the program's log: in the workspace trace it would add a line at every start.
+    EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(AppUpdaterTest, AStartedFrameworkChecksInTheBackground)

@@ -33,6 +33,7 @@
 #include "account/TokenGate.h"
 #include "app/AppDelegate.h"
 #include "platform/AtomicFile.h"
+#include "sensing/QueuedActivity.h"
 #include "store/SessionStore.h"
 
 #include <chrono>
@@ -108,10 +109,11 @@ protected:
 
     void make() { makeOn(http, streams, BackendConfig{kBase, "pk_test"}); }
 
-    // The delegate on another backend, reached through `transport`.
-    void makeOn(HttpTransport& transport, HttpStream& stream, BackendConfig backend)
+    // Every seam on its fake, the backend reached through `transport`; a
+    // wiring test builds the units it needs on them.
+    AppSeams seamsOn(HttpTransport& transport, HttpStream& stream, BackendConfig backend)
     {
-        delegate = std::make_shared<AppDelegate>(AppSeams{
+        return AppSeams{
             .clock = queue.clock(),
             .queue = queue,
             .files = files,
@@ -158,7 +160,13 @@ protected:
                 workspacePauses.push_back(s.count());
                 workspaceSystem.elapsed += s;
             },
-        });
+        };
+    }
+
+    // The delegate on another backend, reached through `transport`.
+    void makeOn(HttpTransport& transport, HttpStream& stream, BackendConfig backend)
+    {
+        delegate = std::make_shared<AppDelegate>(seamsOn(transport, stream, std::move(backend)));
         delegate->onStep = [this](const std::string& step) { steps.push_back(step); };
     }
 
@@ -176,6 +184,18 @@ protected:
     {
         SessionStore store("auth-session", storeFolder(), keychain, queue.clock());
         ASSERT_TRUE(store.saveSession(AuthSession{userId + "-access", userId + "-refresh", nowSeconds() + secondsLeft, userId, userId + "@example.com"}));
+    }
+
+    // The upload queue's file with one row of `userId`'s.
+    static std::string queuedRow(const std::string& extId, const std::string& userId)
+    {
+        QueuedActivity row;
+        row.event.ext_id = extId;
+        row.event.device = "mac";
+        row.event.started_at = "2026-01-01T08:00:00.000Z";
+        row.event.ended_at = "2026-01-01T08:01:00.000Z";
+        row.userId = userId;
+        return nlohmann::json::array({nlohmann::json(row)}).dump();
     }
 
     void writeFile(const std::string& name, const std::string& text)

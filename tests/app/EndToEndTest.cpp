@@ -1,3 +1,4 @@
+#include "FakeNotificationServer.h"
 #include "ProgramRig.h"
 #include "StoredActivityQueue.h"
 #include "TestStatusNotifierWatcher.h"
@@ -95,6 +96,10 @@ TEST_F(EndToEndTest, TwoControlTapsSummonAndTheUpdateRowNamesTheBackendsVersion)
 {
     auto program = launch("zelkor.log", {"--pretend-version", "0.0.1"});
     EXPECT_TRUE(within(kEventLimit, [&] { return program->logged("update: latest.json offers " ZELKOR_VERSION); })) << program->log();
+    // The check runs at every start: the workspace trace is not its log.
+    const auto trace = AtomicFile::read(home / "data/Zelkor/workspace-trace.log").value_or("");
+    EXPECT_EQ(trace.find("latest.json"), std::string::npos) << trace;
+    EXPECT_FALSE(program->logged("No Icon set")) << "the tray icon is shown with its icon";
     pause(1); // the key reader has started
     ASSERT_TRUE(run({"xdotool", "key", "ctrl", "a", "ctrl"}));
     pause(1);
@@ -133,6 +138,8 @@ TEST_F(EndToEndTest, TheTrayItemsToolTipAndMenuFollowASessionStartedOnThePhoneWi
 
 TEST_F(EndToEndTest, WithoutATrayTheProgramOutlivesItsClosedWindowAndASecondLaunchShowsIt)
 {
+    FakeNotificationServer daemon(QDBusConnection::sessionBus());
+    ASSERT_TRUE(daemon.claimed()) << "another notification daemon owns the name";
     auto first = launch();
     std::string windows;
     ASSERT_TRUE(within(kEventLimit, [&] {
@@ -145,6 +152,11 @@ TEST_F(EndToEndTest, WithoutATrayTheProgramOutlivesItsClosedWindowAndASecondLaun
     EXPECT_TRUE(within(kEventLimit, [&] { return output("xdotool search --onlyvisible --pid " + std::to_string(first->pid()) + " 2>/dev/null").empty(); }))
         << "the window closed";
     EXPECT_FALSE(first->waitForExit(2)) << "the program keeps running without its window\n" << first->log();
+    // Said while its own window was still active, the notice waits for the
+    // window to leave the front, then reaches the daemon.
+    EXPECT_TRUE(within(kEventLimit, [&] {
+        return std::ranges::any_of(daemon.shown, [](const auto& shown) { return shown.summary == "Zelkor keeps running"; });
+    })) << first->log();
 
     Program second(environment(), home / "second.log");
     EXPECT_EQ(second.waitForExit(kExitLimit), 0) << second.log();

@@ -7,7 +7,7 @@
 #include "coach/AssistantModel.h"
 #include "coach/AssistantPanel.h"
 #include "session/SessionReader.h"
-#include "workspace/model/DynamicWorkspaceController.h"
+#include "workspace/launch/DynamicWorkspaceController.h"
 #include "workspace/model/WorkspaceResolverRules.h"
 
 using nlohmann::json;

@@ -48,6 +48,30 @@ TEST(MainMenuTest, ViewItemsOpenTheSectionTheyNameWithTheirNumbers)
     for (const char* absent : {"Services", "Hide Others", "Show All"}) EXPECT_EQ(menus[0].find(absent), nullptr) << absent;
 }
 
+// A page that does not exist yet leaves its items greyed out, never a row
+// that does nothing when chosen.
+TEST(MainMenuTest, ItemsWithoutTheirActionAreGreyedOut)
+{
+    MainMenu::Actions actions;
+    actions.openWindow = [] {};
+    MainMenu::Standard standard;
+    standard.quit = [] {};
+    const auto menus = MainMenu::menus(actions, standard, false);
+    const auto item = [&menus](const char* title) -> const MenuModel::Item* {
+        for (const auto& menu : menus)
+            if (const auto* found = menu.find(title)) return found;
+        return nullptr;
+    };
+    for (const char* title : {"Settings\u2026", "New Commitment", "Find", "Today", "History", "Insights", "Toggle Sidebar", "Zelkor Help"}) {
+        ASSERT_NE(item(title), nullptr) << title;
+        EXPECT_FALSE(item(title)->enabled()) << title;
+    }
+    for (const char* title : {"Open Zelkor Window", "Quit Zelkor"}) {
+        ASSERT_NE(item(title), nullptr) << title;
+        EXPECT_TRUE(item(title)->enabled()) << title;
+    }
+}
+
 TEST(MainMenuTest, NewCommitmentShowsTheWindowThenAnnounces)
 {
     std::vector<std::string> calls;

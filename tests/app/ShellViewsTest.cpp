@@ -168,6 +168,51 @@ TEST_F(PanelWindowTest, SignInStandInAsksForACodeThenVerifiesIt)
     EXPECT_EQ(window.findChild<QLabel*>("signInMessage")->text(), "That code is not right.");
 }
 
+// Enter in each field sends what the field is for, and a wrong code keeps
+// the focus on the code, selected for typing it again.
+TEST_F(PanelWindowTest, EnterSubmitsAndAWrongCodeKeepsTheFocusOnTheCode)
+{
+    PanelWindow window(model, defaults, queue.clock());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::vector<std::string> asked;
+    model.onboarding.requestCode = [&](const std::string& email, OnboardingActions::ErrorCompletion done) {
+        asked.push_back("code:" + email);
+        done(std::nullopt);
+    };
+    model.onboarding.verifyCode = [&](const std::string&, const std::string& code, OnboardingActions::ErrorCompletion done) {
+        asked.push_back("verify:" + code);
+        done(std::string("That code is not right."));
+    };
+    auto* email = window.findChild<QLineEdit*>("email");
+    auto* code = window.findChild<QLineEdit*>("code");
+    email->setFocus();
+    QTest::keyClicks(email, "a@example.com");
+    QTest::keyClick(email, Qt::Key_Return);
+    ASSERT_TRUE(code->isEnabled());
+    QTest::keyClicks(code, "123456");
+    QTest::keyClick(code, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(asked, (std::vector<std::string>{"code:a@example.com", "verify:123456"}));
+    EXPECT_TRUE(code->hasFocus()) << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    EXPECT_EQ(code->selectedText(), "123456");
+    EXPECT_FALSE(email->hasSelectedText());
+}
+
+// The About box is wide enough for its whole title.
+TEST_F(PanelWindowTest, TheAboutBoxShowsItsTitle)
+{
+    PanelWindow window(model, defaults, queue.clock());
+    window.installMenu({}, false, [] {});
+    window.menuBar()->actions()[0]->menu()->actions()[0]->trigger();
+    settle();
+    auto* box = window.findChild<QWidget*>("aboutZelkor");
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance("About Zelkor") + 150) << box->width();
+    box->close();
+}
+
 TEST_F(PanelWindowTest, MenuBarHasTheSixMenusAndRunsTheirCallbacks)
 {
     PanelWindow window(model, defaults, queue.clock());

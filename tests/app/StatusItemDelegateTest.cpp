@@ -1,10 +1,13 @@
 #include "DelegateRig.h"
 
 #include "app/PanelWindow.h"
+#include "drift/DriftMonitor.h"
 #include "app/SummonHotkey.h"
 #include "app/UpdateChecker.h"
+#include "platform/ISO.h"
 #include "session/SessionReader.h"
-#include "store/ISO.h"
+
+#include <QLabel>
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -14,11 +17,11 @@ using nlohmann::json;
 class StatusItemDelegateTest : public DelegateRig {
 protected:
     // A live session that started 10 minutes ago and is planned for an hour.
-    void liveNow()
+    void liveNow(const std::string& state = "active")
     {
         const auto now = queue.now();
         const auto ms = [](WallTime t) { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count()); };
-        json row = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", "active"}, {"mode", "guard"}, {"planned_start", ISO::fmt(now - 10min)},
+        json row = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", state}, {"mode", "guard"}, {"planned_start", ISO::fmt(now - 10min)},
             {"planned_end", ISO::fmt(now + 50min)}, {"actual_start_ms", ms(now - 10min)}};
         backend.answer(Call::currentSession, 200, json::array({row}).dump());
         backend.answer(Call::commitmentDetail, 200, R"([{"outcome":"Ship it"}])");
@@ -30,7 +33,8 @@ TEST_F(StatusItemDelegateTest, SignedOutTheItemIsOffWithTheShortMenu)
     launch();
     EXPECT_EQ(statusItem.toolTip, "Zelkor: off");
     EXPECT_FALSE(statusItem.icon.isNull());
-    EXPECT_EQ(statusItem.menu.titles(), (std::vector<std::string>{"Not connected", "Sign in to Zelkor", "-", "Open Zelkor", "Settings\u2026", "-", "Quit Zelkor"}));
+    // No settings item while the window has no settings page to open.
+    EXPECT_EQ(statusItem.menu.titles(), (std::vector<std::string>{"Not connected", "Sign in to Zelkor", "-", "Open Zelkor", "-", "Quit Zelkor"}));
     EXPECT_EQ(delegate->barTickInterval(), Seconds(15));
     statusItem.menu.find("Quit Zelkor")->run();
     EXPECT_EQ(quitRequests, 1);
@@ -165,3 +169,81 @@ TEST_F(StatusItemDelegateTest, WithoutATrayClosingTheWindowSaysSoOnce)
     for (const auto& request : notifications.added) told += request.id == "zelkor.noTray";
     EXPECT_EQ(told, 1);
 }
+
+// The tray's tool tip and menu, the window's clock line and the block's
+// time line read one session at one moment: minutes later they still name
+// the same minute, and the session's own state shows in every word.
+TEST_F(StatusItemDelegateTest, EverySurfaceReadsTheSameSessionAtTheSameMoment)
+{
+    liveNow();
+    savedSession();
+    launch();
+    delegate->showWindow();
+    auto* clockLine = delegate->window()->findChild<QLabel*>("clockLine");
+    ASSERT_NE(clockLine, nullptr);
+
+    queue.advanceBy(90s);
+    EXPECT_EQ(statusItem.toolTip, "48:30 \u00b7 Zelkor: session active, Ship it");
+    EXPECT_EQ(statusItem.menu.items[2].title, "49m left");
+    EXPECT_EQ(clockLine->text().toStdString(), "49m left") << "the window's line follows the tick";
+    EXPECT_EQ(delegate->driftMonitor().timeLeftLine(), "49m left in this session");
+
+    ASSERT_NE(statusItem.menu.find("Pause"), nullptr);
+    statusItem.menu.find("Pause")->run();
+    queue.advanceBy(70s);
+    EXPECT_EQ(statusItem.menu.items[0].title, "PAUSED");
+    EXPECT_EQ(statusItem.toolTip.find("session active"), std::string::npos) << statusItem.toolTip;
+    EXPECT_NE(statusItem.toolTip.find("Zelkor: session paused, Ship it"), std::string::npos) << statusItem.toolTip;
+    EXPECT_EQ(statusItem.menu.items[2].title, "49m left, paused");
+    EXPECT_EQ(clockLine->text().toStdString(), "49m left, paused");
+    EXPECT_EQ(delegate->driftMonitor().timeLeftLine(), "49m left in this session") << "a paused session's time stands";
+}
+
+TEST_F(StatusItemDelegateTest, AStuckSessionShowsStuck)
+{
+    liveNow("stuck");
+    savedSession();
+    launch();
+    EXPECT_EQ(statusItem.menu.items[0].title, "STUCK");
+    EXPECT_NE(statusItem.toolTip.find("Zelkor: stuck, Ship it"), std::string::npos) << statusItem.toolTip;
+}
+
+// A backend that does not answer is named in the tool tip and the window,
+// and asked again every 30 s until it answers.
+TEST_F(StatusItemDelegateTest, AnUnansweredBackendIsSaidAndRetriedUntilItAnswers)
+{
+    savedSession();
+    auto serve = http.responder;
+    int asked = 0;
+    http.responder = [&asked](const HttpRequest&) {
+        ++asked;
+        return std::optional<HttpResult>(FakeHttpTransport::networkError("Connection refused"));
+    };
+    launch();
+    EXPECT_EQ(statusItem.toolTip, "Zelkor: can\u2019t reach the service, trying again");
+    delegate->showWindow();
+    auto* line = delegate->window()->findChild<QLabel*>("serviceLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(delegate->window()));
+    EXPECT_EQ(line->text().toStdString(), std::string("Zelkor can\u2019t reach its service at ") + kBase + ". Trying again every 30 seconds.");
+
+    const int before = asked;
+    queue.advanceBy(31s);
+    EXPECT_GT(asked, before) << "retried";
+    http.responder = serve;
+    queue.advanceBy(30s);
+    EXPECT_EQ(statusItem.toolTip, "Zelkor: ready");
+    EXPECT_FALSE(line->isVisibleTo(delegate->window()));
+}
+
+TEST_F(StatusItemDelegateTest, ARefusedBackendUrlSaysWhy)
+{
+    makeOn(http, streams, BackendConfig{"not a url", "pk_test"});
+    launch();
+    EXPECT_EQ(statusItem.toolTip, "Zelkor: the backend URL is refused (the backend URL is not a scheme, a host and an optional port)");
+    delegate->showWindow();
+    auto* line = delegate->window()->findChild<QLabel*>("signInServiceLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line->text().toStdString().find("\u201cnot a url\u201d is refused"), std::string::npos) << line->text().toStdString();
+}
+

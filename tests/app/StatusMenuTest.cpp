@@ -52,6 +52,7 @@ struct Recorder {
         a.startSession = [this](const std::string& id) { calls.push_back("startSession:" + id); };
         a.revokeMute = [this](const std::string& subject, const std::optional<std::string>& page) { calls.push_back("revokeMute:" + subject + (page ? "/" + *page : "")); };
         a.correctForeground = [this](const Correctable& c) { calls.push_back("correct:" + c.subject); };
+        a.undoCorrection = [this](const Correctable& c) { calls.push_back("undo:" + c.subject); };
         a.askNextMove = [this](std::function<void(std::optional<std::string>)> done) {
             calls.push_back("askNextMove");
             done(std::nullopt);
@@ -148,7 +149,8 @@ TEST_F(StatusMenuTest, RunningSessionsByState)
         const auto titles = layout.titles();
         std::vector<std::string> body(titles.begin() + std::min<std::ptrdiff_t>(3, std::ssize(titles)), titles.end());
         body.resize(std::min(body.size(), row.titles.size()));
-        EXPECT_EQ(layout.items[0].title, std::string(row.state) == "paused" ? "PAUSED" : "RUNNING") << row.state;
+        const std::string state = row.state;
+        EXPECT_EQ(layout.items[0].title, state == "paused" ? "PAUSED" : state == "stuck" ? "STUCK" : "RUNNING") << row.state;
         EXPECT_EQ(layout.items[0].kind, Kind::header);
         EXPECT_EQ(body, row.titles) << row.state;
     }
@@ -195,6 +197,7 @@ TEST_F(StatusMenuTest, MutesAndCorrection)
     status.session.active = session("active");
     status.mutes = {{.subject = "app:slack", .label = "Slack"}, {.subject = "site:news", .label = "News & Co", .until = kNow + 90s, .pageKey = "/a"}};
     status.correctable = Correctable{"site:video", "video.example"};
+    status.corrected = {Correctable{"debian-xterm", "XTerm"}};
     const auto layout = menu->build(status, kNow);
     const auto titles = layout.titles();
     const auto at = std::find(titles.begin(), titles.end(), "ALLOWED RIGHT NOW");
@@ -204,9 +207,12 @@ TEST_F(StatusMenuTest, MutesAndCorrection)
     EXPECT_EQ(*(at + 2), "Stop allowing News & Co (2m left)");
     EXPECT_EQ(*(at + 3), "-");
     EXPECT_EQ(*(at + 4), "Not for this work: video.example");
+    EXPECT_EQ(*(at + 5), "-");
+    EXPECT_EQ(*(at + 6), "Undo \u201cNot for this work\u201d: XTerm");
     run(layout, "Stop allowing News & Co (2m left)");
     run(layout, "Not for this work: video.example");
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"revokeMute:site:news//a", "correct:site:video"}));
+    run(layout, "Undo \u201cNot for this work\u201d: XTerm");
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"revokeMute:site:news//a", "correct:site:video", "undo:debian-xterm"}));
 }
 
 TEST_F(StatusMenuTest, ClockLines)
@@ -310,6 +316,11 @@ TEST(StatusIconTest, OvertimeAndBlankOutcomeInTheLabel)
     EXPECT_EQ(StatusIcon::accessibilityLabel(DMark::State::active, over, false, kNow), "Zelkor: session active, Ship the draft, past your plan and still protected");
     over.outcome = " \n\t";
     EXPECT_EQ(StatusIcon::accessibilityLabel(DMark::State::active, over, false, kNow), "Zelkor: session active, past your plan and still protected");
+    // A paused or stuck session says so, and is not called protected.
+    auto paused = session("paused", 70min);
+    EXPECT_EQ(StatusIcon::accessibilityLabel(DMark::State::active, paused, false, kNow), "Zelkor: session paused, Ship the draft, past your plan");
+    EXPECT_EQ(StatusIcon::accessibilityLabel(DMark::State::active, session("stuck"), false, kNow), "Zelkor: stuck, Ship the draft");
+    EXPECT_EQ(StatusIcon::accessibilityLabel(DMark::State::off, paused, false, kNow), "Zelkor: off, Ship the draft, past your plan");
     // Without a live session the drift monitor's word counts.
     EXPECT_EQ(StatusIcon::accessibilityLabel(DMark::State::ready, std::nullopt, true, kNow), "Zelkor: ready, past your plan and still protected");
 }

@@ -5,10 +5,10 @@
 #include "drift/DriftMonitor.h"
 #include "session/FinishRoad.h"
 #include "session/SessionReader.h"
+#include "workspace/launch/DynamicWorkspaceController.h"
 #include "workspace/launch/WorkspaceLaunchCoordinator.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 #include "workspace/launch/WorkspaceWaitOverlay.h"
-#include "workspace/model/DynamicWorkspaceController.h"
 #include "workspace/model/WorkspaceResolverRules.h"
 #include "workspace/views/WorkspaceRestorePrompt.h"
 

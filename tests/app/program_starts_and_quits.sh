@@ -43,4 +43,6 @@ if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running 60 s after SIGTERM
 wait "$pid"; status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$tmp/log"; exit 1; }
 grep -q '\[zelkor\] quitting' "$tmp/log" || { echo "FAIL: shutdown did not run"; exit 1; }
+# The tray icon is shown with its first icon, never before it has one.
+if grep -q 'No Icon set' "$tmp/log"; then echo "FAIL: the tray icon was shown without an icon"; exit 1; fi
 echo "ok"

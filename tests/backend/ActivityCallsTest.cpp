@@ -1,6 +1,6 @@
 #include "BackendFixture.h"
 #include "TimeZoneGuard.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 using nlohmann::json;
 using namespace std::chrono;

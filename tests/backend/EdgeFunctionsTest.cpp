@@ -2,8 +2,8 @@
 #include "InlineSerialQueue.h"
 #include "TempFolder.h"
 #include "TimeZoneGuard.h"
+#include "platform/RecordFile.h"
 #include "store/Latency.h"
-#include "store/RecordFile.h"
 
 using namespace std::chrono;
 using namespace std::chrono_literals;

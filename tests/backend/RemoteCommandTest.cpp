@@ -1,6 +1,6 @@
 #include "TestMainQueue.h"
 #include "backend/RemoteCommand.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

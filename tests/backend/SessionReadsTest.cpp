@@ -1,5 +1,5 @@
 #include "BackendFixture.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 using nlohmann::json;
 using namespace std::chrono;

@@ -8,7 +8,7 @@
 #include "commitments/LiveNotificationCenter.h"
 #include "commitments/NotificationRouter.h"
 #include "commitments/Notifier.h"
-#include "store/RecordFile.h"
+#include "platform/RecordFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -207,19 +207,37 @@ TEST_F(LiveNotificationCenterTest, ARequestSurvivesARestartOfTheProgramAndShowsO
     EXPECT_EQ(server->shown[0].summary, "Due");
 }
 
-TEST_F(LiveNotificationCenterTest, NothingShowsWhileAWindowOfOursIsActive)
+TEST_F(LiveNotificationCenterTest, NoticesDueOverOurWindowWaitUntilItLeavesTheFront)
 {
     start();
     windowActive = true;
     notifier->schedule("zelkor.morning", "Morning", "Plan the day", queue.now() + 5min);
+    notifier->post("block-five-left", "5 min left on Draft", "Land it.");
+    notifier->post("zelkor.gone", "Gone", "Cancelled before it could show");
     queue.advanceBy(6min);
+    drain();
+    EXPECT_TRUE(server->shown.empty());
+    std::optional<std::vector<std::string>> pending;
+    center->pendingIds([&](std::vector<std::string> ids) { pending = std::move(ids); });
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(std::ranges::count(*pending, std::string("block-five-left")), 1) << "a held notice counts as pending";
+    notifier->cancel({"zelkor.gone"});
+
+    center->ourWindowsLeftFront(); // told while still active: nothing yet
     drain();
     EXPECT_TRUE(server->shown.empty());
 
     windowActive = false;
-    queue.advanceBy(5min);
+    center->ourWindowsLeftFront();
+    ASSERT_TRUE(settle([&] { return server->shown.size() == 2; }));
+    std::vector<QString> summaries;
+    for (const auto& shown : server->shown) summaries.push_back(shown.summary);
+    std::ranges::sort(summaries);
+    EXPECT_EQ(summaries, (std::vector<QString>{"5 min left on Draft", "Morning"}));
+
+    center->ourWindowsLeftFront();
     drain();
-    EXPECT_TRUE(server->shown.empty()) << "it came due once, and was not shown";
+    EXPECT_EQ(server->shown.size(), 2u) << "each shown once";
 }
 
 TEST_F(LiveNotificationCenterTest, WithoutAServerNothingIsSentAndPermissionStaysOff)

@@ -4,7 +4,7 @@
 #include "TimeZoneGuard.h"
 #include "commitments/NotificationSchedule.h"
 #include "platform/AtomicFile.h"
-#include "store/RecordFile.h"
+#include "platform/RecordFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "SpinEventLoop.h"
 #include "commitments/Notifier.h"
 #include "commitments/PickupFlow.h"
+#include "platform/ISO.h"
 #include "platform/LocalTime.h"
 #include "sensing/CalendarReader.h"
 #include "store/FeatureFlags.h"
-#include "store/ISO.h"
 
 #include <date/tz.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "commitments/PickupAsk.h"
-#include "commitments/PickupLedger.h"
 #include "commitments/PickupRule.h"
+#include "records/PickupAsk.h"
+#include "records/PickupLedger.h"
 
 #include <date/tz.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 
 #include <gtest/gtest.h>
 

@@ -339,6 +339,61 @@ TEST_F(DriftMonitorScenario, CorrectionDropsTheSubjectsMutesAndItsCheckCatchesIt
     EXPECT_TRUE(monitor.lastForeground()->reason); // the restriction caught it at once
     EXPECT_EQ(monitor.lastForeground()->kind, Ladder::CatchClass::rule);
     EXPECT_FALSE(monitor.correctable());
+
+    // Taken back: the subject is the work's again, and no longer listed.
+    EXPECT_EQ(monitor.corrections(), (std::vector<Correctable>{{"org.example.puzzle", "Puzzle"}}));
+    monitor.undoCorrection("org.example.Puzzle");
+    EXPECT_FALSE(rig.rig.store.isRestricted("c1", "org.example.Puzzle"));
+    EXPECT_TRUE(monitor.corrections().empty());
+    ASSERT_TRUE(monitor.lastForeground());
+    EXPECT_FALSE(monitor.lastForeground()->reason);
+}
+
+// The block's plates, or any window of ours, in front: the tracker reads
+// nothing, which is not the work coming back. The block stays up with the
+// distraction behind it, however long, and no "returned" row is written.
+TEST_F(DriftMonitorScenario, TheBlockStaysUpWhileNothingButOurOwnWindowsIsInFront)
+{
+    rig.begin();
+    rig.show(DriftRig::kSpotify);
+    queue.advanceBy(70s); // the card, then the block
+    ASSERT_TRUE(rig.block.isVisible());
+    ASSERT_TRUE(open());
+
+    rig.apps.activate(AppInstance{999, "com.halvek.qel.desktop", "Zelkor"}); // the block takes the focus
+    queue.advanceBy(40s);
+    rig.apps.deactivate(); // the window manager names no active window
+    queue.advanceBy(40s);
+    EXPECT_TRUE(rig.block.isVisible());
+    EXPECT_TRUE(open());
+    EXPECT_TRUE(rig.closes.empty()) << rig.closes.size() << " rows closed";
+
+    rig.show(DriftRig::kSpotify); // the distraction again: still no return
+    queue.advanceBy(40s);
+    EXPECT_TRUE(rig.block.isVisible());
+    EXPECT_TRUE(rig.closes.empty());
+
+    rig.show(DriftRig::kNotes); // the work in front ends it
+    queue.advanceBy(1s);
+    EXPECT_FALSE(rig.block.isVisible());
+    ASSERT_EQ(rig.closes.size(), 1u);
+    EXPECT_EQ(rig.closes[0]["resolution"], "returned");
+}
+
+// Without the block, a drift card's episode is not ended by one of our own
+// windows taking the front either; nothing open is cleared as before.
+TEST_F(DriftMonitorScenario, AnOpenEpisodeOutlastsOurOwnWindowInFront)
+{
+    rig.begin();
+    rig.show(DriftRig::kSpotify);
+    queue.advanceBy(5s);
+    ASSERT_TRUE(open());
+    ASSERT_FALSE(rig.block.isVisible());
+    rig.apps.deactivate();
+    queue.advanceBy(20s);
+    EXPECT_TRUE(open());
+    EXPECT_TRUE(rig.closes.empty());
+    EXPECT_EQ(rig.backOnTask, 0);
 }
 
 } // namespace

@@ -257,7 +257,11 @@ TEST_F(DriftOutputs, TimeLeftLines)
         std::optional<double> ms;
         std::optional<std::string> line;
     } rows[] = {
-        {(59 * 60 + 59) * 1000.0, "59m left in this session"},
+        // Rounded up while time is left, as the status menu counts: the block
+        // and the menu name the same minute.
+        {(59 * 60 + 59) * 1000.0, "1h 0m left in this session"},
+        {(44 * 60 + 30) * 1000.0, "45m left in this session"},
+        {59 * 60 * 1000.0, "59m left in this session"},
         {61 * 60 * 1000.0, "1h 1m left in this session"},
         {20 * 1000.0, "1m left in this session"},
         {-10 * 1000.0, "1m past your plan"},
@@ -481,6 +485,46 @@ TEST_F(DriftOutputs, ARemovalStaysExcludedUntilAFreshContextArrives)
     queue.runUntilIdle();
     EXPECT_TRUE(monitor.alwaysRemovedHere().empty());
     EXPECT_EQ(monitor.sessionAllow(), std::vector<std::string>{"docs.example.com"});
+}
+
+// Back raises the very window last judged work, not the top one of its
+// application.
+TEST_F(DriftOutputs, BackRaisesTheWindowLastJudgedWork)
+{
+    rig.windows.activate(1); // the Notes window in front while the work is seen
+    rig.begin(25s);
+    const auto otherNotes = rig.windows.open(DriftRig::kNotes.pid); // opened later, never in front during the work
+    rig.windows.activate(spotifyWindow);
+    catchSpotify();
+    ASSERT_NE(otherNotes, 1u);
+    monitor.answerDrift(DriftChoice::Kind::back);
+    EXPECT_TRUE(rig.windows.isHidden(spotifyWindow));
+    EXPECT_EQ(rig.windows.calls.back(), "activate:1");
+}
+
+// An application seen clean before it was marked "Not for this work" is
+// what back hides; none of its windows is brought forward again.
+TEST_F(DriftOutputs, BackWithNoWorkHidesTheDistractionAndRaisesNothing)
+{
+    const auto puzzleWindow = rig.windows.open(DriftRig::kGame.pid);
+    rig.apps.setFrontmost(DriftRig::kGame);
+    rig.apps.add(DriftRig::kGame);
+    rig.rig.tracker.start();
+    monitor.start();
+    queue.runUntilIdle();
+    queue.advanceBy(25s); // the puzzle is seen clean
+    const auto correctable = monitor.correctable();
+    ASSERT_TRUE(correctable);
+    monitor.correct(*correctable); // "Not for this work"
+    queue.advanceBy(5s);
+    ASSERT_TRUE(open());
+    rig.windows.calls.clear();
+
+    monitor.answerDrift(DriftChoice::Kind::back);
+    EXPECT_TRUE(rig.windows.isHidden(puzzleWindow));
+    EXPECT_EQ(rig.hidApps, std::vector<std::string>{"org.example.Puzzle"});
+    for (const auto& call : rig.windows.calls) EXPECT_FALSE(call.starts_with("activate:")) << call;
+    EXPECT_EQ(linesOf("[return]").back(), "[return] nothing to return to (work=- clean=org.example.Puzzle)");
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 #include "drift/DriftMonitor.h"
 #include "interventions/BlockOverlay.h"
 #include "judgement/PageJudge.h"
+#include "platform/ISO.h"
 #include "store/FeatureFlags.h"
-#include "store/ISO.h"
 #include "workspace/launch/WorkspaceTrace.h"
 
 #include <fstream>

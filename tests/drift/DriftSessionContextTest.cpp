@@ -1,5 +1,6 @@
 #include "DriftRig.h"
 #include "drift/StuckFlow.h"
+#include "panel/PanelActions.h"
 
 #include <gtest/gtest.h>
 

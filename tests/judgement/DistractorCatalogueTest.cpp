@@ -1,7 +1,7 @@
 #include "judgement/AlwaysAllow.h"
 #include "judgement/Distractor.h"
-#include "judgement/HostMatch.h"
 #include "platform/Utf8Text.h"
+#include "records/HostMatch.h"
 
 #include "FakeBrowserCatalog.h"
 

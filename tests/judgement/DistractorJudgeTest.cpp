@@ -276,3 +276,16 @@ TEST_F(DistractorJudgeTest, RawValuesOfRescuesAndCatchClasses)
     EXPECT_FALSE(Ladder::isCertain(CatchClass::dual));
     EXPECT_FALSE(Ladder::isCertain(CatchClass::inferred));
 }
+
+// "Not for this work" restricts an application by its identifier; the catch,
+// and the allow item made from it, name the application as the user knows it.
+TEST_F(DistractorJudgeTest, AnApplicationRestrictedByItsIdentifierIsCaughtUnderItsName)
+{
+    Distractor::SessionLists session;
+    session.restrict = {"debian-xterm"};
+    const Distractor::Foreground named{"debian-xterm", "XTerm", std::nullopt, "bash", 42};
+    const auto judgement = Distractor::judge(browsers, pageMentions, named, session);
+    ASSERT_TRUE(judgement.caught);
+    EXPECT_EQ(judgement.caught->label, "XTerm");
+    EXPECT_EQ(judgement.caught->kind, CatchClass::rule);
+}

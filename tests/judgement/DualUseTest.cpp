@@ -1,5 +1,5 @@
-#include "judgement/DualUse.h"
 #include "platform/Utf8Text.h"
+#include "records/DualUse.h"
 
 #include <gtest/gtest.h>
 

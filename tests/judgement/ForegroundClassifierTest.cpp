@@ -1,7 +1,7 @@
 #include "InlineSerialQueue.h"
 #include "TestMainQueue.h"
 #include "judgement/ForegroundClassifier.h"
-#include "workspace/launch/WorkspaceSubject.h"
+#include "records/WorkspaceSubject.h"
 
 #include <gtest/gtest.h>
 

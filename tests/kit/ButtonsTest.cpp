@@ -1,13 +1,13 @@
 #include "kit/FilterChip.h"
 #include "kit/KitStyle.h"
 #include "kit/MoveDoneButton.h"
-#include "kit/OutcomeChip.h"
 #include "kit/PillButton.h"
 #include "kit/PressablePill.h"
 #include "kit/SessionCard.h"
-#include "kit/SessionUI.h"
 #include "kit/StatusBadge.h"
 #include "kit/WitnessChip.h"
+#include "session/OutcomeChip.h"
+#include "session/SessionUI.h"
 
 #include "KitTestRoot.h"
 

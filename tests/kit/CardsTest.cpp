@@ -5,13 +5,13 @@
 #include "kit/KitStyle.h"
 #include "kit/KitSwitch.h"
 #include "kit/Monogram.h"
+#include "kit/OptionChip.h"
 #include "kit/PanelCard.h"
 #include "kit/PillButton.h"
 #include "kit/ProfileAskCard.h"
 #include "kit/RevealCard.h"
 #include "kit/SessionCard.h"
 #include "kit/ToggleRow.h"
-#include "shaping/OptionChip.h"
 
 #include "KitTestRoot.h"
 

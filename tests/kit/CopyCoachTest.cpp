@@ -1,3 +1,4 @@
+#include "coach/AssistantWorkingCopy.h"
 #include "kit/Copy.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "kit/SessionUI.h"
 #include "session/SessionClock.h"
+#include "session/SessionUI.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

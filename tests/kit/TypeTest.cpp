@@ -1,7 +1,7 @@
 #include "kit/TextScale.h"
-#include "kit/TextSizePref.h"
-#include "kit/ThemePref.h"
 #include "kit/Type.h"
+#include "records/TextSizePref.h"
+#include "records/ThemePref.h"
 
 #include <gtest/gtest.h>
 

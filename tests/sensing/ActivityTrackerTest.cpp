@@ -3,9 +3,9 @@
 #include "TrackerRig.h"
 #include "judgement/Categorizer.h"
 #include "platform/AppFolders.h"
+#include "platform/ISO.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/FocusContext.h"
-#include "store/ISO.h"
 #include "store/SessionStore.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "TempFolder.h"
 #include "TestMainQueue.h"
 #include "platform/AtomicFile.h"
+#include "platform/RecordFile.h"
 #include "sensing/ActivityUploadQueue.h"
-#include "store/RecordFile.h"
 #include "store/SessionStore.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sensing/WindowText.h"
+#include "judgement/WindowText.h"
 
 #include "FakeAccessibilityReader.h"
 #include "TempFolder.h"

@@ -1,7 +1,7 @@
 #include "FakeCoachStream.h"
 #include "SessionRoadsRig.h"
+#include "records/MoveLoop.h"
 #include "session/MoveActions.h"
-#include "session/MoveLoop.h"
 
 #include <gtest/gtest.h>
 

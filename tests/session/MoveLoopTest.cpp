@@ -1,4 +1,4 @@
-#include "session/MoveLoop.h"
+#include "records/MoveLoop.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "SessionRoadsRig.h"
+#include "platform/ISO.h"
 #include "platform/UnixTime.h"
 #include "session/Overtime.h"
-#include "store/ISO.h"
 
 #include <gtest/gtest.h>
 

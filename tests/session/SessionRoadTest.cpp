@@ -3,13 +3,13 @@
 #include "ReaderControllerWiring.h"
 #include "SpinEventLoop.h"
 #include "backend/SupabaseClient.h"
-#include "kit/SessionUI.h"
 #include "platform/LiveClock.h"
 #include "platform/LiveHttpTransport.h"
 #include "platform/LiveMainQueue.h"
 #include "session/SessionClock.h"
 #include "session/SessionController.h"
 #include "session/SessionReader.h"
+#include "session/SessionUI.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -4,8 +4,8 @@
 #include "TestMainQueue.h"
 #include "backend/SupabaseClient.h"
 #include "platform/UnixTime.h"
+#include "records/SessionView.h"
 #include "session/SessionController.h"
-#include "store/SessionView.h"
 #include "store/ZelkorDidLog.h"
 
 #include <memory>

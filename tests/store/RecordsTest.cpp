@@ -1,6 +1,6 @@
+#include "platform/ISO.h"
 #include "store/ActivityEvent.h"
 #include "store/AuthSession.h"
-#include "store/ISO.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "store/ReferenceDate.h"
+#include "records/ReferenceDate.h"
 
 #include <regex>
 #include <sys/stat.h>

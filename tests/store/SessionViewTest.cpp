@@ -1,4 +1,4 @@
-#include "store/SessionView.h"
+#include "records/SessionView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "store/ReferenceDate.h"
+#include "records/ReferenceDate.h"
 
 using namespace std::chrono;
 using nlohmann::json;

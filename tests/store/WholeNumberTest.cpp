@@ -1,6 +1,6 @@
 #include "backend/WireNumber.h"
 #include "platform/StrictJson.h"
-#include "store/JsonFields.h"
+#include "records/JsonFields.h"
 #include "store/ZelkorDid.h"
 
 #include <date/tz.h>

@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 
-#include "store/ISO.h"
-#include "store/ReferenceDate.h"
+#include "platform/ISO.h"
+#include "records/ReferenceDate.h"
 #include "store/ZelkorDidLog.h"
 
 #include <date/tz.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Utf8Text.h"
-#include "workspace/launch/WorkspaceMemberState.h"
+#include "workspace/model/WorkspaceMemberState.h"
 
 #include <cctype>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "workspace/launch/WorkspaceExclusions.h"
 #include "workspace/launch/WorkspaceSystem.h"
-#include "workspace/launch/WorkspaceURL.h"
+#include "workspace/model/WorkspaceExclusions.h"
+#include "workspace/model/WorkspaceURL.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "TempFolder.h"
 #include "TestMainQueue.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
+#include "workspace/launch/DynamicWorkspaceController.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
-#include "workspace/model/DynamicWorkspaceController.h"
 
 #include <gtest/gtest.h>
 

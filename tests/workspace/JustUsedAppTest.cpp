@@ -1,6 +1,7 @@
 #include "FakeBrowserCatalog.h"
+#include "judgement/WorkspaceTruth.h"
 #include "workspace/launch/JustUsedApp.h"
-#include "workspace/launch/WorkspaceTruth.h"
+#include "workspace/launch/RemovedFromWork.h"
 
 #include <gtest/gtest.h>
 

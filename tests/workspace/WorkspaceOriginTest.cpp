@@ -1,4 +1,4 @@
-#include "workspace/model/WorkspaceOrigin.h"
+#include "records/WorkspaceOrigin.h"
 
 #include <gtest/gtest.h>
 

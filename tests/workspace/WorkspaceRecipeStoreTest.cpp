@@ -1,7 +1,7 @@
 #include "TempFolder.h"
 #include "TestMainQueue.h"
 #include "platform/AtomicFile.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 
 #include <gtest/gtest.h>

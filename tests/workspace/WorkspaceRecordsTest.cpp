@@ -1,5 +1,5 @@
-#include "store/ISO.h"
-#include "workspace/launch/ActiveWorkspaceSession.h"
+#include "platform/ISO.h"
+#include "records/ActiveWorkspaceSession.h"
 #include "workspace/launch/WorkspaceLaunchRecipe.h"
 
 #include <gtest/gtest.h>

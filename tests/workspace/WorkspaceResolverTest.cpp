@@ -1,4 +1,4 @@
-#include "workspace/model/WorkspaceReadinessCensus.h"
+#include "records/WorkspaceReadinessCensus.h"
 #include "workspace/model/WorkspaceResolver.h"
 #include "workspace/model/WorkspaceWebHomes.h"
 

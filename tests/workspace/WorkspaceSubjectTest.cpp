@@ -1,7 +1,7 @@
-#include "workspace/launch/WorkspaceExclusions.h"
+#include "records/WorkspaceSubject.h"
 #include "workspace/launch/WorkspaceFingerprint.h"
-#include "workspace/launch/WorkspaceSubject.h"
-#include "workspace/launch/WorkspaceURL.h"
+#include "workspace/model/WorkspaceExclusions.h"
+#include "workspace/model/WorkspaceURL.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "TempFolder.h"
 #include "TestMainQueue.h"
 #include "platform/AtomicFile.h"
-#include "store/ISO.h"
+#include "platform/ISO.h"
 #include "workspace/launch/WorkspaceTrace.h"
 
 #include <gtest/gtest.h>

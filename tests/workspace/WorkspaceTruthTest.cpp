@@ -1,4 +1,4 @@
-#include "workspace/launch/WorkspaceTruth.h"
+#include "judgement/WorkspaceTruth.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

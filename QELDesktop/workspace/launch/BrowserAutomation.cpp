@@ -5,7 +5,7 @@
 #include "platform/Utf8Text.h"
 #include "sensing/BrowserTab.h"
 #include "workspace/launch/WorkspaceTrace.h"
-#include "workspace/launch/WorkspaceURL.h"
+#include "workspace/model/WorkspaceURL.h"
 
 #include <algorithm>
 #include <charconv>

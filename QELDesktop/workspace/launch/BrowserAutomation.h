@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "records/MinimizedBrowserWindow.h"
+#include "records/OwnedBrowserWindow.h"
 #include "workspace/launch/BrowserWindows.h"
-#include "workspace/launch/MinimizedBrowserWindow.h"
-#include "workspace/launch/OwnedBrowserWindow.h"
 
 #include <functional>
 #include <optional>

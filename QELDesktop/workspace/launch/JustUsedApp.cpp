@@ -3,7 +3,7 @@
 #include "judgement/BrowserCatalog.h"
 #include "platform/AppFolders.h"
 #include "platform/Utf8Text.h"
-#include "workspace/launch/WorkspaceExclusions.h"
+#include "workspace/model/WorkspaceExclusions.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "platform/DesktopExec.h"
 #include "platform/MimeApps.h"
 #include "platform/Utf8Text.h"
-#include "workspace/launch/WorkspaceExclusions.h"
-#include "workspace/launch/WorkspaceURL.h"
+#include "workspace/model/WorkspaceExclusions.h"
+#include "workspace/model/WorkspaceURL.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "workspace/launch/WorkspaceFingerprint.h"
 
-#include "workspace/launch/WorkspaceSubject.h"
+#include "records/WorkspaceSubject.h"
 
 #include <algorithm>
 

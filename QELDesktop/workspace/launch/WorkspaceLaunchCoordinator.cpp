@@ -1,12 +1,12 @@
 #include "workspace/launch/WorkspaceLaunchCoordinator.h"
 
-#include "platform/Utf8Text.h"
 #include "judgement/BrowserCatalog.h"
+#include "judgement/WorkspaceTruth.h"
+#include "platform/Utf8Text.h"
 #include "sensing/BrowserTab.h"
 #include "workspace/launch/WorkspaceFingerprint.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 #include "workspace/launch/WorkspaceSystem.h"
-#include "workspace/launch/WorkspaceTruth.h"
 #include "workspace/model/NamedWorkspaceMatch.h"
 
 #include <algorithm>

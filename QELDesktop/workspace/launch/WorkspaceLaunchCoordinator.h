@@ -1,15 +1,15 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "records/ActiveWorkspaceSession.h"
+#include "records/CatalogApp.h"
+#include "records/HiddenApp.h"
 #include "store/ZelkorDid.h"
-#include "workspace/launch/ActiveWorkspaceSession.h"
-#include "workspace/launch/CatalogApp.h"
-#include "workspace/launch/HiddenApp.h"
 #include "workspace/launch/WorkspaceLaunchRecipe.h"
-#include "workspace/launch/WorkspaceMemberState.h"
 #include "workspace/launch/WorkspacePreflight.h"
 #include "workspace/launch/WorkspacePrepareResult.h"
 #include "workspace/model/NamedWorkspace.h"
+#include "workspace/model/WorkspaceMemberState.h"
 
 #include <functional>
 #include <memory>

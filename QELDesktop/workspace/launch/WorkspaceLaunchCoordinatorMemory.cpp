@@ -6,8 +6,8 @@
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
-#include "workspace/launch/WorkspaceURL.h"
 #include "workspace/model/NamedWorkspaceMatch.h"
+#include "workspace/model/WorkspaceURL.h"
 
 #include <algorithm>
 

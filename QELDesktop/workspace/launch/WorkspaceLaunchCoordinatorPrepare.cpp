@@ -10,10 +10,10 @@
 #include "store/FeatureFlags.h"
 #include "store/Latency.h"
 #include "workspace/launch/BrowserAutomation.h"
-#include "workspace/launch/WorkspaceExclusions.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 #include "workspace/launch/WorkspaceSystem.h"
 #include "workspace/launch/WorkspaceTrace.h"
+#include "workspace/model/WorkspaceExclusions.h"
 
 #include <algorithm>
 #include <set>

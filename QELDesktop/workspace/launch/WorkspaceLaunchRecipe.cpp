@@ -1,6 +1,6 @@
 #include "workspace/launch/WorkspaceLaunchRecipe.h"
 
-#include "workspace/launch/WorkspaceJson.h"
+#include "records/WorkspaceJson.h"
 
 using namespace JsonFields;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "workspace/launch/WorkspaceLaunchResource.h"
-#include "workspace/launch/WorkspaceMode.h"
-#include "workspace/launch/WorkspaceSubject.h"
+#include "records/WorkspaceLaunchResource.h"
+#include "records/WorkspaceMode.h"
+#include "records/WorkspaceSubject.h"
 
 #include <cstdint>
 #include <map>

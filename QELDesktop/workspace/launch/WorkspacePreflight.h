@@ -1,11 +1,11 @@
 #pragma once
 
+#include "records/WorkspaceLaunchResource.h"
+#include "records/WorkspaceMode.h"
+#include "records/WorkspaceSubject.h"
 #include "workspace/launch/JustUsedApp.h"
-#include "workspace/launch/WorkspaceLaunchResource.h"
-#include "workspace/launch/WorkspaceMemberState.h"
-#include "workspace/launch/WorkspaceMode.h"
-#include "workspace/launch/WorkspaceSubject.h"
 #include "workspace/model/NamedWorkspace.h"
+#include "workspace/model/WorkspaceMemberState.h"
 
 #include <cstdint>
 #include <optional>

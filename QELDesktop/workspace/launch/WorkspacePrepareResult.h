@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/launch/WorkspaceMode.h"
+#include "records/WorkspaceMode.h"
 
 #include <optional>
 #include <string>

@@ -3,10 +3,10 @@
 #include "platform/AppFolders.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/RecordFile.h"
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
-#include "store/RecordFile.h"
-#include "workspace/launch/WorkspaceJson.h"
+#include "records/WorkspaceJson.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "workspace/launch/ActiveWorkspaceSession.h"
+#include "records/ActiveWorkspaceSession.h"
+#include "records/WorkspaceLaunchResource.h"
 #include "workspace/launch/WorkspaceLaunchRecipe.h"
-#include "workspace/launch/WorkspaceLaunchResource.h"
 #include "workspace/model/NamedWorkspace.h"
 #include "workspace/model/ProvisionalWorkspaceShape.h"
 

@@ -1,8 +1,8 @@
 #include "workspace/launch/WorkspaceTrace.h"
 
 #include "platform/AppFolders.h"
+#include "platform/ISO.h"
 #include "platform/Log.h"
-#include "store/ISO.h"
 
 #include <cstdio>
 #include <fcntl.h>

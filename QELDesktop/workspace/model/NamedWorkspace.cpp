@@ -1,7 +1,7 @@
 #include "workspace/model/NamedWorkspace.h"
 
 #include "platform/Utf8Text.h"
-#include "workspace/launch/WorkspaceJson.h"
+#include "records/WorkspaceJson.h"
 
 using namespace JsonFields;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "workspace/launch/WorkspaceSubject.h"
+#include "records/WorkspaceSubject.h"
 #include "workspace/model/NamedWorkspace.h"
 #include "workspace/model/ProvisionalWorkspaceShape.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "workspace/launch/WorkspaceLaunchResource.h"
+#include "records/WorkspaceLaunchResource.h"
 
 #include <cstdint>
 #include <map>

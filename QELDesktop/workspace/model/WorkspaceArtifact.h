@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/model/WorkspaceArtifactIntent.h"
+#include "records/WorkspaceArtifactIntent.h"
 
 #include <optional>
 #include <span>

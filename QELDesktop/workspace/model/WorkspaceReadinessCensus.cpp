@@ -1,4 +1,6 @@
-#include "workspace/model/WorkspaceReadinessCensus.h"
+#include "records/WorkspaceReadinessCensus.h"
+
+#include "workspace/model/WorkspaceResourceState.h"
 
 WorkspaceReadinessCensus WorkspaceReadinessCensus::of(const std::vector<WorkspaceResourceState>& states)
 {

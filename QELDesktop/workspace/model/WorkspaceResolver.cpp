@@ -2,8 +2,8 @@
 
 #include "platform/UrlComponents.h"
 #include "platform/Utf8Text.h"
-#include "workspace/launch/WorkspaceExclusions.h"
-#include "workspace/launch/WorkspaceURL.h"
+#include "workspace/model/WorkspaceExclusions.h"
+#include "workspace/model/WorkspaceURL.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "workspace/launch/CatalogApp.h"
-#include "workspace/launch/WorkspaceLaunchResource.h"
-#include "workspace/launch/WorkspaceSubject.h"
-#include "workspace/model/WorkspaceArtifactIntent.h"
+#include "records/CatalogApp.h"
+#include "records/WorkspaceArtifactIntent.h"
+#include "records/WorkspaceLaunchResource.h"
+#include "records/WorkspaceSubject.h"
 #include "workspace/model/WorkspaceResourceState.h"
 
 #include <functional>

@@ -4,8 +4,8 @@
 
 #include "platform/UrlComponents.h"
 #include "platform/Utf8Text.h"
-#include "workspace/launch/WorkspaceURL.h"
 #include "workspace/model/WorkspaceNewDocument.h"
+#include "workspace/model/WorkspaceURL.h"
 #include "workspace/model/WorkspaceWebHomes.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/launch/WorkspaceMemberState.h"
+#include "workspace/model/WorkspaceMemberState.h"
 #include "workspace/model/WorkspaceResourceState.h"
 
 // The launch engine's member rules answered by the resolver: typed words

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "workspace/launch/CatalogApp.h"
-#include "workspace/launch/WorkspaceLaunchResource.h"
-#include "workspace/model/WorkspaceArtifactIntent.h"
-#include "workspace/model/WorkspaceReadiness.h"
+#include "records/CatalogApp.h"
+#include "records/WorkspaceArtifactIntent.h"
+#include "records/WorkspaceLaunchResource.h"
+#include "records/WorkspaceReadiness.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "workspace/model/WorkspaceSuggestion.h"
 
-#include "judgement/DualUse.h"
 #include "platform/AppFolders.h"
-#include "workspace/launch/WorkspaceExclusions.h"
+#include "records/DualUse.h"
+#include "workspace/model/WorkspaceExclusions.h"
 
 namespace WorkspaceSuggestion {
 

@@ -3,7 +3,7 @@
 #include "judgement/ForegroundClassifier.h"
 #include "platform/Clock.h"
 #include "platform/RawValueTable.h"
-#include "workspace/launch/WorkspaceSubject.h"
+#include "records/WorkspaceSubject.h"
 
 #include <cstdint>
 #include <optional>

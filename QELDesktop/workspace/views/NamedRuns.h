@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/model/NamedRun.h"
+#include "records/NamedRun.h"
 
 #include <QColor>
 #include <QString>

@@ -10,6 +10,7 @@
 #include "platform/Uuid.h"
 #include "workspace/model/WorkspaceArtifact.h"
 #include "workspace/model/WorkspaceEntry.h"
+#include "workspace/model/WorkspaceEntryCopy.h"
 #include "workspace/model/WorkspaceSeed.h"
 #include "workspace/views/WorkspaceField.h"
 #include "workspace/views/WorkspacePickerChoices.h"

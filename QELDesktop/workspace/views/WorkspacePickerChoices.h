@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/launch/CatalogApp.h"
+#include "records/CatalogApp.h"
 #include "workspace/launch/WorkspaceTabRef.h"
 #include "workspace/model/WorkspaceResolver.h"
 

@@ -6,7 +6,7 @@
 #include "kit/Symbol.h"
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
-#include "workspace/model/WorkspaceOrigin.h"
+#include "records/WorkspaceOrigin.h"
 #include "workspace/model/WorkspaceResolver.h"
 #include "workspace/views/WorkspaceField.h"
 #include "workspace/views/WorkspacePickerChoices.h"

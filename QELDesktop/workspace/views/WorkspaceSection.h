@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "records/CatalogApp.h"
+#include "records/WorkspaceLaunchResource.h"
 #include "shaping/ShapedProposal.h"
-#include "workspace/launch/CatalogApp.h"
-#include "workspace/launch/WorkspaceLaunchResource.h"
 #include "workspace/launch/WorkspaceTabRef.h"
 
 #include <QWidget>

@@ -1,0 +1,28 @@
+#include "app/wiring/BackendWiring.h"
+
+#include "account/GatedCalls.h"
+#include "account/TokenGate.h"
+#include "app/AppSeams.h"
+#include "backend/Reachability.h"
+#include "backend/SupabaseClient.h"
+#include "platform/LiveSerialQueue.h"
+#include "store/Latency.h"
+#include "store/SessionStore.h"
+
+BackendWiring::BackendWiring(AppSeams& seams)
+    : latencyWriter(std::make_unique<LiveSerialQueue>("com.halvek.qel.desktop.latency")),
+      latency(std::make_shared<Latency>(*latencyWriter, seams.clock,
+          seams.productFolder.empty() ? std::filesystem::path() : seams.productFolder / "latency.json")),
+      store(std::make_shared<SessionStore>("auth-session", seams.storeFolder, seams.keychain, seams.clock)),
+      supa(std::make_shared<SupabaseClient>(seams.backend, seams.http, seams.queue, seams.clock,
+          [weak = std::weak_ptr<Latency>(latency)](const std::string& action, MonoTime startedAt, bool ok) {
+              if (auto log = weak.lock()) log->record(action, startedAt, ok);
+          })),
+      gate(std::make_shared<TokenGate>(*supa, *store, seams.queue, seams.clock)),
+      calls(std::make_shared<GatedCalls>(*gate, *supa, seams.queue, seams.clock)),
+      reachability(std::make_unique<Reachability>(seams.paths, seams.queue,
+          seams.backend.isLoopback() ? Reachability::Backend::loopback : Reachability::Backend::remote))
+{
+}
+
+BackendWiring::~BackendWiring() = default;
