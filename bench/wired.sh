@@ -14,6 +14,7 @@
 #   bench/wired.sh <build-dir> [client windows] [activations] [idle seconds]
 #   ZELKOR_PERF_OUT=<file>  records the program's profile (perf record -g)
 #                           over the window changes into that file
+#   ZELKOR_IDLE_THREADS=1   prints the program's wake-ups while idle by thread
 set -euo pipefail
 build="${1:-build}"
 windows="${2:-33}"
@@ -130,8 +131,20 @@ read -r _ bare < <("$wait_tool" 30000 "$build/bench/zelkor-bare-window" 2>/dev/n
 pids+=("$bare")
 sleep 20 # sign-in, first reads and the first presence beat
 requests() { grep -c ' ms$' "$tmp/backend.log" || true; }
+# Each thread's name and context switches.
+thread_switches() {
+  for t in /proc/"$1"/task/*; do
+    awk -v name="$(cat "$t/comm" 2>/dev/null)" -v id="${t##*/}" '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { printf "%s %s %d\n", id, name, s }' "$t/status" 2>/dev/null
+  done
+}
+[ -z "${ZELKOR_IDLE_THREADS:-}" ] || thread_switches "$program" >"$tmp/threads0"
 p0=$(cpu_ns "$program"); b0=$(cpu_ns "$bare"); x0=$(cpu_ns "$xserver"); w0=$(switches "$program"); r0=$(requests); t0=$(now_ns)
 sleep "$idle"
+if [ -n "${ZELKOR_IDLE_THREADS:-}" ]; then
+  thread_switches "$program" >"$tmp/threads1"
+  awk -v s="$idle" 'NR == FNR { before[$1] = $NF; next } { n = $NF - before[$1]; if (n > 0) { $NF = ""; printf "  %6.2f wake-ups a second  %s\n", n / s, $0 } }' \
+    "$tmp/threads0" "$tmp/threads1" | sort -rn
+fi
 p1=$(cpu_ns "$program"); b1=$(cpu_ns "$bare"); x1=$(cpu_ns "$xserver"); w1=$(switches "$program"); r1=$(requests); t1=$(now_ns)
 awk -v p=$((p1 - p0)) -v b=$((b1 - b0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v r=$((r1 - r0)) -v t=$((t1 - t0)) 'BEGIN {
   printf "idle, signed in, %.0f s: zelkor %.3f%% of a core, %.1f wake-ups a second, %d requests; bare Qt window %.3f%%; X server %.3f%%; against the bare window: %.3g\n",

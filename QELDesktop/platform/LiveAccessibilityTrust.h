@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/AccessibilityTrust.h"
+#include "platform/X11EventThread.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -10,6 +12,9 @@ class X11Desktop;
 // On X11 reading other applications' windows and titles needs no grant:
 // it works whenever the session runs X11 with a window manager that
 // publishes the active window. Under Wayland it never does. Any thread.
+// Sensing asks on every change of the foreground, so the answer is kept
+// and read again only when the window manager comes or goes: when the
+// root's check property changes or the check window is destroyed.
 class LiveAccessibilityTrust final : public AccessibilityTrust {
 public:
     LiveAccessibilityTrust();
@@ -17,6 +22,15 @@ public:
     bool isTrusted() const override;
 
 private:
+    // On the watcher's thread.
+    bool readWindowManager(X11Desktop& desktop) const;
+    bool windowManagerChanged(X11Desktop& desktop, const X11EventThread::Events& events) const;
+
     mutable std::mutex mutex_;
-    std::unique_ptr<X11Desktop> desktop_;
+    mutable std::unique_ptr<X11Desktop> desktop_; // asked directly until the watcher has its first answer
+    mutable bool connected_ = false;
+    mutable std::atomic<bool> watched_{false};
+    mutable std::atomic<bool> trusted_{false};
+    mutable std::uint32_t check_ = 0; // the check window being watched; the watcher's own
+    mutable X11EventThread watcher_; // last: it stops before anything it touches goes
 };

@@ -116,14 +116,17 @@ X11Desktop::X11Desktop(xcb_connection_t* connection, Window root) : connection_(
 
 X11Desktop::~X11Desktop() { xcb_disconnect(connection_); }
 
-bool X11Desktop::hasWindowManager()
+bool X11Desktop::hasWindowManager() { return windowManagerCheck().has_value(); }
+
+std::optional<X11Desktop::Window> X11Desktop::windowManagerCheck()
 {
     const auto check = firstCard32(propertyReply(connection_, ask(connection_, root_, atoms_->supportingWmCheck, XCB_ATOM_WINDOW)));
-    if (!check || *check == 0) return false;
+    if (!check || *check == 0) return std::nullopt;
     // The check window names itself, so a stale property left by a window
     // manager that has quit does not count.
     const auto self = firstCard32(propertyReply(connection_, ask(connection_, *check, atoms_->supportingWmCheck, XCB_ATOM_WINDOW)));
-    return self && *self == *check;
+    if (!self || *self != *check) return std::nullopt;
+    return *check;
 }
 
 std::optional<X11Desktop::Window> X11Desktop::activeWindow()
@@ -256,11 +259,20 @@ void X11Desktop::watchProperties(const std::vector<Window>& windows)
     xcb_flush(connection_);
 }
 
+void X11Desktop::watchStructure(Window window)
+{
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+}
+
 bool X11Desktop::isActiveWindowAtom(std::uint32_t atom) const { return atom == atoms_->activeWindow; }
 
 bool X11Desktop::isClientListAtom(std::uint32_t atom) const { return atom == atoms_->clientList; }
 
 bool X11Desktop::isStackingAtom(std::uint32_t atom) const { return atom == atoms_->clientListStacking; }
+
+bool X11Desktop::isWindowManagerCheckAtom(std::uint32_t atom) const { return atom == atoms_->supportingWmCheck; }
 
 bool X11Desktop::isFactAtom(std::uint32_t atom) const
 {

@@ -43,6 +43,8 @@ public:
 
     // A window manager publishes EWMH facts (_NET_SUPPORTING_WM_CHECK).
     bool hasWindowManager();
+    // The window manager's check window, when one names itself.
+    std::optional<Window> windowManagerCheck();
     std::optional<Window> activeWindow();
     // _NET_CLIENT_LIST, or bottom to top with `stacking`.
     std::vector<Window> clients(bool stacking = false);
@@ -65,6 +67,9 @@ public:
     // Asks for property changes of every window, flushing once.
     void watchProperties(const std::vector<Window>& windows);
 
+    // Asks for the destruction of `window` (its structure events).
+    void watchStructure(Window window);
+
     // Asks XInput2 (2.0 or later) for the raw events of `mask` (its event
     // mask bits) of every master device, on the root; false without it.
     bool selectRawInput(std::uint32_t mask);
@@ -73,6 +78,7 @@ public:
     bool isTitleAtom(std::uint32_t atom) const;
     bool isClientListAtom(std::uint32_t atom) const;
     bool isStackingAtom(std::uint32_t atom) const;
+    bool isWindowManagerCheckAtom(std::uint32_t atom) const;
     // A property that WindowFacts are read from.
     bool isFactAtom(std::uint32_t atom) const;
 

@@ -57,6 +57,7 @@ void ActivityTracker::start()
 {
     if (running_) return;
     running_ = true;
+    checkpointed_ = true;
     if (!recovered_) {
         recovered_ = true;
         recoverInFlight();
@@ -165,7 +166,8 @@ void ActivityTracker::finalizeCurrent(WallTime end, double idleRunupCorrection)
     const Segment segment = *current_;
     current_.reset();
     checkpointTimer_.cancel();
-    s_.files.async(s_.store.inFlightClear());
+    if (checkpointed_) s_.files.async(s_.store.inFlightClear());
+    checkpointed_ = false;
     const double accumulated = segIdle_;
     segIdle_ = 0;
     const double duration = secondsBetween(segment.start, end);
@@ -250,6 +252,7 @@ void ActivityTracker::checkpoint()
     record.chars = cadence_.charsAdded();
     record.userId = current_->userId;
     s_.files.async(s_.store.inFlightWrite(record));
+    checkpointed_ = true;
 }
 
 void ActivityTracker::recoverInFlight()

@@ -159,6 +159,10 @@ private:
     // it is read again only every kMinSegment.
     std::optional<std::string> checkpointTitle_;
     std::optional<WallTime> checkpointTitleAt_;
+    // A checkpoint may be on disk: one was queued since the last clear, or
+    // the tracker has not cleared since it started. Most changes of the
+    // foreground come before the first checkpoint and have none to clear.
+    bool checkpointed_ = true;
     TimerHandle idleTimer_;    // members: destroying the tracker cancels them,
     TimerHandle focusTimer_;   // so their work may capture `this`
     TimerHandle nothingTimer_;
