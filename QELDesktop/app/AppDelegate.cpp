@@ -614,8 +614,13 @@ void AppDelegate::installMainMenu()
 {
     MainMenu::Actions a;
     a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
-    // The sections, settings, help, search and a new commitment have no
-    // page in the window yet: their items stay greyed out until they do.
+    // A section loads its data (the record, the insights) when chosen; the
+    // settings, help, search and a new commitment have no page in the window
+    // yet: their items stay greyed out until they do.
+    a.showSection = weakly([](AppDelegate& self, PanelModel::Section section) {
+        self.panelModel_.setSection(section);
+        self.showWindow();
+    });
     a.refresh = weakly([](AppDelegate& self) {
         self.sessionWiring_.sessionReader->refresh();
         // The history and insights loaders join with their panes.
