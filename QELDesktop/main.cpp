@@ -40,6 +40,7 @@
 #include "store/LiveKeychain.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QElapsedTimer>
@@ -140,7 +141,12 @@ int main(int argc, char** argv)
     // Reminders wait in a file beside the store; none shows over our own window.
     LiveNotificationCenter notifications(queue, clock, power, QDBusConnection::sessionBus(),
         folders ? folders->store() / "notifications.json" : std::filesystem::path(),
-        [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+        // A window of ours in front: the state alone can stay active for a
+        // while after our last window hid, so the window must be showing too.
+        [] {
+            const QWindow* focus = QGuiApplication::focusWindow();
+            return QGuiApplication::applicationState() == Qt::ApplicationActive && focus && focus->isVisible();
+        });
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &notifications, [&notifications](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) notifications.ourWindowsLeftFront();
     });

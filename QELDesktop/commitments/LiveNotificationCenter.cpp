@@ -35,6 +35,7 @@ LiveNotificationCenter::LiveNotificationCenter(MainQueue& queue, const Clock& cl
                                                WindowActive ourWindowActive)
     : session_(std::move(session))
     , ourWindowActive_(std::move(ourWindowActive))
+    , queue_(queue)
     , schedule_(queue, clock, power, std::move(file), [this](const NotificationRequest& request) { show(request); })
 {
     if (!session_.isConnected()) {
@@ -187,6 +188,7 @@ void LiveNotificationCenter::show(const NotificationRequest& request)
         // No notification over our own window; it waits for the window to leave the front.
         Log::line("notifications", request.id + " waits: a window of ours is active");
         held_.insert_or_assign(request.id, request);
+        if (!heldCheck_.pending()) heldCheck_ = queue_.every(Seconds{1.0}, [this] { ourWindowsLeftFront(); });
         return;
     }
     held_.erase(request.id);
@@ -203,7 +205,9 @@ void LiveNotificationCenter::show(const NotificationRequest& request)
 
 void LiveNotificationCenter::ourWindowsLeftFront()
 {
-    if (held_.empty() || (ourWindowActive_ && ourWindowActive_())) return;
+    if (held_.empty()) return heldCheck_.cancel();
+    if (ourWindowActive_ && ourWindowActive_()) return;
+    heldCheck_.cancel();
     // Taken first: showing one may hold it back again.
     auto held = std::exchange(held_, {});
     for (const auto& [id, request] : held) show(request);

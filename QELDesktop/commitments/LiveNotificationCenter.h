@@ -79,5 +79,9 @@ private:
     std::map<std::string, std::uint64_t> showing_;
     std::uint64_t attempts_ = 0;
     std::map<std::string, NotificationRequest> held_; // came due over our own window, by id
+    // While notices are held, looks again each second: the signal that our
+    // windows left the front can come before the notice it would release.
+    MainQueue& queue_;
+    TimerHandle heldCheck_;
     NotificationSchedule schedule_;
 };
