@@ -191,6 +191,8 @@ void ZelkorRoot::renderDashboard()
                                                            : tr("Ready. Counting today\u2019s app time."));
         clockLine_->hide();
     }
+    // Idle, the detail already says what this line would.
+    sessionLine_->setVisible(sessionLine_->text() != detail_->text());
     const auto row = UpdateRow::state(model_.updatePhase(), status.session.active.has_value());
     updateRow_->setVisible(row.has_value());
     if (row) updateRow_->setText(QString::fromStdString(row->label()).replace('&', "&&"));
