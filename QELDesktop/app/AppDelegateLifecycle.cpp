@@ -7,6 +7,7 @@
 #include "account/UploadFlush.h"
 #include "backend/SupabaseClient.h"
 #include "platform/Log.h"
+#include "platform/PowerEvents.h"
 #include "platform/WireDevice.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/TrackingScope.h"
@@ -23,12 +24,12 @@ constexpr const char* kPresenceDevice = WireDevice::kDesktop;
 // readers, the presence beat and, as the scope allows, the tracker.
 void AppDelegate::updateTracking()
 {
-    const bool in = signedIn();
+    const bool in = backendWiring_.signedIn();
     accountWiring_.dayFeed->update(in);
-    if (in && !userPaused()) {
+    if (in && !accountWiring_.account->userPaused()) {
         commitmentsWiring_.notifier->requestAuthorization();
         applyTrackingScope();
-        driftMonitor_->start();
+        driftWiring_.monitor->start();
         sessionWiring_.sessionReader->start();
         growthReader_.start();
         // The first beat at once, the presence list while no phone was seen,
@@ -36,8 +37,8 @@ void AppDelegate::updateTracking()
         accountWiring_.presence->start();
     } else {
         tracker().stop();
-        driftMonitor_->stop();
-        if (!in) driftMonitor_->signedOut();
+        driftWiring_.monitor->stop();
+        if (!in) driftWiring_.monitor->signedOut();
         sessionWiring_.sessionReader->stop();
         growthReader_.stop();
         accountWiring_.presence->stop();
@@ -45,11 +46,10 @@ void AppDelegate::updateTracking()
     refreshStatusIcon();
 }
 
-std::optional<bool> AppDelegate::trackOnlyInSessionsPref() const { return backendWiring_.store->readPrefs().trackOnlyInSessions; }
-
 void AppDelegate::applyTrackingScope()
 {
-    const auto decision = TrackingScope::decide(signedIn(), userPaused(), trackOnlyInSessionsPref(), driftMonitor_->liveSession().has_value());
+    const auto decision = TrackingScope::decide(backendWiring_.signedIn(), accountWiring_.account->userPaused(),
+        backendWiring_.store->readPrefs().trackOnlyInSessions, driftWiring_.monitor->liveSession().has_value());
     if (decision == TrackingScope::Decision::start) {
         tracker().start();
     } else {
@@ -84,7 +84,7 @@ void AppDelegate::housekeepingTick()
     run("checkAwayReturn", [](AppDelegate& d) { d.sessionWiring_.away->checkAwayReturn(); });
     run("checkOvertime", [](AppDelegate& d) { d.sessionWiring_.overtime->checkOvertime(); });
     run("sweepDayBoundary", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.sweepDayBoundary(); });
-    run("refreshCalendarEdge", [](AppDelegate& d) { d.refreshCalendarEdge(); });
+    run("refreshCalendarEdge", [](AppDelegate& d) { d.sensingWiring_.refreshCalendarEdge(); });
     run("refreshCalibration", [](AppDelegate& d) { d.onboarding_.refreshCalibration(false); });
     run("checkSchedule", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.checkSchedule(); });
     run("armDueReminders", [](AppDelegate& d) { d.commitmentsWiring_.dailyLoop.armDueReminders(false); });
@@ -116,7 +116,7 @@ void AppDelegate::applicationWillTerminate()
     flushTimer_.cancel();
     accountWiring_.presence->stop(); // no beat may follow the sign-off
     tracker().stop();
-    if (!signedIn()) return;
+    if (!backendWiring_.signedIn()) return;
     accountWiring_.flush->flushPending();
     if (accountWiring_.flush->flushing() && seams_.waitAtQuit) {
         seams_.waitAtQuit([flush = accountWiring_.flush] { return !flush->flushing(); }, kQuitWait);
@@ -125,4 +125,23 @@ void AppDelegate::applicationWillTerminate()
         // Waits on its own, at most the sign-off's limit and half a second.
         backendWiring_.supa->signOffPresence(session->userId, kPresenceDevice, session->accessToken, TokenGate::kSignOffTimeout);
     }
+}
+
+void AppDelegate::installPowerObservers()
+{
+    auto& away = *sessionWiring_.away;
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    // The hold keeps the machine up until the pause is answered.
+    willSleep_ = seams_.power.onWillSleep([weak, &away](const PowerEvents::SleepHold& hold) {
+        if (weak.lock()) away.pauseForAway(Away::Cause::slept, hold);
+    });
+    didWake_ = seams_.power.onDidWake([weak] {
+        if (auto self = weak.lock()) self->didWake();
+    });
+    locked_ = seams_.power.onLocked([weak, &away] {
+        if (weak.lock()) away.pauseForAway(Away::Cause::locked);
+    });
+    unlocked_ = seams_.power.onUnlocked([weak, &away] {
+        if (weak.lock()) away.checkAwayReturn();
+    });
 }

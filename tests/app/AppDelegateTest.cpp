@@ -76,17 +76,17 @@ TEST_F(AppDelegateTest, LaunchAppliesWhatThePreferencesAndDriftCountsHold)
         if (row.driftStats) writeFile("driftstats.json", *row.driftStats);
         delegate.reset();
         launch();
-        EXPECT_DOUBLE_EQ(delegate->textScale(), row.factor);
-        EXPECT_EQ(delegate->appearance(), row.theme);
+        EXPECT_DOUBLE_EQ(delegate->kit().textScale.factor(), row.factor);
+        EXPECT_EQ(delegate->kit().appearance.theme(), row.theme);
         EXPECT_EQ(delegate->panelModel().theme(), row.theme);
         EXPECT_EQ(delegate->panelModel().textSize(), row.panelSize);
         EXPECT_EQ(delegate->soundEnabled(), row.sound);
         EXPECT_EQ(delegate->driftMonitor().enforcementEnabled, row.blocking);
-        EXPECT_EQ(delegate->hotkeyEnabled(), row.hotkey);
-        EXPECT_EQ(delegate->hotkeyGesture(), SummonGesture::control);
+        EXPECT_EQ(delegate->status().hotkeyEnabled(), row.hotkey);
+        EXPECT_EQ(delegate->status().hotkeyGesture(), SummonGesture::control);
         EXPECT_EQ(delegate->panelModel().commitmentsDense(), row.dense);
-        EXPECT_EQ(delegate->driftsToday(), row.drifts);
-        EXPECT_EQ(delegate->driftsDayKey(), row.driftsDay);
+        EXPECT_EQ(delegate->drift().driftsToday(), row.drifts);
+        EXPECT_EQ(delegate->drift().driftsDayKey(), row.driftsDay);
         EXPECT_EQ(steps.back(), "window.show");
     }
 }
@@ -414,61 +414,61 @@ TEST_F(AppDelegateTest, SettingsHandlersStoreThenApply)
         std::function<void(AppDelegate&, const json& prefs)> check;
     };
     const Row rows[] = {
-        {"blocking off", [](AppDelegate& d) { d.setBlocking(false); },
+        {"blocking off", [](AppDelegate& d) { d.settings().setBlocking(false); },
             [](AppDelegate& d, const json& p) {
                 EXPECT_EQ(p["blockEnabled"], false);
                 EXPECT_FALSE(d.driftMonitor().enforcementEnabled);
                 EXPECT_FALSE(d.panelModel().status().blockingEnabled);
             }},
-        {"sound off", [](AppDelegate& d) { d.setSound(false); },
+        {"sound off", [](AppDelegate& d) { d.settings().setSound(false); },
             [](AppDelegate& d, const json& p) {
                 EXPECT_EQ(p["soundEnabled"], false);
                 EXPECT_FALSE(d.soundEnabled());
             }},
-        {"hotkey off", [](AppDelegate& d) { d.setHotkey(false); },
+        {"hotkey off", [](AppDelegate& d) { d.status().setHotkey(false); },
             [](AppDelegate& d, const json& p) {
                 EXPECT_EQ(p["hotkeyEnabled"], false);
-                EXPECT_FALSE(d.hotkeyEnabled());
+                EXPECT_FALSE(d.status().hotkeyEnabled());
             }},
-        {"gesture", [](AppDelegate& d) { d.setSummonGesture(SummonGesture::rightOption); },
+        {"gesture", [](AppDelegate& d) { d.status().setSummonGesture(SummonGesture::rightOption); },
             [](AppDelegate& d, const json& p) {
                 EXPECT_EQ(p["summonGesture"], "rightOption");
-                EXPECT_EQ(d.hotkeyGesture(), SummonGesture::rightOption);
+                EXPECT_EQ(d.status().hotkeyGesture(), SummonGesture::rightOption);
                 EXPECT_EQ(d.panelModel().status().summonGesture, SummonGesture::rightOption);
             }},
-        {"theme dark", [](AppDelegate& d) { d.setTheme(ThemePref::dark); },
+        {"theme dark", [](AppDelegate& d) { d.kit().setTheme(ThemePref::dark); },
             [](AppDelegate& d, const json& p) {
                 EXPECT_EQ(p["theme"], "dark");
-                EXPECT_EQ(d.appearance(), ThemePref::dark);
+                EXPECT_EQ(d.kit().appearance.theme(), ThemePref::dark);
             }},
-        {"theme system removes the override", [](AppDelegate& d) { d.setTheme(ThemePref::system); },
+        {"theme system removes the override", [](AppDelegate& d) { d.kit().setTheme(ThemePref::system); },
             [](AppDelegate& d, const json& p) {
                 EXPECT_EQ(p["theme"], "system");
-                EXPECT_EQ(d.appearance(), ThemePref::system);
+                EXPECT_EQ(d.kit().appearance.theme(), ThemePref::system);
             }},
-        {"text largest", [](AppDelegate& d) { d.setTextSize(TextSizePref::largest); },
+        {"text largest", [](AppDelegate& d) { d.kit().setTextSize(TextSizePref::largest); },
             [](AppDelegate& d, const json& p) {
                 EXPECT_EQ(p["textSize"], "largest");
-                EXPECT_DOUBLE_EQ(d.textScale(), 1.3);
+                EXPECT_DOUBLE_EQ(d.kit().textScale.factor(), 1.3);
             }},
         {"dense list", [](AppDelegate& d) { d.panelModel().persistCommitmentsDense(true); },
             [](AppDelegate&, const json& p) { EXPECT_EQ(p["commitmentsDense"], true); }},
-        {"track only in sessions with none live stops the tracker", [](AppDelegate& d) { d.setTrackScope(true); },
+        {"track only in sessions with none live stops the tracker", [](AppDelegate& d) { d.settings().setTrackScope(true); },
             [](AppDelegate& d, const json& p) {
                 EXPECT_EQ(p["trackOnlyInSessions"], true);
                 EXPECT_FALSE(d.tracker().running());
             }},
-        {"and off starts it again", [](AppDelegate& d) { d.setTrackScope(false); },
+        {"and off starts it again", [](AppDelegate& d) { d.settings().setTrackScope(false); },
             [](AppDelegate& d, const json& p) {
                 EXPECT_EQ(p["trackOnlyInSessions"], false);
                 EXPECT_TRUE(d.tracker().running());
             }},
-        {"workspace switch is a user default", [](AppDelegate& d) { d.setWorkspace(false); },
+        {"workspace switch is a user default", [](AppDelegate& d) { d.settings().setWorkspace(false); },
             [this](AppDelegate& d, const json&) {
                 EXPECT_EQ(defaults.object("ZelkorWorkspaceLaunch"), DefaultsValue(false));
                 EXPECT_FALSE(d.panelModel().status().workspaceOn);
             }},
-        {"window text switch is a user default", [](AppDelegate& d) { d.setReadWindowText(false); },
+        {"window text switch is a user default", [](AppDelegate& d) { d.settings().setReadWindowText(false); },
             [this](AppDelegate& d, const json&) {
                 EXPECT_EQ(defaults.object("ZelkorReadWindowText"), DefaultsValue(false));
                 EXPECT_FALSE(d.panelModel().status().readWindowText);
@@ -484,7 +484,7 @@ TEST_F(AppDelegateTest, SettingsHandlersStoreThenApply)
 TEST_F(AppDelegateTest, TheFirstPreferenceWrittenKeepsOnlyTheDefaultAndTheOneKey)
 {
     make();
-    delegate->setSound(false);
+    delegate->settings().setSound(false);
     EXPECT_EQ(readFile("prefs.json"), (json{{"notificationsEnabled", true}, {"soundEnabled", false}}));
 }
 

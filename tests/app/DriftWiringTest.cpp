@@ -55,14 +55,14 @@ TEST_F(DriftWiringTest, ACatchShowsTheCardCountsTheDayAndBackAnswersIt)
     apps.add(AppInstance{101, "org.example.Notes", "Notes"});
     apps.setFrontmost(AppInstance{101, "org.example.Notes", "Notes"});
     launch();
-    EXPECT_EQ(delegate->driftsToday(), 7) << "read at launch";
+    EXPECT_EQ(delegate->drift().driftsToday(), 7) << "read at launch";
     queue.advanceBy(25s); // the session settles and the work is seen clean
 
     apps.activate(AppInstance{102, "com.spotify.client", "Spotify"});
     queue.advanceBy(5s);
     ASSERT_TRUE(delegate->driftMonitor().openDrift());
     ASSERT_TRUE(delegate->assistant().drift()) << "the coach holds the drift card";
-    EXPECT_EQ(delegate->driftsToday(), 1);
+    EXPECT_EQ(delegate->drift().driftsToday(), 1);
     EXPECT_EQ(readFile("driftstats.json")["count"], 1);
     EXPECT_NE(readFile("driftstats.json")["day"], "2000-01-01");
 

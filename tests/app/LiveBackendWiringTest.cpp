@@ -86,7 +86,7 @@ TEST_F(LiveBackendWiringTest, ARacingWriterCostsOneReReadAndOneGuardedRetry)
     };
     const std::size_t from = sent.size();
     std::optional<bool> saved;
-    delegate->workspaceDynamic().writeDurable(id, {"docs.example"}, [&](bool ok) { saved = ok; });
+    delegate->workspaces().dynamic->writeDurable(id, {"docs.example"}, [&](bool ok) { saved = ok; });
     ASSERT_TRUE(settle([&] { return saved.has_value() && sentSince(from, "POST", "refresh_context") == 1; }));
 
     EXPECT_EQ(saved, std::optional(true));
@@ -111,7 +111,7 @@ TEST_F(LiveBackendWiringTest, AnotherUsersCommitmentIsNeverReadNorWritten)
     const std::size_t from = sent.size();
 
     std::optional<bool> saved;
-    delegate->workspaceDynamic().writeDurable(theirs, {"docs.example"}, [&](bool ok) { saved = ok; });
+    delegate->workspaces().dynamic->writeDurable(theirs, {"docs.example"}, [&](bool ok) { saved = ok; });
     std::optional<CoachWriteResult> written;
     delegate->assistantActions().coachWrite(theirs, CoachWrite{CoachWrite::Length{45}}, [&](CoachWriteResult result) { written = result; });
     ASSERT_TRUE(settle([&] { return saved && written; }));

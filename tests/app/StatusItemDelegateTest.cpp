@@ -35,7 +35,7 @@ TEST_F(StatusItemDelegateTest, SignedOutTheItemIsOffWithTheShortMenu)
     EXPECT_FALSE(statusItem.icon.isNull());
     // No settings item while the window has no settings page to open.
     EXPECT_EQ(statusItem.menu.titles(), (std::vector<std::string>{"Not connected", "Sign in to Zelkor", "-", "Open Zelkor", "-", "Quit Zelkor"}));
-    EXPECT_EQ(delegate->barTickInterval(), Seconds(15));
+    EXPECT_EQ(delegate->status().barTickInterval(), Seconds(15));
     statusItem.menu.find("Quit Zelkor")->run();
     EXPECT_EQ(quitRequests, 1);
 }
@@ -48,7 +48,7 @@ TEST_F(StatusItemDelegateTest, ALiveSessionShowsInTheToolTipAndMenuAndTicksEvery
     EXPECT_EQ(statusItem.toolTip, "50:00 \u00b7 Zelkor: session active, Ship it");
     EXPECT_EQ(statusItem.menu.items[0].title, "RUNNING");
     EXPECT_EQ(statusItem.menu.items[2].title, "50m left");
-    EXPECT_EQ(delegate->barTickInterval(), Seconds(1));
+    EXPECT_EQ(delegate->status().barTickInterval(), Seconds(1));
     // Without a coach panel or flip clock yet, their items are left out.
     EXPECT_EQ(statusItem.menu.find("Ask Zelkor\u2026"), nullptr);
     EXPECT_EQ(statusItem.menu.find("Flip Timer"), nullptr);
@@ -85,7 +85,7 @@ TEST_F(StatusItemDelegateTest, WithoutAnUpdateFrameworkTheCheckerOffersTheBacken
     };
     savedSession();
     launch();
-    EXPECT_FALSE(delegate->updaterRunning());
+    EXPECT_FALSE(delegate->status().updaterRunning());
     EXPECT_EQ(delegate->panelModel().updatePhase(), UpdatePhase::fallback("1.4.0"));
     delegate->panelModel().pressUpdateRow();
     EXPECT_EQ(openedURLs, std::vector<std::string>{ZELKOR_DOWNLOAD_PAGE});
@@ -113,7 +113,7 @@ TEST_F(StatusItemDelegateTest, TwoControlTapsBringUpTheWindowAndALetterBetweenDo
     EXPECT_TRUE(delegate->window()->isVisible());
     EXPECT_TRUE(delegate->makeStatus().hotkeyAvailable);
 
-    delegate->setHotkey(false);
+    delegate->status().setHotkey(false);
     steps.clear();
     modifiers.flags(kControl, 102.0);
     modifiers.flags(0, 102.1);

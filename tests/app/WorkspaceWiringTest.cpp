@@ -83,14 +83,14 @@ TEST_F(WorkspaceWiringTest, ACoachStartInFocusOpensTheWorkspaceHidesTheRestAndOf
     EXPECT_EQ(panel.workspaceLive()->mode, WorkspaceMode::focus);
     EXPECT_FALSE(panel.workspaceLive()->preparing);
     // The wait overlay went up with the preparation and stays its shortest time.
-    EXPECT_EQ(delegate->workspaceWait().shownKind(), std::optional(WorkspaceWaitOverlay::Kind::preparing));
+    EXPECT_EQ(delegate->workspaces().wait->shownKind(), std::optional(WorkspaceWaitOverlay::Kind::preparing));
     queue.advanceBy(Seconds(0.59));
-    EXPECT_TRUE(delegate->workspaceWait().shownKind());
+    EXPECT_TRUE(delegate->workspaces().wait->shownKind());
     queue.advanceBy(Seconds(0.02));
-    EXPECT_FALSE(delegate->workspaceWait().shownKind());
+    EXPECT_FALSE(delegate->workspaces().wait->shownKind());
     // The in-session controller holds the same record.
-    ASSERT_TRUE(delegate->workspaceDynamic().active());
-    EXPECT_EQ(delegate->workspaceDynamic().active()->sessionId, std::optional<std::string>("s1"));
+    ASSERT_TRUE(delegate->workspaces().dynamic->active());
+    EXPECT_EQ(delegate->workspaces().dynamic->active()->sessionId, std::optional<std::string>("s1"));
 
     // The close-out in the main window offers the put-back there.
     delegate->finishRoad().hooks.offerPutBack("s1", FinishPlace::window());
@@ -206,7 +206,7 @@ TEST_F(WorkspaceWiringTest, TheSheetsStartSendsItsPreparationAndPreparesInTheCho
     EXPECT_TRUE(workspaceSystem.apps["org.test.Chat"].hidden);
     EXPECT_TRUE(workspaceSystem.apps["org.test.Editor"].running);
     // The mode is remembered for the commitment's next start.
-    const auto recipe = delegate->workspaceStore().recipe("c1");
+    const auto recipe = delegate->workspaces().store->recipe("c1");
     ASSERT_TRUE(recipe);
     EXPECT_EQ(recipe->preferredMode, std::optional(WorkspaceMode::focus));
 }
@@ -221,8 +221,8 @@ TEST_F(WorkspaceWiringTest, WithoutASheetViewAStartThatWouldOpenItStartsAtOnceWi
     EXPECT_EQ(starts(), 1u);
     EXPECT_FALSE(delegate->panelModel().startSheet());
     EXPECT_FALSE(workspaceSystem.apps["org.test.Chat"].hidden);
-    ASSERT_TRUE(delegate->workspaceCoordinator().active());
-    EXPECT_EQ(delegate->workspaceCoordinator().active()->plannedSubjects.size(), 2u);
+    ASSERT_TRUE(delegate->workspaces().coordinator->active());
+    EXPECT_EQ(delegate->workspaces().coordinator->active()->plannedSubjects.size(), 2u);
 }
 
 TEST_F(WorkspaceWiringTest, ALeftoverWorkspaceIsOfferedAtLaunchAndTheFoldRunsOnce)
@@ -271,7 +271,7 @@ TEST_F(WorkspaceWiringTest, AnAdditionSurvivesAnEnforcementHideOnDiskToo)
     launch();
     commitment(workspaceCommitment());
     coachStart(CoachLaunchChoice::focus);
-    auto& dynamic = delegate->workspaceDynamic();
+    auto& dynamic = *delegate->workspaces().dynamic;
     ASSERT_TRUE(dynamic.active());
     dynamic.addForSession(*WorkspaceSubject::ofEntry("docs.example"), "docs.example");
 
@@ -280,7 +280,7 @@ TEST_F(WorkspaceWiringTest, AnAdditionSurvivesAnEnforcementHideOnDiskToo)
 
     ASSERT_TRUE(dynamic.active());
     EXPECT_EQ(dynamic.active()->sessionAddedSubjects, std::vector{*WorkspaceSubject::ofEntry("docs.example")});
-    const auto onDisk = delegate->workspaceStore().loadActive();
+    const auto onDisk = delegate->workspaces().store->loadActive();
     ASSERT_TRUE(onDisk);
     EXPECT_EQ(onDisk->sessionAddedSubjects, std::vector{*WorkspaceSubject::ofEntry("docs.example")});
     EXPECT_EQ(onDisk->hiddenApps.size(), 2u);
@@ -297,8 +297,8 @@ TEST_F(WorkspaceWiringTest, WhatTheUserTurnsDownReachesTheDriftMonitor)
     EXPECT_TRUE(rejections().empty()) << "no workspace yet";
     commitment(workspaceCommitment());
     coachStart(CoachLaunchChoice::focus);
-    delegate->workspaceDynamic().reject(*WorkspaceSubject::ofEntry("news.example"), "c1");
-    delegate->workspaceDynamic().reject(*WorkspaceSubject::ofEntry("Chat"), "c1");
+    delegate->workspaces().dynamic->reject(*WorkspaceSubject::ofEntry("news.example"), "c1");
+    delegate->workspaces().dynamic->reject(*WorkspaceSubject::ofEntry("Chat"), "c1");
     EXPECT_EQ(rejections(), (std::vector<std::string>{"news.example", "chat"}));
 }
 
@@ -319,7 +319,7 @@ TEST_F(WorkspaceWiringTest, TheCoachsSetupIsBuiltFromTheCatalogueOffTheMainThrea
     const auto saved = ask("Deep", {"editor", "???"}, {"https://Docs.Example.com/a"});
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->second, "Deep");
-    const auto named = delegate->workspaceStore().namedWorkspaces();
+    const auto named = delegate->workspaces().store->namedWorkspaces();
     ASSERT_EQ(named.size(), 1u);
     EXPECT_EQ(named[0].id, saved->first);
     ASSERT_EQ(named[0].resources.size(), 2u);
@@ -330,7 +330,7 @@ TEST_F(WorkspaceWiringTest, TheCoachsSetupIsBuiltFromTheCatalogueOffTheMainThrea
     EXPECT_EQ(ask(std::nullopt, {"???"}, {}), std::nullopt);
     defaults.set("ZelkorWorkspaceLaunch", false);
     EXPECT_EQ(ask("Off", {"Editor"}, {}), std::nullopt);
-    EXPECT_EQ(delegate->workspaceStore().namedWorkspaces().size(), 1u);
+    EXPECT_EQ(delegate->workspaces().store->namedWorkspaces().size(), 1u);
 }
 
 TEST_F(WorkspaceWiringTest, HooksAnswerTheirNeutralValuesOnceTheDelegateIsGone)
@@ -345,7 +345,7 @@ TEST_F(WorkspaceWiringTest, HooksAnswerTheirNeutralValuesOnceTheDelegateIsGone)
     const auto rejections = monitor.workspaceRejections;
     const auto site = monitor.isWorkspaceSite;
     const auto app = monitor.isWorkspaceApp;
-    auto durable = delegate->workspaceDynamic().writeDurable;
+    auto durable = delegate->workspaces().dynamic->writeDurable;
     const auto list = delegate->panelModel().listWorkspaces;
     const auto name = delegate->assistantActions().workspaceName;
     const auto forget = delegate->assistantActions().forgetWorkspace;
@@ -377,7 +377,7 @@ TEST_F(WorkspaceWiringTest, TheCoachsNamedWorkspaceSlots)
     NamedWorkspace workspace;
     workspace.id = "W1";
     workspace.name = "Writing";
-    ASSERT_TRUE(delegate->workspaceStore().save(workspace));
+    ASSERT_TRUE(delegate->workspaces().store->save(workspace));
     const auto& a = delegate->assistantActions();
 
     EXPECT_EQ(a.renameWorkspace("W1", "Drafts"), std::optional<std::string>("Writing"));
@@ -420,7 +420,7 @@ protected:
     std::optional<bool> add(const std::string& entry)
     {
         std::optional<bool> saved;
-        delegate->workspaceDynamic().writeDurable("c1", {entry}, [&](bool ok) { saved = ok; });
+        delegate->workspaces().dynamic->writeDurable("c1", {entry}, [&](bool ok) { saved = ok; });
         queue.runUntilIdle();
         return saved;
     }

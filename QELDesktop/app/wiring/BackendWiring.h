@@ -1,9 +1,15 @@
 #pragma once
 
+#include "backend/TokenProvider.h"
+#include "platform/Clock.h"
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 struct AppSeams;
 class GatedCalls;
+class MainQueue;
 class Latency;
 class Reachability;
 class SerialQueue;
@@ -23,6 +29,15 @@ public:
     BackendWiring(const BackendWiring&) = delete;
     BackendWiring& operator=(const BackendWiring&) = delete;
 
+    bool signedIn() const;
+    // The signed-in user's token for the readers and the realtime channel;
+    // once the gate is gone it answers nothing, on the main queue.
+    TokenProvider tokenProvider() const;
+    // A fresh access token from the gate for a request, or nothing.
+    TokenProvider freshToken() const;
+    // One "stream" sample per streamed reply, with its first byte.
+    std::function<void(MonoTime startedAt, bool ok, std::optional<MonoTime> firstByteAt)> streamLatency() const;
+
     // In dependency order: destruction runs in reverse.
     const std::unique_ptr<SerialQueue> latencyWriter;
     const std::shared_ptr<Latency> latency;
@@ -31,4 +46,7 @@ public:
     const std::shared_ptr<TokenGate> gate;
     const std::shared_ptr<GatedCalls> calls;
     const std::unique_ptr<Reachability> reachability;
+
+private:
+    MainQueue& queue_;
 };

@@ -1,14 +1,19 @@
 #include "app/wiring/SensingWiring.h"
 
+#include "account/PresenceBeat.h"
+#include "account/TokenGate.h"
 #include "app/AppSeams.h"
+#include "app/wiring/AccountWiring.h"
 #include "app/wiring/BackendWiring.h"
 #include "judgement/WindowText.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/LocalTime.h"
 #include "sensing/ActivityHealth.h"
 #include "sensing/ActivityTracker.h"
+#include "sensing/ActivityUploadQueue.h"
 #include "sensing/BrowserRoute.h"
 #include "sensing/BrowserTab.h"
+#include "sensing/CalendarSource.h"
 #include "sensing/FocusContext.h"
 #include "sensing/InputClocks.h"
 #include "sensing/InputWitness.h"
@@ -24,6 +29,7 @@ SensingWiring::SensingWiring(AppSeams& seams, BackendWiring& backend)
       tabs(std::make_unique<ActiveTabReader>(*browsers, seams.apps, seams.tabReader, [](std::int32_t, std::optional<WallTime>) { return false; })),
       calendarReader(std::make_unique<CalendarReader>(seams.calendar, seams.queue, localZone)),
       seams_(seams),
+      backend_(backend),
       store_(*backend.store)
 {
     // Reads over the accessibility bus; nothing is read before it is asked.
@@ -50,6 +56,38 @@ CalendarReader::Zone SensingWiring::localZone()
     } catch (const std::exception&) {
         return date::locate_zone("UTC");
     }
+}
+
+void SensingWiring::wireTracker(AccountWiring& account)
+{
+    auto& t = tracker();
+    t.didFinalize = guard_([&account](const QueuedActivity& row) { account.pending->enqueue(row); });
+    t.userId = guard_([this] { return backend_.gate->userId(); });
+}
+
+void SensingWiring::wireAccount(AccountWiring& account)
+{
+    auto& p = account.presence->hooks;
+    p.secondsSinceAnyInput = guard_([this] { return inputClocks->secondsSinceAnyInput().count(); });
+    p.checkAXHealth = guard_([this] {
+        if (health) health->checkAXHealth();
+    });
+}
+
+void SensingWiring::refreshCalendarEdge()
+{
+    nextCalendarBoundary_.reset();
+    nextCalendarBusyUntil_.reset();
+    const auto edge = calendarReader->edge(seams_.clock.now());
+    if (!edge) return;
+    if (edge->kind == CalendarEdge::Kind::clearUntil) nextCalendarBoundary_ = edge->date;
+    else nextCalendarBusyUntil_ = edge->date;
+}
+
+void SensingWiring::watchCalendar()
+{
+    calendarChanged_ = seams_.calendar.onChanged(guard_([this] { refreshCalendarEdge(); }));
+    refreshCalendarEdge();
 }
 
 ActivityTracker& SensingWiring::tracker()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+struct AppSeams;
+class BlockOverlay;
+class KitWiring;
+class LiveOverlayPanelFactory;
+
+// The interventions' windows: the block over every screen and the factory
+// of the plates it is drawn on. It puts nothing up until the drift monitor
+// shows it. Main thread.
+class InterventionsWiring {
+public:
+    InterventionsWiring(AppSeams& seams, KitWiring& kit);
+    ~InterventionsWiring();
+    InterventionsWiring(const InterventionsWiring&) = delete;
+    InterventionsWiring& operator=(const InterventionsWiring&) = delete;
+
+    // The plates go after the block they were made for.
+    const std::unique_ptr<LiveOverlayPanelFactory> overlayPlates;
+    const std::unique_ptr<BlockOverlay> block;
+};

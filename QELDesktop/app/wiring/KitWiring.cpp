@@ -1,0 +1,36 @@
+#include "app/wiring/KitWiring.h"
+
+#include "app/AppSeams.h"
+#include "store/SessionStore.h"
+
+KitWiring::KitWiring(AppSeams& seams, SessionStore& store) : appearance(seams.display), store_(store) {}
+
+double KitWiring::textFactor(TextSizePref size)
+{
+    switch (size) {
+    case TextSizePref::standard: return 1.0;
+    case TextSizePref::larger: return 1.15;
+    case TextSizePref::largest: return 1.3;
+    }
+    return 1.0;
+}
+
+void KitWiring::applyTextSize() { textScale.setFactor(textFactor(store_.textSize())); }
+
+void KitWiring::applyTheme()
+{
+    appearance.applyTheme(store_.theme());
+    appearance.observeContrastChanges();
+}
+
+void KitWiring::setTheme(ThemePref theme)
+{
+    store_.setTheme(theme);
+    appearance.applyTheme(theme);
+}
+
+void KitWiring::setTextSize(TextSizePref size)
+{
+    store_.setTextSize(size);
+    textScale.setFactor(textFactor(size));
+}

@@ -1,0 +1,196 @@
+#include "app/wiring/SettingsWiring.h"
+
+#include "account/AccountService.h"
+#include "account/AccountSettings.h"
+#include "account/GatedCalls.h"
+#include "account/TokenGate.h"
+#include "account/UploadFlush.h"
+#include "app/AppSeams.h"
+#include "app/StandInSounds.h"
+#include "app/wiring/AccountWiring.h"
+#include "app/wiring/BackendWiring.h"
+#include "app/wiring/CoachWiring.h"
+#include "app/wiring/DriftWiring.h"
+#include "app/wiring/KitWiring.h"
+#include "app/wiring/SensingWiring.h"
+#include "app/wiring/ShellHooks.h"
+#include "app/wiring/StatusWiring.h"
+#include "drift/DriftMonitor.h"
+#include "panel/PanelModel.h"
+#include "platform/AlertPresenter.h"
+#include "platform/MainQueue.h"
+#include "platform/UserDefaults.h"
+#include "sensing/CalendarSource.h"
+#include "sensing/WindowTitlesPrompt.h"
+#include "store/SessionStore.h"
+
+SettingsWiring::SettingsWiring(AppSeams& seams, Parts parts) : seams_(seams), parts_(parts) {}
+
+// ---------------------------------------------------------------- Handlers
+
+void SettingsWiring::setBlocking(bool on)
+{
+    parts_.backend.store->setBlockEnabled(on);
+    parts_.drift.monitor->enforcementEnabled = on;
+    parts_.panelModel.refresh();
+}
+
+void SettingsWiring::setTrackScope(bool on)
+{
+    parts_.backend.store->setTrackOnlyInSessions(on);
+    parts_.shell.applyTrackingScope();
+    parts_.panelModel.refresh();
+}
+
+void SettingsWiring::setWorkspace(bool on)
+{
+    seams_.defaults.set("ZelkorWorkspaceLaunch", on);
+    parts_.panelModel.refresh();
+}
+
+void SettingsWiring::setReadWindowText(bool on)
+{
+    seams_.defaults.set("ZelkorReadWindowText", on);
+    parts_.panelModel.refresh();
+}
+
+void SettingsWiring::setSound(bool on)
+{
+    parts_.backend.store->setSoundEnabled(on);
+    parts_.sounds.enabled = on;
+    parts_.panelModel.refresh();
+}
+
+// ---------------------------------------------------------------- Slots
+
+void SettingsWiring::fillPanelActions()
+{
+    auto& a = parts_.panelModel.actions;
+    a.togglePause = guard_([this] {
+        parts_.shell.togglePause();
+        parts_.panelModel.refresh();
+    });
+    a.quit = guard_([this] {
+        if (seams_.terminate) seams_.terminate();
+    });
+    a.setBlocking = guard_([this](bool on) { setBlocking(on); });
+    a.setTrackScope = guard_([this](bool on) { setTrackScope(on); });
+    a.setWorkspace = guard_([this](bool on) { setWorkspace(on); });
+    a.setReadWindowText = guard_([this](bool on) { setReadWindowText(on); });
+    a.setSound = guard_([this](bool on) { setSound(on); });
+    a.setHotkey = guard_([this](bool on) { parts_.status.setHotkey(on); });
+    a.setSummonGesture = guard_([this](SummonGesture gesture) { parts_.status.setSummonGesture(gesture); });
+    a.summonCoach = guard_([this] { parts_.coach.summon(); });
+    a.trySummon = a.summonCoach;
+}
+
+void SettingsWiring::fillOnboardingActions()
+{
+    auto& account = *parts_.account.account;
+    auto& store = *parts_.backend.store;
+    auto& gate = *parts_.backend.gate;
+    auto& a = parts_.panelModel.onboarding;
+    a.requestCode = guard_([&account](const std::string& email, OnboardingActions::ErrorCompletion completion) {
+        account.requestCode(email, std::move(completion));
+    });
+    a.verifyCode = guard_([&account](const std::string& email, const std::string& code, OnboardingActions::ErrorCompletion completion) {
+        account.verifyCode(email, code, std::move(completion));
+    });
+    a.redeemPairing = guard_([&account](const std::string& code, OnboardingActions::ErrorCompletion completion) {
+        account.redeemPairing(code, std::move(completion));
+    });
+    a.signInWithApple = guard_([&account](const std::string& token, const std::optional<std::string>& name, OnboardingActions::ErrorCompletion completion) {
+        account.signInWithApple(token, name, std::move(completion));
+    });
+    a.resolveAccount = guard_([&account](std::function<void(std::optional<std::string>)> completion) { account.resolveAccount(std::move(completion)); });
+    a.completeOnboarding = guard_([this] { completeOnboarding(); });
+    a.firstRunSettled = guard_([&gate, &store] {
+        if (auto userId = gate.userId()) store.setOnboardingFinished(*userId, true);
+    });
+    a.setDisplayName = guard_([&account](const std::string& name) { account.setDisplayName(name); });
+    a.saveDiagnostics = guard_([&store](const std::string& slipped, const std::string& breaks, const std::string& kind) {
+        store.writeOnboardRecord(slipped, breaks, kind);
+    });
+    a.requestCalendar = guard_([this](std::function<void(bool)> completion) { requestCalendar(true, std::move(completion)); });
+    a.requestAccessibility = guard_([this] { enableWindowTitles(); });
+}
+
+void SettingsWiring::fillSettingsActions()
+{
+    auto& a = parts_.panelModel.settings;
+    const std::weak_ptr<AccountSettings> settings = parts_.account.accountSettings;
+    // Each settings slot runs on the account settings while they exist.
+    auto on = [settings](auto body) {
+        return [settings, body](auto&&... args) {
+            if (auto s = settings.lock()) body(*s, std::forward<decltype(args)>(args)...);
+        };
+    };
+    a.loadAccount = on([](AccountSettings& s, auto completion) { s.loadAccount(std::move(completion)); });
+    a.saveDisplayName = on([](AccountSettings& s, const std::string& name, auto completion) { s.saveDisplayName(name, std::move(completion)); });
+    a.loadWorkAbout = on([](AccountSettings& s, auto completion) { s.loadWorkAbout(std::move(completion)); });
+    a.saveWorkAbout = on([](AccountSettings& s, const std::string& text, auto completion) { s.saveWorkAbout(text, std::move(completion)); });
+    a.loadAvatar = on([](AccountSettings& s, auto completion) { s.loadAvatar(std::move(completion)); });
+    a.saveAvatar = on([](AccountSettings& s, const std::string& image, auto completion) { s.saveAvatar(image, std::move(completion)); });
+    a.loadPrefs = on([](AccountSettings& s, auto completion) { s.loadPrefs(std::move(completion)); });
+    a.setPrefs = on([](AccountSettings& s, const AccountPrefs& prefs, auto completion) { s.setPrefs(prefs, std::move(completion)); });
+    a.setTheme = guard_([this](ThemePref theme) { parts_.kit.setTheme(theme); });
+    a.setTextSize = guard_([this](TextSizePref size) { parts_.kit.setTextSize(size); });
+    a.makePairingCode = on([](AccountSettings& s, auto completion) { s.makePairingCode(std::move(completion)); });
+    a.pairingConsumed = on([](AccountSettings& s, const std::string& id, auto completion) { s.pairingConsumed(id, std::move(completion)); });
+    a.loadPresence = on([](AccountSettings& s, auto completion) { s.loadPresence(std::move(completion)); });
+    a.loadMemory = on([](AccountSettings& s, auto completion) { s.loadMemory(std::move(completion)); });
+    a.forgetMemory = on([](AccountSettings& s, const std::string& id, auto completion) { s.forgetMemory(id, std::move(completion)); });
+    a.clearMemory = on([](AccountSettings& s, auto completion) { s.clearMemory(std::move(completion)); });
+    a.deleteChat = on([](AccountSettings& s, auto completion) { s.deleteChat(std::move(completion)); });
+    a.calendarAuthorized = guard_([this] { return seams_.calendar.authorization() == CalendarAuthorization::fullAccess; });
+    a.requestCalendar = guard_([this](std::function<void(bool)> completion) { requestCalendar(false, std::move(completion)); });
+    a.restartFirstRun = guard_([this] {
+        parts_.backend.store->resetFirstRunFlags();
+        parts_.panelModel.setOnboardingActive(true);
+    });
+    a.deleteAccount = on([](AccountSettings& s, auto completion) { s.deleteAccount(std::move(completion)); });
+}
+
+// ---------------------------------------------------------------- First run
+
+void SettingsWiring::completeOnboarding()
+{
+    auto& backend = parts_.backend;
+    const auto userId = backend.gate->userId();
+    if (!userId) return; // only for a signed-in user
+    backend.store->setOnboardingFinished(*userId, false);
+    backend.store->setFirstRunInProgress(*userId, false);
+    parts_.account.flush->reportMilestone("mac_signup_complete", nlohmann::json::object(), true);
+    backend.calls->callBrainJSON("complete_onboarding", nlohmann::json::object(),
+        guard_([this, userId = *userId](std::optional<nlohmann::json> reply) {
+            if (!reply) return; // any answer of the backend confirms
+            seams_.queue.post(guard_([this, userId] { parts_.backend.store->setOnboardingFinished(userId, true); }));
+        }));
+}
+
+void SettingsWiring::requestCalendar(bool refreshPanel, std::function<void(bool)> completion)
+{
+    seams_.calendar.requestAccess([this, alive = guard_.alive(), &queue = seams_.queue, refreshPanel, completion = std::move(completion)](bool granted) {
+        queue.post([this, alive, refreshPanel, completion, granted] {
+            if (!alive.expired()) {
+                parts_.sensing.refreshCalendarEdge();
+                if (refreshPanel) parts_.panelModel.refresh();
+            }
+            completion(granted);
+        });
+    });
+}
+
+void SettingsWiring::enableWindowTitles()
+{
+    if (!seams_.accessibility) return; // nothing would read the bus
+    // The answers may come after this unit is gone: they use only the
+    // seams, which outlive it.
+    AlertPresenter& alerts = seams_.alerts;
+    WindowTitlesPrompt::enableWindowTitles(*seams_.accessibility, seams_.queue,
+        [&alerts](const std::string& title, const std::string& body, std::function<void(bool)> answer) {
+            alerts.present(Alert{title, body, {WindowTitlesPrompt::kYes, WindowTitlesPrompt::kNo}},
+                [answer = std::move(answer)](int button) { answer(button == 0); });
+        },
+        [&alerts](const std::string& sentence) { alerts.present(Alert{sentence, {}, {WindowTitlesPrompt::kOK}}, [](int) {}); });
+}

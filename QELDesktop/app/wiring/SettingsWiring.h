@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/wiring/UnitGuard.h"
+
+#include <functional>
+
+struct AppSeams;
+class AccountWiring;
+class BackendWiring;
+class CoachWiring;
+class DriftWiring;
+class KitWiring;
+class PanelModel;
+class SensingWiring;
+class StandInSounds;
+class StatusWiring;
+struct ShellHooks;
+
+// The switches and the first run: each settings handler stores its value,
+// applies it to the running services and refreshes the main window; the
+// main window's switch slots, its settings table and the first run's
+// table over the account. Main thread; every slot holds this unit weakly.
+class SettingsWiring {
+public:
+    struct Parts {
+        BackendWiring& backend;
+        AccountWiring& account;
+        SensingWiring& sensing;
+        CoachWiring& coach;
+        KitWiring& kit;
+        DriftWiring& drift;
+        StatusWiring& status;
+        StandInSounds& sounds;
+        PanelModel& panelModel;
+        ShellHooks& shell;
+    };
+
+    SettingsWiring(AppSeams& seams, Parts parts);
+    SettingsWiring(const SettingsWiring&) = delete;
+    SettingsWiring& operator=(const SettingsWiring&) = delete;
+
+    // Launch: the main window's switch slots, then the first run's table,
+    // then the settings table.
+    void fillPanelActions();
+    void fillOnboardingActions();
+    void fillSettingsActions();
+
+    // A write that fails is not reported: the running services still take
+    // the value.
+    void setBlocking(bool on);
+    void setTrackScope(bool on);
+    void setWorkspace(bool on);
+    void setReadWindowText(bool on);
+    void setSound(bool on);
+
+private:
+    // The user's own setup record says finished at once; it is confirmed
+    // only once the backend took the planning action.
+    void completeOnboarding();
+    // With the answer, on the main queue whether granted or not: the
+    // calendar edge, the panel (from onboarding only), then the caller.
+    void requestCalendar(bool refreshPanel, std::function<void(bool)> completion);
+    // Asks to switch on the accessibility bus (an alert, never a nested
+    // loop) and switches it on only on the user's yes.
+    void enableWindowTitles();
+
+    AppSeams& seams_;
+    Parts parts_;
+    UnitGuard guard_; // last: its callbacks stop first
+};

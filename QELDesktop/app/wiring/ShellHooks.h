@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+// What the wiring units ask of the program's shell above them: the main
+// window, the status item and the tracking switch. The delegate fills it
+// first at launch, holding itself weakly; until then, and for a unit built
+// without the delegate, each does nothing.
+struct ShellHooks {
+    std::function<void()> showWindow = [] {};
+    std::function<void()> refreshStatusIcon = [] {};
+    // The one switch of the background services, and the tracker's part of it.
+    std::function<void()> updateTracking = [] {};
+    std::function<void()> applyTrackingScope = [] {};
+    std::function<void()> togglePause = [] {};
+};
