@@ -28,15 +28,20 @@ AppDelegate::AppDelegate(AppSeams seams)
       driftWiring_(seams_, flags_, backendWiring_,
           {accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, interventionsWiring_, flipTimer_,
               growthReader_, onboarding_, panelModel_, assistantActions_, shell_}),
+      remoteJudgementWiring_(seams_, backendWiring_, judgementWiring_, driftWiring_),
       workspaceWiring_(seams_, flags_,
           {backendWiring_, sensingWiring_, sessionWiring_, coachWiring_, judgementWiring_, kitWiring_, driftWiring_, panelModel_, assistantActions_, shell_}),
+      putBackWiring_(flags_,
+          {backendWiring_, sessionWiring_, coachWiring_, judgementWiring_, kitWiring_, workspaceWiring_, panelModel_, assistantActions_, shell_}),
       workspaceStartWiring_(seams_, flags_, {backendWiring_, sensingWiring_, sessionWiring_, driftWiring_, workspaceWiring_, panelModel_, shell_}),
       workspaceSessionWiring_(seams_, flags_,
-          {backendWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, interventionsWiring_, driftWiring_,
-              workspaceWiring_, workspaceStartWiring_, panelModel_, assistantActions_}),
+          {backendWiring_, sensingWiring_, sessionWiring_, coachWiring_, judgementWiring_, interventionsWiring_, driftWiring_, workspaceWiring_,
+              panelModel_, assistantActions_}),
+      workspaceWritesWiring_(seams_, flags_,
+          {backendWiring_, sessionWiring_, commitmentsWiring_, driftWiring_, workspaceWiring_, workspaceStartWiring_}),
       panelWiring_(seams_, flags_,
-          {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, driftWiring_, workspaceWiring_, flipTimer_, onboarding_,
-              panelModel_, shell_}),
+          {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, driftWiring_, workspaceWiring_, putBackWiring_,
+              flipTimer_, onboarding_, panelModel_, shell_}),
       statusWiring_(seams_, flags_,
           {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, driftWiring_,
               workspaceWiring_, panelWiring_, flipTimer_, panelModel_, shell_}),
@@ -110,12 +115,16 @@ void AppDelegate::applicationDidFinishLaunching()
     driftWiring_.readCounts();
     step("driftHooks");
     driftWiring_.wire();
+    remoteJudgementWiring_.wire();
     step("panelWorkspaceHooks");
     workspaceWiring_.wirePanelHooks();
     step("hiddenAppLedger");
     workspaceWiring_.wire();
+    putBackWiring_.wire();
     workspaceStartWiring_.wire();
     workspaceSessionWiring_.wire();
+    workspaceWritesWiring_.wire();
+    putBackWiring_.offerAtLaunch();
     workspaceWiring_.tidyAtLaunch();
     step("driftRemainingHooks");
     driftWiring_.wireIntent();
@@ -155,7 +164,9 @@ void AppDelegate::applicationDidFinishLaunching()
     commitmentsWiring_.wire(panelModel_, assistantActions_, shell_);
     driftWiring_.wireCommitments();
     driftWiring_.fillActions();
+    remoteJudgementWiring_.fillActions(panelModel_, assistantActions_);
     workspaceWiring_.fillActions();
+    putBackWiring_.fillActions();
     workspaceStartWiring_.fillActions();
     workspaceSessionWiring_.fillActions();
     coachWiring_.handOverActions();

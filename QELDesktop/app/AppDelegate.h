@@ -14,6 +14,8 @@
 #include "app/wiring/JudgementWiring.h"
 #include "app/wiring/KitWiring.h"
 #include "app/wiring/PanelWiring.h"
+#include "app/wiring/PutBackWiring.h"
+#include "app/wiring/RemoteJudgementWiring.h"
 #include "app/wiring/SensingWiring.h"
 #include "app/wiring/SessionWiring.h"
 #include "app/wiring/SettingsWiring.h"
@@ -22,6 +24,7 @@
 #include "app/wiring/WorkspaceSessionWiring.h"
 #include "app/wiring/WorkspaceStartWiring.h"
 #include "app/wiring/WorkspaceWiring.h"
+#include "app/wiring/WorkspaceWritesWiring.h"
 #include "coach/AssistantActions.h"
 #include "judgement/Distractor.h"
 #include "panel/PanelModel.h"
@@ -29,7 +32,6 @@
 #include "platform/TimerHandle.h"
 #include "store/FeatureFlags.h"
 
-#include <memory>
 #include <string>
 
 // The one composition root: makes the wiring units in order on the seams it
@@ -108,8 +110,7 @@ private:
 
     AppSeams seams_;
     FeatureFlags flags_;
-    // What the units ask of the shell; filled first at launch.
-    ShellHooks shell_;
+    ShellHooks shell_; // what the units ask of the shell; filled first at launch
     // The main window's model and the coach's slots, which every unit
     // fills its part of, and the services not built yet: before the units.
     PanelModel panelModel_;
@@ -131,9 +132,12 @@ private:
     KitWiring kitWiring_;
     InterventionsWiring interventionsWiring_;
     DriftWiring driftWiring_;
+    RemoteJudgementWiring remoteJudgementWiring_;
     WorkspaceWiring workspaceWiring_;
+    PutBackWiring putBackWiring_;
     WorkspaceStartWiring workspaceStartWiring_;
     WorkspaceSessionWiring workspaceSessionWiring_;
+    WorkspaceWritesWiring workspaceWritesWiring_;
     PanelWiring panelWiring_;
     StatusWiring statusWiring_;
     SettingsWiring settingsWiring_;

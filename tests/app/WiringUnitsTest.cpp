@@ -11,6 +11,7 @@
 #include "app/wiring/InterventionsWiring.h"
 #include "app/wiring/JudgementWiring.h"
 #include "app/wiring/KitWiring.h"
+#include "app/wiring/RemoteJudgementWiring.h"
 #include "app/wiring/SensingWiring.h"
 #include "app/wiring/SessionWiring.h"
 #include "app/wiring/ShellHooks.h"
@@ -82,6 +83,7 @@ struct WiringUnitsToDrift {
         drift.emplace(seams, flags, backend,
             DriftWiring::Parts{account, sensing, sessions, commitments, *coach, *judgement, *interventions, flipTimer, growthReader, onboarding, panel,
                 actions, shell});
+        remoteJudgement.emplace(seams, backend, *judgement, *drift);
     }
 
     PanelModel panel;
@@ -100,6 +102,7 @@ struct WiringUnitsToDrift {
     std::optional<KitWiring> kit;
     std::optional<InterventionsWiring> interventions;
     std::optional<DriftWiring> drift;
+    std::optional<RemoteJudgementWiring> remoteJudgement;
 };
 
 TEST_F(WiringUnitsTest, TheKitUnitStoresTheTextSizeAndThemeThenAppliesThem)
@@ -143,23 +146,24 @@ TEST_F(WiringUnitsTest, TheCoachUnitsSlotsReadTheAccountAndAnswerNothingOnceItIs
     EXPECT_EQ(requestsTo("/functions/v1/"), 0u);
 }
 
-// The drift unit counts the day's catches on disk, and the judges it set
-// up answer "uncertain" without a request once it is gone, while the
-// judgement unit before it lives on.
-TEST_F(WiringUnitsTest, TheDriftUnitCountsCatchesAndItsJudgesAnswerUncertainOnceItIsGone)
+// The drift unit counts the day's catches on disk, and the judges' questions
+// answer "uncertain" without a request once the remote judgement unit is
+// gone, while the judgement unit before it lives on.
+TEST_F(WiringUnitsTest, TheDriftUnitCountsCatchesAndTheJudgesAnswerUncertainOnceTheirUnitIsGone)
 {
     FeatureFlags flags(defaults);
     WiringUnitsToDrift units(seams, flags);
     units.buildThroughDrift(seams, flags);
     units.drift->readCounts();
     units.drift->wire();
+    units.remoteJudgement->wire();
     units.drift->monitor->onDriftCaught();
     units.drift->monitor->onDriftCaught();
     EXPECT_EQ(units.drift->driftsToday(), 2);
     EXPECT_EQ(readFile("driftstats.json")["count"], 2);
 
     const auto ask = units.judgement->classifier->ask;
-    units.drift.reset();
+    units.remoteJudgement.reset();
     std::optional<std::pair<std::string, double>> reply;
     ask("Spotify", std::nullopt, std::nullopt, std::nullopt, [&](const std::string& verdict, double confidence) { reply.emplace(verdict, confidence); });
     ASSERT_TRUE(reply);

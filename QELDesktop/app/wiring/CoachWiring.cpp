@@ -28,21 +28,10 @@
 #include "store/ZelkorDidLog.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 
-#include <date/tz.h>
-
 namespace {
 
 constexpr std::size_t kCoachTurnEvents = 8;
 constexpr std::size_t kCoachTurnWorkspaces = 6;
-
-const date::time_zone& coachZoneNow()
-{
-    try {
-        return *date::locate_zone(LocalTime::zoneIdentifier());
-    } catch (const std::exception&) {
-        return *date::locate_zone("UTC");
-    }
-}
 
 } // namespace
 
@@ -111,7 +100,7 @@ AssistantTurnContext CoachWiring::turnContext()
         c.sessionLive = AssistantTurnBody::sessionLive(facts);
     }
     if (c.fullControl) {
-        c.zelkorDid = sessions_.zelkorDid->record().payload(now, live.has_value(), coachZoneNow());
+        c.zelkorDid = sessions_.zelkorDid->record().payload(now, live.has_value(), *SensingWiring::localZone());
         const auto status = snapshot ? snapshot() : MacStatus{};
         auto& f = c.appFacts;
         f.detection = status.axTrusted;

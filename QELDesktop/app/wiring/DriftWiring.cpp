@@ -27,7 +27,6 @@
 #include "interventions/BlockOverlay.h"
 #include "judgement/ForegroundClassifier.h"
 #include "judgement/PageJudge.h"
-#include "judgement/RemoteJudgement.h"
 #include "judgement/WordEmbedding.h"
 #include "panel/PanelModel.h"
 #include "platform/AccessibilityReader.h"
@@ -100,10 +99,6 @@ std::shared_ptr<DriftMonitor> makeDriftMonitor(AppSeams& seams, const FeatureFla
 
 DriftWiring::DriftWiring(AppSeams& seams, const FeatureFlags& flags, BackendWiring& backend, Parts parts)
     : monitor(makeDriftMonitor(seams, flags, backend, parts)),
-      judging(std::make_shared<RemoteJudgement>(*backend.gate, *backend.calls, *backend.supa, seams.apps, seams.queue,
-          // Categories come with the desktop entries' reader; until then a
-          // subject is judged by its name and bundle alone.
-          [](const std::string&) { return std::optional<std::string>(); }, *monitor)),
       seams_(seams),
       backend_(backend),
       parts_(parts)
@@ -171,7 +166,6 @@ void DriftWiring::wire()
     monitor->userIdProvider = guard_([this] { return backend_.gate->userId(); });
     monitor->onStateChange = guard_([this] { parts_.shell.refreshStatusIcon(); });
     wireMonitor();
-    wireJudgement();
     parts_.coach.driftContext = guard_([this] { return monitor->driftTurnContext(); });
 }
 
@@ -222,49 +216,12 @@ void DriftWiring::wireMonitor()
     });
 }
 
-// The two remote judges ask through this unit, which may be gone by then:
-// they are answered ("uncertain", 0) without a request.
-void DriftWiring::wireJudgement()
-{
-    judging->hooks.liveCommitmentId = guard_([this]() -> std::optional<std::string> {
-        const auto& live = monitor->liveSession();
-        if (!live || !live->commitment_id || live->commitment_id->empty()) return std::nullopt;
-        return live->commitment_id;
-    });
-    // The workspace engine publishes no live workspace yet: no names.
-    parts_.judgement.classifier->ask = [this, alive = guard_.alive()](const std::optional<std::string>& appName, const std::optional<std::string>& host,
-                                           const std::optional<std::string>& title, const std::optional<std::string>& excerpt,
-                                           ForegroundClassifier::Reply reply) {
-        if (alive.expired()) return reply("uncertain", 0);
-        judging->askForeground(appName, host, title, excerpt, std::move(reply));
-    };
-    parts_.judgement.pageJudge->ask = [this, alive = guard_.alive()](const PageJudge::Request& request, PageJudge::Reply reply) {
-        if (alive.expired()) return reply("uncertain", 0);
-        judging->askPage(request, std::move(reply));
-    };
-}
-
-std::function<void(const std::string&, std::function<void(bool)>)> DriftWiring::alwaysRemoveSlot()
-{
-    return [this, alive = guard_.alive()](const std::string& subject, std::function<void(bool)> completion) {
-        if (alive.expired()) return completion(false);
-        judging->removeAlways(subject, std::move(completion));
-    };
-}
-
-// The slots through which the coach and the main window answer a drift,
-// and the always-allowed list's. Each answers at once with its empty value
-// once this unit is gone.
+// The slots through which the coach and the main window answer a drift.
+// Each answers at once with its empty value once this unit is gone.
 void DriftWiring::fillActions()
 {
     const auto alive = guard_.alive();
     auto& a = parts_.assistantActions;
-    a.alwaysWrite = [this, alive](const std::string& subject, const std::optional<std::string>& bundle, bool allowed,
-                        std::function<void(AlwaysAllow::WriteResult)> completion) {
-        if (alive.expired()) return completion(AlwaysAllow::WriteResult::failed());
-        judging->writeAlways(subject, bundle, allowed, std::move(completion));
-    };
-    a.alwaysRemove = alwaysRemoveSlot();
     a.driftChoice = guard_([this](DriftChoice::Kind kind) { monitor->answerDrift(kind); });
     // The talk's start and each word on the card share one closure.
     const auto talk = [this](void (DriftMonitor::*operation)()) { return guard_([this, operation] { ((*monitor).*operation)(); }); };
@@ -279,11 +236,6 @@ void DriftWiring::fillActions()
     a.coachWrite = placesChanged(std::move(a.coachWrite));
 
     auto& p = parts_.panelModel.actions;
-    p.alwaysList = [this, alive](std::function<void(RemoteJudgement::Rows)> completion) {
-        if (alive.expired()) return completion(std::nullopt);
-        judging->listAlways(std::move(completion));
-    };
-    p.alwaysRemove = alwaysRemoveSlot();
     p.answerStall = guard_([this](bool yes) { monitor->answerStall(yes); });
     p.correctForeground = guard_([this](const Correctable& subject) { monitor->correct(subject); });
     p.undoCorrection = guard_([this](const Correctable& subject) { monitor->undoCorrection(subject.subject); });

@@ -17,7 +17,6 @@ class FeatureFlags;
 class InterventionsWiring;
 class JudgementWiring;
 class PanelModel;
-class RemoteJudgement;
 class SensingWiring;
 class SessionWiring;
 class StandInFlipTimer;
@@ -25,10 +24,10 @@ class StandInGrowthReader;
 class StandInOnboarding;
 struct ShellHooks;
 
-// The drift monitor with the remote judges it listens to, and the day's
-// count of catches. At launch it sets its own hooks into the coach's card,
-// the flip clock and the session log, the judges' questions, the coach's
-// drift context and the slots through which the coach and the main window
+// The drift monitor and the day's count of catches. At launch it sets the
+// monitor's hooks into the coach's card, the flip clock and the session
+// log, the coach's drift context, the hooks of earlier units that refresh
+// the monitor, and the slots through which the coach and the main window
 // answer a drift. Main thread; every hook holds this unit weakly.
 class DriftWiring {
 public:
@@ -74,18 +73,13 @@ public:
     void resetDriftsToday(const std::string& dayKey);
     std::int64_t driftsTodayOn(const std::string& dayKey) const { return driftsDayKey_ == dayKey ? driftsToday_ : 0; }
 
-    // The monitor first, then the judges that tell it of a change.
     const std::shared_ptr<DriftMonitor> monitor;
-    const std::shared_ptr<RemoteJudgement> judging;
 
 private:
     using CoachWriteSlot = decltype(AssistantActions::coachWrite);
     void wireMonitor();
-    void wireJudgement();
     CoachWriteSlot placesChanged(CoachWriteSlot write);
     void noteDriftCaught();
-    // The removal slot that the panel and the coach share.
-    std::function<void(const std::string&, std::function<void(bool)>)> alwaysRemoveSlot();
 
     AppSeams& seams_;
     BackendWiring& backend_;

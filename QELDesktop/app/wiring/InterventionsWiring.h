@@ -17,7 +17,7 @@ public:
     InterventionsWiring(const InterventionsWiring&) = delete;
     InterventionsWiring& operator=(const InterventionsWiring&) = delete;
 
-    // The plates go after the block they were made for.
+    // The block goes first, then the factory that made its plates.
     const std::unique_ptr<LiveOverlayPanelFactory> overlayPlates;
     const std::unique_ptr<BlockOverlay> block;
 };

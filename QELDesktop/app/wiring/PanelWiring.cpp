@@ -13,6 +13,7 @@
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/DriftWiring.h"
+#include "app/wiring/PutBackWiring.h"
 #include "app/wiring/SensingWiring.h"
 #include "app/wiring/SessionWiring.h"
 #include "app/wiring/ShellHooks.h"
@@ -63,7 +64,7 @@ void PanelWiring::wireSessionReader()
 {
     parts_.sessions.sessionReader->onUpdate = guard_([this] {
         hub->run();
-        parts_.workspaces.sessionRead();
+        parts_.putBack.sessionRead();
     });
     parts_.sessions.finishRoad->hooks.mainWindowKey = guard_([this] {
         return window && qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive && window->isActiveWindow();

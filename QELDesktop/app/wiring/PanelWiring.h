@@ -16,6 +16,7 @@ class CommitmentsWiring;
 class DriftWiring;
 class FeatureFlags;
 class PanelWindow;
+class PutBackWiring;
 class SensingWiring;
 class SessionWiring;
 class StandInFlipTimer;
@@ -37,6 +38,7 @@ public:
         CommitmentsWiring& commitments;
         DriftWiring& drift;
         WorkspaceWiring& workspaces;
+        PutBackWiring& putBack;
         StandInFlipTimer& flipTimer;
         StandInOnboarding& onboarding;
         PanelModel& panelModel;

@@ -14,7 +14,6 @@ struct AppSeams;
 struct AssistantActions;
 class BackendWiring;
 class CoachWiring;
-class CommitmentsWiring;
 class DriftWiring;
 class FeatureFlags;
 class InterventionsWiring;
@@ -22,27 +21,24 @@ class JudgementWiring;
 class PanelModel;
 class SensingWiring;
 class SessionWiring;
-class WorkspaceStartWiring;
 class WorkspaceWiring;
 
 // The workspace during a session: what the drift monitor counts as part
 // of the work, the hides it records, the question whether something in
-// front belongs to the work, and the additions and removals written back
-// to the commitment, with the main window's and the coach's slots for
-// them. Main thread; every hook and late completion holds this unit weakly.
+// front belongs to the work, and the additions and removals for this
+// session, with the main window's and the coach's slots for them. Main
+// thread; every hook and late completion holds this unit weakly.
 class WorkspaceSessionWiring {
 public:
     struct Parts {
         BackendWiring& backend;
         SensingWiring& sensing;
         SessionWiring& sessions;
-        CommitmentsWiring& commitments;
         CoachWiring& coach;
         JudgementWiring& judgement;
         InterventionsWiring& interventions;
         DriftWiring& drift;
         WorkspaceWiring& workspaces;
-        WorkspaceStartWiring& starts;
         PanelModel& panelModel;
         AssistantActions& assistantActions;
     };
@@ -66,11 +62,6 @@ private:
     void mirrorQuestion();
     void answerQuestion(WorkspaceCandidateDecision decision);
     void addCurrent(bool keep);
-    void addToCommitment(const std::string& commitmentId, const std::vector<std::string>& entries, std::function<void(bool)> done);
-    void addToCommitmentAttempt(const std::string& commitmentId, const std::vector<std::string>& entries, const std::string& token, bool first,
-        std::function<void(bool)> done);
-    void removeFromCommitment(const std::string& commitmentId, const std::vector<WorkspaceSubject>& subjects);
-    void rememberInNamedWorkspace(const std::vector<std::string>& entries);
 
     AppSeams& seams_;
     const FeatureFlags& flags_;

@@ -1,8 +1,6 @@
 #include "app/wiring/WorkspaceWiring.h"
 
 #include "app/AppSeams.h"
-#include "app/FloatingCardHost.h"
-#include "app/FloatingWindow.h"
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/CoachWiring.h"
 #include "app/wiring/DriftWiring.h"
@@ -12,16 +10,13 @@
 #include "app/wiring/SessionWiring.h"
 #include "app/wiring/ShellHooks.h"
 #include "coach/AssistantActions.h"
-#include "coach/AssistantPanel.h"
 #include "coach/CoachWorkspace.h"
 #include "drift/DriftMonitor.h"
-#include "kit/Copy.h"
 #include "platform/LiveSerialQueue.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 #include "platform/Uuid.h"
-#include "session/FinishRoad.h"
 #include "session/SessionReader.h"
 #include "store/FeatureFlags.h"
 #include "store/ZelkorDidLog.h"
@@ -33,7 +28,6 @@
 #include "workspace/launch/WorkspaceTrace.h"
 #include "workspace/launch/WorkspaceWaitOverlay.h"
 #include "workspace/model/WorkspaceResolverRules.h"
-#include "workspace/views/WorkspaceRestorePrompt.h"
 #include "workspace/views/WorkspaceWaitView.h"
 
 #include <thread>
@@ -47,14 +41,6 @@ std::vector<std::string> workspaceDisplays(const std::vector<WorkspaceSubject>& 
     std::vector<std::string> out;
     out.reserve(subjects.size());
     for (const auto& subject : subjects) out.push_back(subject.display());
-    return out;
-}
-
-std::vector<std::string> workspaceKeys(const std::vector<WorkspaceSubject>& subjects)
-{
-    std::vector<std::string> out;
-    out.reserve(subjects.size());
-    for (const auto& subject : subjects) out.push_back(subject.key);
     return out;
 }
 
@@ -93,8 +79,7 @@ WorkspaceWiring::WorkspaceWiring(AppSeams& seams, const FeatureFlags& flags, Par
           .pause = workspacePause(seams),
       })),
       dynamic(std::make_unique<DynamicWorkspaceController>(*store, seams.clock)),
-      // The card and the wait overlay are drawn with the kit.
-      putBackCard(std::make_shared<FloatingCardHost>(parts.kit.textScale, parts.kit.appearance, *parts.judgement.trace)),
+      // The wait overlay is drawn with the kit.
       wait(std::make_unique<WorkspaceWaitOverlay>(seams.queue, seams.clock, *parts.judgement.trace,
           liveWaitPlates(parts.kit.textScale, parts.kit.appearance))),
       seams_(seams),
@@ -136,40 +121,13 @@ void WorkspaceWiring::wire()
     c.onChange = guard_([this] { coordinatorChanged(); });
     c.alwaysKeep = guard_([this] { return parts_.drift.monitor->alwaysListedSubjects(); });
 
-    parts_.sessions.finishRoad->hooks.offerPutBack = guard_([this](const std::string& concluded, const FinishPlace& place) {
-        auto offer = recoveryOffer(concluded);
-        if (!offer) return;
-        if (place.floating) return presentPutBack(*offer, *place.floating);
-        parts_.panelModel.setWorkspaceRecovery(std::move(offer));
-        parts_.shell.showWindow();
-    });
 }
 
 void WorkspaceWiring::tidyAtLaunch()
 {
-    offerRecoveryAtLaunch();
     foldDuplicatesOnce();
     if (const int repaired = store->repairSiteKeys(); repaired > 0)
         Log::line("workspace", "repaired " + std::to_string(repaired) + " site: subject key(s)");
-}
-
-// A workspace still in use by the running session is never offered back.
-// Until the session reader's first answer that cannot be told (its view is
-// empty before it), so a signed-in launch waits for that answer.
-void WorkspaceWiring::offerRecoveryAtLaunch()
-{
-    recoveryAwaitsReader_ = parts_.backend.signedIn() && !parts_.sessions.sessionReader->hasRead();
-    if (recoveryAwaitsReader_) return;
-    if (auto offer = recoveryOffer(std::nullopt)) {
-        parts_.judgement.trace->log("workspace", "put-back offered at launch: {} hidden app(s), {} window(s) to close",
-            static_cast<int>(offer->hidden.size()), offer->ownedWindows);
-        parts_.panelModel.setWorkspaceRecovery(std::move(offer));
-    }
-}
-
-void WorkspaceWiring::sessionRead()
-{
-    if (recoveryAwaitsReader_ && parts_.sessions.sessionReader->hasRead()) offerRecoveryAtLaunch();
 }
 
 void WorkspaceWiring::foldDuplicatesOnce()
@@ -244,83 +202,12 @@ void WorkspaceWiring::showNote(std::string note)
     noteTimer_ = seams_.queue.after(PanelModel::kWorkspaceNoteFor, [this] { parts_.panelModel.changed.notify(); });
 }
 
-// ---------------------------------------------------------------- Put-back
-
-std::optional<PanelModel::WorkspaceLive> WorkspaceWiring::recoveryOffer(const std::optional<std::string>& concluded)
-{
-    if (!flags_.workspaceLaunch()) return std::nullopt;
-    const auto record = coordinator->unfinishedFromLastRun();
-    if (!record) return std::nullopt;
-    if (record->sessionId && record->sessionId != concluded) {
-        const auto live = parts_.sessions.live();
-        if (live && live->sessionId == *record->sessionId) return std::nullopt;
-    }
-    PanelModel::WorkspaceLive offer;
-    offer.mode = record->mode;
-    offer.planned = workspaceKeys(record->plannedSubjects);
-    offer.hidden = workspaceHiddenNames(*record);
-    offer.ownedWindows = static_cast<int>(record->ownedWindows.size());
-    offer.minimizedWindows = static_cast<int>(record->minimizedWindows.size());
-    return offer;
-}
-
-void WorkspaceWiring::presentPutBack(const PanelModel::WorkspaceLive& offer, const FinishPlace::Anchor& at)
-{
-    auto& coachPanel = parts_.coach.panel;
-    if (coachPanel && coachPanel->isOpen()) coachPanel->hide();
-    // Either choice closes the card without its close hook, then acts as
-    // the main window's prompt would.
-    auto choose = [this](bool restore) {
-        return guard_([this, restore] {
-            putBackCard->close(false);
-            auto& actions = parts_.panelModel.actions;
-            if (restore && actions.restoreWorkspace) actions.restoreWorkspace();
-            if (!restore && actions.keepWorkspace) actions.keepWorkspace();
-        });
-    };
-    putBackCard->show([offer, restore = choose(true), keep = choose(false)] { return new WorkspaceRestorePrompt(offer, restore, keep); }, at,
-        WorkspaceRestorePrompt::kTitle);
-}
-
-void WorkspaceWiring::noteRestore(int left)
-{
-    std::vector<std::string> lines;
-    if (const int kept = coordinator->lastRestoreKeptForTabs(); kept >= 1) lines.push_back(Copy::workspaceRestoreKeptTabs(kept));
-    if (left >= 1) lines.push_back(Copy::workspaceRestoreLeft(left));
-    if (lines.empty()) return;
-    std::string note = lines.front();
-    for (std::size_t i = 1; i < lines.size(); ++i) note += " " + lines[i];
-    showNote(std::move(note));
-}
-
-void WorkspaceWiring::restore()
-{
-    coordinator->restore(guard_([this](WorkspaceLaunchCoordinator::RestoreCounts counts) { noteRestore(counts.leftOpen); }));
-}
-
 // ---------------------------------------------------------------- Slots
 
-// The put-back's slots and the coach's named workspaces.
+// The coach's named workspaces.
 void WorkspaceWiring::fillActions()
 {
-    auto& p = parts_.panelModel.actions;
-    p.restoreWorkspace = guard_([this] {
-        parts_.panelModel.setWorkspaceRecovery(std::nullopt);
-        restore();
-    });
-    p.keepWorkspace = guard_([this] {
-        parts_.panelModel.setWorkspaceRecovery(std::nullopt);
-        coordinator->keep();
-    });
-    p.restoreKeptWorkspace = guard_([this] {
-        if (!flags_.workspaceLaunch()) return;
-        coordinator->restoreKept(guard_([this](WorkspaceLaunchCoordinator::RestoreCounts counts) { noteRestore(counts.leftOpen); }));
-    });
-
     auto& a = parts_.assistantActions;
-    a.restoreWorkspace = guard_([this] {
-        if (flags_.workspaceLaunch()) restore();
-    });
     a.workspaceName = guard_([this](const std::string& id) -> std::optional<std::string> {
         for (const auto& workspace : store->namedWorkspaces()) {
             if (workspace.id == id) return workspace.displayName();

@@ -4,7 +4,6 @@
 #include "panel/PanelModel.h"
 #include "platform/TimerHandle.h"
 #include "records/CatalogApp.h"
-#include "session/FinishPlace.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +19,6 @@ class CoachWiring;
 class DriftWiring;
 class DynamicWorkspaceController;
 class FeatureFlags;
-class FloatingCardHost;
 class JudgementWiring;
 class KitWiring;
 class SensingWiring;
@@ -33,10 +31,9 @@ class WorkspaceWaitOverlay;
 struct ShellHooks;
 
 // The workspaces: the recipe store and the rules, the launch coordinator
-// and the in-session controller over them, the wait overlay and the card
-// that offers to put the computer back where a session ended. At launch it
-// publishes the coordinator's state on the main window, offers a put-back
-// left from the last run and fills the named workspaces' slots. Main
+// and the in-session controller over them, and the wait overlay. At launch
+// it publishes the coordinator's state on the main window, folds duplicate
+// workspaces once and fills the coach's named workspaces' slots. Main
 // thread; every hook and late completion holds this unit weakly.
 class WorkspaceWiring {
 public:
@@ -58,15 +55,13 @@ public:
     WorkspaceWiring(const WorkspaceWiring&) = delete;
     WorkspaceWiring& operator=(const WorkspaceWiring&) = delete;
 
-    // Launch: the main window's workspace list, the coordinator's hooks and
-    // the finish road's put-back; then, once every workspace unit is wired,
-    // the put-back offer, the one-time fold and the repair of site keys.
+    // Launch: the main window's workspace list, the coordinator's hooks;
+    // once every workspace unit is wired, the one-time fold and the repair
+    // of site keys; the slots.
     void wirePanelHooks();
     void wire();
     void tidyAtLaunch();
     void fillActions();
-    // The session reader answered: an offer held back for it goes now.
-    void sessionRead();
 
     // The installed applications, read off the main thread (the catalogue
     // reads folders of desktop entries); `done` runs on the main queue, and
@@ -86,19 +81,11 @@ public:
     const std::unique_ptr<BrowserAutomation> browserAutomation;
     const std::shared_ptr<WorkspaceLaunchCoordinator> coordinator;
     const std::unique_ptr<DynamicWorkspaceController> dynamic;
-    // The card that offers to put the computer back where a session ended.
-    const std::shared_ptr<FloatingCardHost> putBackCard; // shared: destroyed where its type is known
     const std::unique_ptr<WorkspaceWaitOverlay> wait;
 
 private:
     void coordinatorChanged();
-    void offerRecoveryAtLaunch();
     void foldDuplicatesOnce();
-    std::optional<PanelModel::WorkspaceLive> recoveryOffer(const std::optional<std::string>& concluded);
-    // Hides the coach card first: the offer stands where the session finished.
-    void presentPutBack(const PanelModel::WorkspaceLive& offer, const FinishPlace::Anchor& at);
-    void noteRestore(int left);
-    void restore();
     // Saved only when some entry gave a resource; answers the id and the
     // name the coach then says.
     std::optional<std::pair<std::string, std::string>> coachCreate(const std::optional<std::string>& name,
@@ -107,7 +94,6 @@ private:
     AppSeams& seams_;
     const FeatureFlags& flags_;
     Parts parts_;
-    bool recoveryAwaitsReader_ = false; // the launch's put-back offer waits for the first session read
     TimerHandle noteTimer_; // a member: dies with this unit, so its work may capture `this`
     UnitGuard guard_; // last: its callbacks stop first
 };
