@@ -31,6 +31,7 @@
 #include "platform/LiveUserDefaults.h"
 #include "platform/LiveWebSocketTransport.h"
 #include "platform/LiveWindowControl.h"
+#include "platform/X11EventThread.h"
 #include "sensing/LiveBrowserTabReader.h"
 #include "workspace/launch/LiveBrowserWindows.h"
 #include "workspace/launch/LiveWorkspaceSystem.h"
@@ -127,10 +128,13 @@ int main(int argc, char** argv)
         fillCategories(fresh);
         appIdentity.setEntries(std::move(fresh));
     });
-    LiveRunningApps apps(queue, appIdentity, getpid());
+    // One thread and connection hears the desktop's window events for the
+    // running applications and the accessibility trust alike.
+    X11EventThread desktopEvents;
+    LiveRunningApps apps(queue, desktopEvents, appIdentity, getpid());
     LivePowerEvents power(queue, QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     LiveInputActivity input;
-    LiveAccessibilityTrust trust;
+    LiveAccessibilityTrust trust(desktopEvents);
     LiveAccessibilityReader accessibility;
     LiveWordEmbedding words(LiveWordEmbedding::findTable().value_or(std::filesystem::path()));
     LiveSerialQueue tabRequests("com.halvek.qel.desktop.tabs"); // the debugging endpoint's requests

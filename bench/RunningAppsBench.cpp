@@ -205,7 +205,8 @@ void BM_Activation(benchmark::State& state)
     const xcb_window_t pair[] = {makeWindow(c, "Foreground bench A"), makeWindow(c, "Foreground bench B")};
     usleep(300000); // the window manager takes the windows on
     BenchQueue queue;
-    LiveRunningApps apps(queue, *identity, -1); // -1: these windows are another application's
+    X11EventThread events;
+    LiveRunningApps apps(queue, events, *identity, -1); // -1: these windows are another application's
     int changes = 0;
     const auto windowChanged = apps.onWindowChanged([&] { ++changes; });
     const auto activated = apps.onActivated([&](const std::optional<AppInstance>&) { ++changes; });

@@ -131,10 +131,11 @@ read -r _ bare < <("$wait_tool" 30000 "$build/bench/zelkor-bare-window" 2>/dev/n
 pids+=("$bare")
 sleep 20 # sign-in, first reads and the first presence beat
 requests() { grep -c ' ms$' "$tmp/backend.log" || true; }
-# Each thread's name and context switches.
+# Each thread's name, on-CPU nanoseconds and context switches.
 thread_switches() {
   for t in /proc/"$1"/task/*; do
-    awk -v name="$(cat "$t/comm" 2>/dev/null)" -v id="${t##*/}" '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { printf "%s %s %d\n", id, name, s }' "$t/status" 2>/dev/null
+    awk -v name="$(cat "$t/comm" 2>/dev/null | tr ' ' '_')" -v id="${t##*/}" -v cpu="$(awk '{ print $1 }' "$t/schedstat" 2>/dev/null)" \
+      '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { printf "%s %s %d %d\n", id, name, cpu, s }' "$t/status" 2>/dev/null
   done
 }
 [ -z "${ZELKOR_IDLE_THREADS:-}" ] || thread_switches "$program" >"$tmp/threads0"
@@ -142,7 +143,8 @@ p0=$(cpu_ns "$program"); b0=$(cpu_ns "$bare"); x0=$(cpu_ns "$xserver"); w0=$(swi
 sleep "$idle"
 if [ -n "${ZELKOR_IDLE_THREADS:-}" ]; then
   thread_switches "$program" >"$tmp/threads1"
-  awk -v s="$idle" 'NR == FNR { before[$1] = $NF; next } { n = $NF - before[$1]; if (n > 0) { $NF = ""; printf "  %6.2f wake-ups a second  %s\n", n / s, $0 } }' \
+  awk -v s="$idle" 'NR == FNR { cpu[$1] = $3; before[$1] = $4; next }
+    { n = $4 - before[$1]; c = $3 - cpu[$1]; if (n > 0) printf "  %6.2f wake-ups a second  %.4f%% of a core  %s %s\n", n / s, 100 * c / (s * 1e9), $1, $2 }' \
     "$tmp/threads0" "$tmp/threads1" | sort -rn
 fi
 p1=$(cpu_ns "$program"); b1=$(cpu_ns "$bare"); x1=$(cpu_ns "$xserver"); w1=$(switches "$program"); r1=$(requests); t1=$(now_ns)
@@ -150,6 +152,7 @@ awk -v p=$((p1 - p0)) -v b=$((b1 - b0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v r
   printf "idle, signed in, %.0f s: zelkor %.3f%% of a core, %.1f wake-ups a second, %d requests; bare Qt window %.3f%%; X server %.3f%%; against the bare window: %.3g\n",
     t / 1e9, 100 * p / t, w * 1e9 / t, r, 100 * b / t, 100 * x / t, (b > 0 ? p / b : 0) }'
 idle_rate=$(awk -v p=$((p1 - p0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.6f", p / t }')
+idle_wakes=$(awk -v w=$((w1 - w0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.9f", w / t }')
 x_idle_rate=$(awk -v x=$((x1 - x0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.6f", x / t }')
 
 # 4. The activations again, the program tracking them.
@@ -159,14 +162,15 @@ if [ -n "${ZELKOR_PERF_OUT:-}" ]; then
   perf_pid=$!
   sleep 1
 fi
-p0=$(cpu_ns "$program"); x0=$(cpu_ns "$xserver"); t0=$(now_ns)
+p0=$(cpu_ns "$program"); x0=$(cpu_ns "$xserver"); w0=$(switches "$program"); t0=$(now_ns)
 activate "$changes"
-p1=$(cpu_ns "$program"); x1=$(cpu_ns "$xserver"); t1=$(now_ns)
+p1=$(cpu_ns "$program"); x1=$(cpu_ns "$xserver"); w1=$(switches "$program"); t1=$(now_ns)
 if [ -n "${perf_pid:-}" ]; then kill -INT "$perf_pid"; wait "$perf_pid" || true; fi
 awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v n="$changes" -v ir="$idle_rate" -v xr="$x_idle_rate" -v xa="$x_alone" \
-  -v xp="$xprop_ns" -v xpx="$x_xprop" -v w="$windows" 'BEGIN {
+  -v xp="$xprop_ns" -v xpx="$x_xprop" -v w="$windows" -v s=$((w1 - w0)) -v iw="$idle_wakes" 'BEGIN {
   prog = (p - ir * t) / n; if (prog < 0) prog = 0
+  wakes = (s - iw * t) / n; if (wakes < 0) wakes = 0
   xadd = (x - xr * t) / n - xa; if (xadd < 0) xadd = 0
   ref = xp + xpx
-  printf "one window change, %d client windows, %d changes: zelkor %.0f us, X server +%.0f us (%.0f us with no program); xprop pair %.0f us (+%.0f us X server)\n", w, n, prog / 1e3, xadd / 1e3, xa / 1e3, xp / 1e3, xpx / 1e3
+  printf "one window change, %d client windows, %d changes: zelkor %.0f us, %.1f context switches, X server +%.0f us (%.0f us with no program); xprop pair %.0f us (+%.0f us X server)\n", w, n, prog / 1e3, wakes, xadd / 1e3, xa / 1e3, xp / 1e3, xpx / 1e3
   printf "xprop pair against one window change in the running program, total CPU, %d client windows: %.3g\n", w, ((prog + xadd) > 0 ? ref / (prog + xadd) : 0) }'

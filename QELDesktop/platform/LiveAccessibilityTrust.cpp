@@ -4,7 +4,7 @@
 
 #include <xcb/xcb.h>
 
-LiveAccessibilityTrust::LiveAccessibilityTrust() = default;
+LiveAccessibilityTrust::LiveAccessibilityTrust(X11EventThread& events) : events_(events) {}
 
 LiveAccessibilityTrust::~LiveAccessibilityTrust() = default;
 
@@ -17,8 +17,8 @@ bool LiveAccessibilityTrust::isTrusted() const
         connected_ = true;
         desktop_ = X11Desktop::connect();
         if (desktop_) {
-            watcher_.start([this](X11Desktop& desktop) { return readWindowManager(desktop); },
-                           [this](X11Desktop& desktop, const X11EventThread::Events& events) { return windowManagerChanged(desktop, events); });
+            watching_ = events_.watch([this](X11Desktop& desktop) { return readWindowManager(desktop); },
+                                      [this](X11Desktop& desktop, const X11EventThread::Events& events) { return windowManagerChanged(desktop, events); });
         }
     }
     return desktop_ && desktop_->hasWindowManager();
@@ -28,7 +28,10 @@ bool LiveAccessibilityTrust::readWindowManager(X11Desktop& desktop) const
 {
     if (!watched_.load(std::memory_order_relaxed)) desktop.watchProperties(desktop.root(), true);
     // The check window is watched before it is read again, so a window
-    // manager that quits in between is not missed.
+    // manager that quits in between is not missed. The connection is shared,
+    // and a window has one event mask per connection: the check window is
+    // never a client window, whose properties the running applications'
+    // watcher asks for.
     auto check = desktop.windowManagerCheck();
     while (check && *check != check_) {
         check_ = *check;

@@ -3,11 +3,15 @@
 #include "platform/MainQueue.h"
 
 #include <QObject>
+#include <memory>
 
 // The main queue on the Qt event loop of the thread that creates it (the
-// main thread). Timers are QTimers owned by their handles.
+// main thread). Timers are QTimers owned by their handles, kept for reuse
+// once their handles go.
 class LiveMainQueue final : public MainQueue {
 public:
+    struct TimerPool;
+
     LiveMainQueue();
     ~LiveMainQueue() override;
 
@@ -19,4 +23,5 @@ private:
     TimerHandle schedule(Seconds interval, bool repeating, Work work);
 
     QObject context_;
+    std::shared_ptr<TimerPool> timers_;
 };

@@ -19,7 +19,7 @@ struct LiveRunningApps::Change {
     bool activeChanged = false;                         // else only the title changed
 };
 
-LiveRunningApps::LiveRunningApps(MainQueue& queue, const AppIdentity& identity, std::int32_t ownPid)
+LiveRunningApps::LiveRunningApps(MainQueue& queue, X11EventThread& events, const AppIdentity& identity, std::int32_t ownPid)
     : queue_(queue), identity_(identity), ownPid_(ownPid), query_(X11Desktop::connect())
 {
     if (!query_) {
@@ -32,8 +32,8 @@ LiveRunningApps::LiveRunningApps(MainQueue& queue, const AppIdentity& identity, 
             frontWindow_ = front->window;
         }
     }
-    listener_.start([this](X11Desktop& desktop) { return watch(desktop); },
-                    [this](X11Desktop& desktop, const X11EventThread::Events& events) { return changed(desktop, events); });
+    listening_ = events.watch([this](X11Desktop& desktop) { return watch(desktop); },
+                              [this](X11Desktop& desktop, const X11EventThread::Events& batch) { return changed(desktop, batch); });
 }
 
 LiveRunningApps::~LiveRunningApps() = default;

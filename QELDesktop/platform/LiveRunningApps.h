@@ -11,18 +11,19 @@
 #include <memory>
 #include <vector>
 
-// Running applications and the one in front, on X11. A thread of its own
-// listens on a private connection for changes of the active window, of the
+// Running applications and the one in front, on X11. A watcher on the
+// desktop's event thread listens on its connection for changes of the active window, of the
 // client list and of every client window's facts (class, type, state, pid,
 // title; no polling) and hands each change to the main queue, where the
 // state lives and observers are told. Queries answer from those facts, and
 // each process is named from /proc once while it has windows, so an
 // activation costs the main thread no round trip to the X server. Until the
 // listener's first report, queries read over a second connection.
-// Destruction stops the thread; changes it posted earlier are then dropped.
+// Destruction removes the watcher; changes it posted earlier are then
+// dropped.
 class LiveRunningApps final : public RunningApps {
 public:
-    LiveRunningApps(MainQueue& queue, const AppIdentity& identity, std::int32_t ownPid);
+    LiveRunningApps(MainQueue& queue, X11EventThread& events, const AppIdentity& identity, std::int32_t ownPid);
     ~LiveRunningApps() override;
 
     bool available() const override;
@@ -78,5 +79,5 @@ private:
     TimerHandle nothingTimer_;
     bool nothingPending_ = false;
     LifetimeToken lifetime_;
-    X11EventThread listener_; // last: it stops before anything it touches goes
+    X11EventThread::Watch listening_; // last: it is removed before anything it touches goes
 };

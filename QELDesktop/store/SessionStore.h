@@ -10,10 +10,12 @@
 #include "store/AuthSession.h"
 #include "store/Keychain.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -297,7 +299,9 @@ public:
     std::optional<InFlight> readInFlight() const;
     void clearInFlight();
     // The same read and writes as work for a serial queue: they hold the
-    // file's path, never the store, so they may run after it is gone.
+    // file's path, never the store, so they may run after it is gone. Once
+    // a write has put the file down whole, the writes after it skip reading
+    // it back to look for damage to set aside: nothing else writes it.
     std::function<std::optional<InFlight>()> inFlightRead() const;
     std::function<void()> inFlightWrite(const InFlight& record) const;
     std::function<void()> inFlightClear() const;
@@ -350,4 +354,7 @@ private:
     const Clock& clock_;
     std::optional<std::string> deviceId_;
     std::optional<std::int64_t> pendingCountCache_;
+    // Whether the checkpoint file is known to be this store's own, whole
+    // write; shared with the work that writes it.
+    std::shared_ptr<std::atomic<bool>> inFlightWhole_ = std::make_shared<std::atomic<bool>>(false);
 };

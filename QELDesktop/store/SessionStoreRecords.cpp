@@ -151,7 +151,10 @@ std::function<std::optional<SessionStore::InFlight>()> SessionStore::inFlightRea
 std::function<void()> SessionStore::inFlightWrite(const InFlight& record) const
 {
     if (dir_.empty()) return [] {};
-    return [file = file(kInFlightFile), record, now = clock_.now()] { RecordFile::write(file, record, now); };
+    return [file = file(kInFlightFile), record, now = clock_.now(), whole = inFlightWhole_] {
+        const bool damaged = !whole->load() && RecordFile::isDamaged<InFlight>(file);
+        whole->store(RecordFile::writeOver(file, record, now, damaged));
+    };
 }
 
 std::function<void()> SessionStore::inFlightClear() const

@@ -69,7 +69,8 @@ TEST(LiveAccessibilityTrustTest, FollowsTheWindowManagerComingAndGoingWithoutAsk
     ASSERT_TRUE(wm) << "the session runs a window manager";
     TrustWmClaim claim(*desktop, *wm);
 
-    LiveAccessibilityTrust trust;
+    X11EventThread events;
+    LiveAccessibilityTrust trust(events);
     EXPECT_TRUE(trust.isTrusted());
 
     claim.drop(); // the window manager quit and cleared its claim

@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include "SpinEventLoop.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -50,6 +52,35 @@ TEST(LiveMainQueueTest, TimersFireAndCancelWithTheirHandles)
     EXPECT_EQ(repeated, 3);
     EXPECT_EQ(cancelled, 0);
     EXPECT_FALSE(a.pending());
+}
+
+// Timers are reused once their handles go: a debounce armed again and
+// again fires once, and a timer replaced from its own work (taking up the
+// timer just let go) fires when its time comes, not at once.
+TEST(LiveMainQueueTest, ReusedTimersFireOnceAndOnlyWhenDue)
+{
+    LiveMainQueue queue;
+    int debounced = 0;
+    TimerHandle debounce;
+    for (int i = 0; i < 50; ++i) debounce = queue.after(0.02s, [&] { ++debounced; });
+
+    int chained = 0;
+    TimerHandle chain;
+    std::function<void()> arm = [&] {
+        chain = queue.after(0.01s, [&] {
+            if (++chained < 3) arm();
+        });
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    arm();
+    spinUntil([&] { return chained == 3 && debounced == 1; });
+    EXPECT_GE(elapsed.elapsed(), 25); // three waits of 10 ms, give or take the timer's rounding
+    bool settled = false;
+    QTimer::singleShot(50, [&] { settled = true; });
+    spinUntil([&] { return settled; });
+    EXPECT_EQ(debounced, 1);
+    EXPECT_EQ(chained, 3);
 }
 
 TEST(LiveSerialQueueTest, RunsItemsInOrderOffTheMainThread)

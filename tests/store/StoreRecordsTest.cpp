@@ -116,6 +116,25 @@ TEST_F(StoreRecordsTest, InFlightWithoutLastSeenIsNoCheckpointAndStaysOnDisk)
     EXPECT_TRUE(exists("inflight.json"));
 }
 
+// The checkpoint is written every few seconds: a damaged file found there
+// is set aside by the first write, and the writes after it put their own
+// file down whole again and again.
+TEST_F(StoreRecordsTest, ADamagedCheckpointIsSetAsideOnceAndWritesGoOn)
+{
+    put("inflight.json", "garbage");
+    SessionStore::InFlight f;
+    f.start = queue.now();
+    for (int n = 1; n <= 3; ++n) {
+        f.lastSeen = queue.now() + std::chrono::seconds(20 + 5 * n);
+        store.writeInFlight(f);
+        EXPECT_EQ(store.readInFlight(), f) << n;
+    }
+    EXPECT_EQ(setAside("inflight.json"), (std::vector<std::string>{"garbage"}));
+    store.clearInFlight();
+    store.writeInFlight(f); // after a clear, no file at all
+    EXPECT_EQ(store.readInFlight(), f);
+}
+
 TEST_F(StoreRecordsTest, DriftStatsNeedBothKeys)
 {
     EXPECT_FALSE(store.readDriftStats());

@@ -24,7 +24,7 @@ public:
                           "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=ExampleNotes\nExec=notes\n");
         AtomicFile::write(applications_ / "spotify.desktop", "[Desktop Entry]\nType=Application\nName=Spotify\nStartupWMClass=Spotify\nExec=spotify\n");
         identity_ = std::make_unique<LiveAppIdentity>(DesktopEntries::load({applications_.path()}), getpid());
-        apps_ = std::make_unique<LiveRunningApps>(queue, *identity_, getpid());
+        apps_ = std::make_unique<LiveRunningApps>(queue, events_, *identity_, getpid());
     }
 
     LiveRunningApps& apps() { return *apps_; }
@@ -57,6 +57,7 @@ public:
 private:
     TestMainQueue& queue_;
     TempFolder applications_;
+    X11EventThread events_; // before the applications: it outlives their watcher
     std::unique_ptr<LiveAppIdentity> identity_;
     std::unique_ptr<LiveRunningApps> apps_;
 };
