@@ -9,6 +9,8 @@
 #include "account/UploadFlush.h"
 #include "app/AppUpdater.h"
 #include "app/PanelWindow.h"
+#include "app/ZelkorRoot.h"
+#include "app/wiring/PanelViewsWiring.h"
 #include "app/StandInAssistantPanel.h"
 #include "app/StatusItemHost.h"
 #include "app/SummonHotkey.h"
@@ -585,6 +587,7 @@ void AppDelegate::showWindow()
     if (!window_) {
         window_ = std::make_unique<PanelWindow>(panelModel_, seams_.defaults, seams_.clock);
         window_->onVisibilityChange = weakly([](AppDelegate& self, bool visible) { self.windowVisibilityChanged(visible); });
+        window_->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(panelModel_, seams_.defaults, seams_.queue, seams_.clock, textScale_, appearance_));
         installMainMenu();
     }
     window_->showWindow();
@@ -615,11 +618,14 @@ void AppDelegate::installMainMenu()
     MainMenu::Actions a;
     a.openWindow = weakly([](AppDelegate& self) { self.showWindow(); });
     // A section loads its data (the record, the insights) when chosen; the
-    // settings, help, search and a new commitment have no page in the window
-    // yet: their items stay greyed out until they do.
+    // settings, help and search have no page in the window yet: their items
+    // stay greyed out until they do.
     a.showSection = weakly([](AppDelegate& self, PanelModel::Section section) {
         self.panelModel_.setSection(section);
         self.showWindow();
+    });
+    a.newCommitment = weakly([](AppDelegate& self) {
+        if (self.window_) self.window_->root().newCommitment();
     });
     a.refresh = weakly([](AppDelegate& self) {
         self.sessionWiring_.sessionReader->refresh();
