@@ -120,6 +120,7 @@ QWidget* standInCard(const char* name, const QString& title, std::function<void(
 {
     auto* card = new QWidget;
     card->setObjectName(name);
+    card->setWindowTitle(title);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     auto* heading = standInLine(card, "heading", Type::Role::cardTitle);
@@ -155,7 +156,9 @@ DashboardHosted hosted(PanelModel& model, const Clock& clock)
     hosted.helpCard = [](std::function<void()> dismiss) { return standInCard("helpCard", QObject::tr("Help"), std::move(dismiss)); };
     hosted.profileCard = [](std::function<void()> dismiss) { return standInCard("profileCard", QObject::tr("Profile"), std::move(dismiss)); };
     hosted.restorePrompt = [](const PanelModel::WorkspaceLive& live, std::function<void()> restore, std::function<void()> keep) -> QWidget* {
-        return new WorkspaceRestorePrompt(live, std::move(restore), std::move(keep));
+        auto* prompt = new WorkspaceRestorePrompt(live, std::move(restore), std::move(keep));
+        prompt->setWindowTitle(QString::fromLatin1(WorkspaceRestorePrompt::kTitle));
+        return prompt;
     };
     return hosted;
 }

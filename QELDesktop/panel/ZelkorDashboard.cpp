@@ -113,19 +113,7 @@ std::optional<std::string> ZelkorDashboard::leftHint(const MacStatus& status)
 std::optional<std::string> ZelkorDashboard::rightHint(const MacStatus& status)
 {
     if (!status.signedIn || !status.hotkeyEnabled || !status.hotkeyAvailable) return std::nullopt;
-    return gestureLabel(status.summonGesture) + " to summon Zelkor";
-}
-
-std::string ZelkorDashboard::gestureLabel(SummonGesture gesture)
-{
-    switch (gesture) {
-    case SummonGesture::control: return "Double-tap Control";
-    case SummonGesture::option: return "Double-tap Option";
-    case SummonGesture::leftOption: return "Double-tap left Option";
-    case SummonGesture::rightOption: return "Double-tap right Option";
-    case SummonGesture::rightCommand: return "Double-tap right Command";
-    }
-    return "Double-tap Control";
+    return std::string(label(status.summonGesture)) + " to summon Zelkor";
 }
 
 QWidget* ZelkorDashboard::scrolled(int top, QWidget* content)
@@ -320,6 +308,8 @@ void ZelkorDashboard::fillSheet()
     };
     auto* root = new TextSized(scale_, appearance_, build, sheet_);
     sheet_->layout()->addWidget(root);
+    // The hosted view names its sheet.
+    if (root->content()) sheet_->setWindowTitle(root->content()->windowTitle());
     sheet_->adjustSize();
 }
 

@@ -49,7 +49,6 @@ public:
     // The hint footer's two lines for a snapshot; none when a hint is not shown.
     static std::optional<std::string> leftHint(const MacStatus& status);
     static std::optional<std::string> rightHint(const MacStatus& status);
-    static std::string gestureLabel(SummonGesture gesture);
     // The scrolling wrapper of the day-dump, insights and settings panes:
     // content at most 720 wide, padded 24 at the sides and bottom and `top`
     // above, centred in the pane.
