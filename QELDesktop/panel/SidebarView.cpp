@@ -173,9 +173,14 @@ void SidebarView::showBadge(const TodayBadge& badge)
         const auto ink = TodayBadge::ink(badge.live, badge.over, model_.section() == PanelModel::Section::today);
         // One element for assistive tools: the title and the badge together.
         const QString spoken = text.isEmpty() ? item->text() : item->text() + QStringLiteral(", ") + text;
-        if (item->data(SidebarRowDelegate::badgeRole).toString() != text) item->setData(text, SidebarRowDelegate::badgeRole);
-        if (item->data(SidebarRowDelegate::badgeInkRole).toInt() != static_cast<int>(ink)) item->setData(static_cast<int>(ink), SidebarRowDelegate::badgeInkRole);
-        if (item->data(Qt::AccessibleTextRole).toString() != spoken) item->setData(spoken, Qt::AccessibleTextRole);
+        if (item->data(SidebarRowDelegate::badgeRole).toString() == text && item->data(SidebarRowDelegate::badgeInkRole).toInt() == static_cast<int>(ink))
+            continue;
+        // One change for the three values: the row is laid out and repainted once.
+        auto values = rows_->itemData(item->index());
+        values[SidebarRowDelegate::badgeRole] = text;
+        values[SidebarRowDelegate::badgeInkRole] = static_cast<int>(ink);
+        values[Qt::AccessibleTextRole] = spoken;
+        rows_->setItemData(item->index(), values);
     }
 }
 

@@ -55,8 +55,9 @@ ZelkorDashboard::ZelkorDashboard(PanelModel& model, const UserDefaults& defaults
     // keeps them as a switch of section does.
     body_ = new TextSized(scale_, appearance_, [this] { return buildBody(); }, this);
     layout->addWidget(body_);
-    // Until a start sheet is given, a start that would show one starts at once.
-    model_.startSheetShown = hosted_.startSheet != nullptr;
+    // Until a start sheet is given, a start that would show one starts at
+    // once: the flag is left to whoever set it.
+    if (hosted_.startSheet) model_.startSheetShown = true;
     changed_ = model_.changed.subscribe([this] { follow(); });
     follow();
 }
@@ -156,7 +157,7 @@ void ZelkorDashboard::retire()
     if (retired_) return; // a newer dashboard may own the flag by now
     retired_ = true;
     changed_ = {};
-    model_.startSheetShown = false;
+    if (hosted_.startSheet) model_.startSheetShown = false;
     closeSheet();
 }
 
