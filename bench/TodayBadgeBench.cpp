@@ -1,6 +1,7 @@
 // The Today badge redraws every second while a session runs: one tick
-// (reading the clock, setting the text, repainting the row) must cost
-// little more than repainting the same row with its text unchanged.
+// (reading the clock, setting the text, repainting the row) against
+// repainting the same row with its text unchanged, and the tick's own work
+// without the paint against the same repaint.
 #include "FakeDisplayOptions.h"
 #include "FakeUserDefaults.h"
 #include "RatioReporter.h"
@@ -67,6 +68,16 @@ void BM_TodayBadgeTick(benchmark::State& state)
 }
 BENCHMARK(BM_TodayBadgeTick);
 
+void BM_TodayBadgeTickNoPaint(benchmark::State& state)
+{
+    BadgeBenchRig rig;
+    for (auto _ : state) {
+        rig.queue.shiftWall(1s);
+        rig.sidebar->tickBadge();
+    }
+}
+BENCHMARK(BM_TodayBadgeTickNoPaint);
+
 void BM_TodayRowRepaint(benchmark::State& state)
 {
     BadgeBenchRig rig;
@@ -84,6 +95,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("one Today badge tick", "BM_TodayBadgeTick", "BM_TodayRowRepaint");
+    reporter.printRatio("the tick without its paint", "BM_TodayBadgeTickNoPaint", "BM_TodayRowRepaint");
     benchmark::Shutdown();
     return 0;
 }
