@@ -1,6 +1,7 @@
 #include "app/ZelkorRoot.h"
 
 #include "app/StatusMenu.h"
+#include "panel/ZelkorDashboard.h"
 #include "panel/PanelModel.h"
 
 #include <QLabel>
@@ -35,9 +36,12 @@ ZelkorRoot::ZelkorRoot(PanelModel& model, const Clock& clock, QWidget* parent) :
     layout->setContentsMargins(32, 32, 32, 32);
     pages_ = new QStackedWidget(this);
     signIn_ = makeSignIn();
-    dashboard_ = makeDashboard();
+    dashboardPage_ = new QWidget(this);
+    dashboardPage_->setObjectName("dashboardPage");
+    auto* dashboardLayout = new QVBoxLayout(dashboardPage_);
+    dashboardLayout->setContentsMargins(0, 0, 0, 0);
     pages_->addWidget(signIn_);
-    pages_->addWidget(dashboard_);
+    pages_->addWidget(dashboardPage_);
     layout->addWidget(pages_);
     changed_ = model_.changed.subscribe([this] { render(); });
     render();
@@ -48,10 +52,23 @@ bool ZelkorRoot::showsDashboard() const { return model_.status().signedIn && !mo
 void ZelkorRoot::render()
 {
     if (showsDashboard()) {
-        pages_->setCurrentWidget(dashboard_);
-        renderDashboard();
+        if (!dashboard_ && makeDashboard_) {
+            dashboard_ = makeDashboard_(dashboardPage_);
+            if (dashboard_) dashboardPage_->layout()->addWidget(dashboard_);
+        }
+        pages_->setCurrentWidget(dashboardPage_);
+        layout()->setContentsMargins(0, 0, 0, 0);
         return;
     }
+    // Leaving the window drops the dashboard with its drafts. Later, not
+    // now: this may run inside one of the dashboard's own calls.
+    if (dashboard_) {
+        dashboard_->retire();
+        dashboard_->hide();
+        dashboard_->deleteLater();
+        dashboard_ = nullptr;
+    }
+    layout()->setContentsMargins(32, 32, 32, 32);
     pages_->setCurrentWidget(signIn_);
     const auto& problem = model_.status().serviceProblem;
     signInService_->setText(QString::fromStdString(problem));
@@ -138,62 +155,21 @@ QWidget* ZelkorRoot::makeSignIn()
     return page;
 }
 
-QWidget* ZelkorRoot::makeDashboard()
+void ZelkorRoot::setDashboardMaker(DashboardMaker make)
 {
-    auto* page = new QWidget(this);
-    page->setObjectName("dashboard");
-    auto* column = new QVBoxLayout(page);
-    auto* heading = plainLabel(page, "heading", 26);
-    heading->setText(tr("Today"));
-    column->addWidget(heading);
-    account_ = plainLabel(page, "account");
-    // The status words; described by their role so that assistive tools
-    // (and the end-to-end tests) can tell them apart from other text.
-    headline_ = plainLabel(page, "headline", 17);
-    headline_->setAccessibleDescription(QStringLiteral("headline"));
-    detail_ = plainLabel(page, "detail");
-    detail_->setAccessibleDescription(QStringLiteral("detail"));
-    sessionLine_ = plainLabel(page, "sessionLine", 15);
-    clockLine_ = plainLabel(page, "clockLine");
-    serviceLine_ = plainLabel(page, "serviceLine");
-    serviceLine_->setWordWrap(true);
-    column->addWidget(serviceLine_);
-    updateRow_ = new QPushButton(page);
-    updateRow_->setObjectName("updateRow");
-    connect(updateRow_, &QPushButton::clicked, this, [this] { model_.pressUpdateRow(); });
-    for (QWidget* w : {static_cast<QWidget*>(account_), static_cast<QWidget*>(headline_), static_cast<QWidget*>(detail_), static_cast<QWidget*>(sessionLine_), static_cast<QWidget*>(clockLine_), static_cast<QWidget*>(updateRow_)})
-        column->addWidget(w);
-    column->addStretch(1);
-    return page;
+    makeDashboard_ = std::move(make);
+    delete dashboard_.data();
+    render();
+}
+
+void ZelkorRoot::newCommitment()
+{
+    if (dashboard_ && showsDashboard()) dashboard_->newCommitment();
 }
 
 void ZelkorRoot::showSessionClock(const std::optional<SessionView::Active>& live, WallTime now)
 {
-    if (!clockLine_ || !live) return;
-    clockLine_->setText(QString::fromStdString(StatusMenu::clockLine(*live, now)));
-}
-
-void ZelkorRoot::renderDashboard()
-{
-    const auto& status = model_.status();
-    account_->setText(tr("Signed in as %1").arg(QString::fromStdString(status.email)));
-    headline_->setText(QString::fromStdString(model_.headline()));
-    detail_->setText(QString::fromStdString(model_.detail()));
-    serviceLine_->setText(QString::fromStdString(status.serviceProblem));
-    serviceLine_->setVisible(!status.serviceProblem.empty());
-    if (const auto& live = status.session.active) {
-        sessionLine_->setText(QString::fromStdString(live->outcome));
-        clockLine_->setText(QString::fromStdString(StatusMenu::clockLine(*live, clock_.now())));
-        clockLine_->show();
-    } else {
-        sessionLine_->setText(status.paused ? tr("Paused. Nothing is being tracked.")
-                              : status.trackOnlyInSessions ? tr("Ready. Nothing is recorded until you start.")
-                                                           : tr("Ready. Counting today\u2019s app time."));
-        clockLine_->hide();
-    }
-    // Idle, the detail already says what this line would.
-    sessionLine_->setVisible(sessionLine_->text() != detail_->text());
-    const auto row = UpdateRow::state(model_.updatePhase(), status.session.active.has_value());
-    updateRow_->setVisible(row.has_value());
-    if (row) updateRow_->setText(QString::fromStdString(row->label()).replace('&', "&&"));
+    // The stand-in Today pane's clock line, read from the tray's own snapshot.
+    if (!dashboard_ || !live) return;
+    if (auto* line = dashboard_->findChild<QLabel*>("clockLine")) line->setText(QString::fromStdString(StatusMenu::clockLine(*live, now)));
 }

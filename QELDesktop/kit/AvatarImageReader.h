@@ -15,5 +15,8 @@ inline constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kMaxPixels = 40LL * 1000 * 1000;
 
 std::optional<QImage> read(const QString& path);
+// The same limits for a picture held in memory (one downloaded from the
+// account's storage).
+std::optional<QImage> decode(const QByteArray& bytes);
 
 } // namespace AvatarImageReader

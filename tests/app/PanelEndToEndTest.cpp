@@ -28,6 +28,18 @@ protected:
                                                           {"event", {{"type", "end_session"}, {"at", now}}}}})}});
         ASSERT_EQ(response.status, 200) << response.body;
     }
+    // The sidebar's Today row as assistive tools read it: the title and its badge.
+    static std::string todayRow(const AtspiDriver& window)
+    {
+        const auto row = window.find([](const AtspiDriver::Widget& w) { return w.role == "list item" && w.name.rfind("Today", 0) == 0; }, 2);
+        return row ? AtspiDriver::read(*row) : std::string("(no Today row)");
+    }
+    // The main window's title, which names the section shown.
+    static std::string windowTitle(const AtspiDriver& window)
+    {
+        const auto frame = window.find([](const AtspiDriver::Widget& w) { return w.role == "frame"; }, 2);
+        return frame ? frame->name : std::string("(no window)");
+    }
     // The current text of the status label described as `role`.
     static std::string statusWords(const AtspiDriver& window, const std::string& role)
     {
@@ -72,5 +84,68 @@ TEST_F(PanelEndToEndTest, TheStatusWordsFollowASessionThePhoneStartsAndEnds)
     endOnThePhone(sessionId);
     EXPECT_TRUE(within(kEventLimit, [&] { return (headline = statusWords(*window, "headline")) == "No active session"; })) << headline << program->log();
     EXPECT_EQ(statusWords(*window, "detail"), idleDetail);
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+}
+
+TEST_F(PanelEndToEndTest, TheDashboardsTodayBadgeTicksWhileThePhonesSessionRunsAndTheFooterSaysSo)
+{
+    auto program = launch();
+    auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
+    ASSERT_TRUE(window) << "the program is not on the accessibility bus";
+    std::string row;
+    EXPECT_TRUE(within(kEventLimit, [&] { return (row = todayRow(*window)) == "Today, 0 of 3"; })) << row << program->log();
+    EXPECT_EQ(statusWords(*window, "status badge"), "READY");
+
+    startOnThePhone();
+    std::string badge;
+    EXPECT_TRUE(within(kEventLimit, [&] { return (badge = statusWords(*window, "status badge")) == "PROTECTED"; })) << badge << program->log();
+    EXPECT_EQ(statusWords(*window, "status headline"), "Session in progress");
+    EXPECT_TRUE(within(kEventLimit, [&] { return (row = todayRow(*window)).find(':') != std::string::npos; })) << row << program->log();
+    const std::string first = row;
+    EXPECT_TRUE(within(5, [&] { return todayRow(*window) != first; })) << "the badge ticks: still " << first;
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+}
+
+TEST_F(PanelEndToEndTest, CtrlNSelectsTodayAndTheUpdateRowOpensTheDownloadPage)
+{
+    // xdg-open is how the desktop opens a page: a stand-in notes what it was given.
+    const auto bin = home / "bin";
+    std::filesystem::create_directories(bin);
+    const auto opened = home / "opened.txt";
+    ASSERT_TRUE(AtomicFile::write(bin / "xdg-open", "#!/bin/sh\necho \"$@\" >> '" + opened.string() + "'\n"));
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    extraEnvironment.push_back("PATH=" + bin.string() + ":" + std::getenv("PATH"));
+    auto program = launch("zelkor.log", {"--pretend-version", "0.0.1"});
+    auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
+    ASSERT_TRUE(window) << "the program is not on the accessibility bus";
+
+    const auto update = window->find([](const AtspiDriver::Widget& w) { return w.role == "push button" && w.name.rfind("Update to ", 0) == 0; }, kEventLimit);
+    ASSERT_TRUE(update) << program->log();
+    ASSERT_TRUE(AtspiDriver::press(*update));
+    EXPECT_TRUE(within(kEventLimit, [&] { return AtomicFile::read(opened).value_or("").find("http") != std::string::npos; })) << program->log();
+
+    const auto history = window->find([](const AtspiDriver::Widget& w) { return w.role == "list item" && w.name == "History"; }, 5);
+    ASSERT_TRUE(history);
+    AtspiDriver::press(*history);
+    if (windowTitle(*window) != "History") {
+        // Some bridges give list items no action: the keyboard then.
+        ASSERT_TRUE(run({"xdotool", "search", "--name", "^Today$", "windowactivate", "--sync"}));
+        ASSERT_TRUE(run({"xdotool", "key", "Down", "Down"}));
+    }
+    std::string title;
+    ASSERT_TRUE(within(10, [&] { return (title = windowTitle(*window)) == "History"; })) << title;
+    ASSERT_TRUE(run({"xdotool", "search", "--name", "^History$", "windowactivate", "--sync", "key", "ctrl+n"}));
+    EXPECT_TRUE(within(10, [&] { return (title = windowTitle(*window)) == "Today"; })) << title << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+}
+
+TEST_F(PanelEndToEndTest, ALaunchWithNoSavedSessionShowsTheSignIn)
+{
+    store.clearSession();
+    auto program = launch();
+    auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
+    ASSERT_TRUE(window) << "the program is not on the accessibility bus";
+    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("label", "Sign in to Zelkor"), kEventLimit)) << program->log();
+    EXPECT_EQ(todayRow(*window), "(no Today row)");
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }

@@ -132,22 +132,6 @@ TEST_F(PanelWindowTest, ShowReportsOnlyWhenItBringsTheWindowUp)
     EXPECT_EQ(reports, (std::vector<bool>{true, false, true}));
 }
 
-TEST_F(PanelWindowTest, UpdateRowNamesTheVersionAndOpensThePage)
-{
-    PanelWindow window(model, defaults, queue.clock());
-    int opened = 0;
-    model.openDownloadPage = [&] { ++opened; };
-    signIn(true);
-    auto* row = window.findChild<QPushButton*>("updateRow");
-    ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(row->isHidden());
-    model.setUpdatePhase(UpdatePhase::fallback("1.4.0"));
-    EXPECT_FALSE(row->isHidden());
-    EXPECT_EQ(row->text(), "Update to 1.4.0");
-    row->click();
-    EXPECT_EQ(opened, 1);
-}
-
 TEST_F(PanelWindowTest, SignInStandInAsksForACodeThenVerifiesIt)
 {
     PanelWindow window(model, defaults, queue.clock());

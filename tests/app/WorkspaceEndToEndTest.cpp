@@ -1,3 +1,4 @@
+#include "AtspiDriver.h"
 #include "ProgramRig.h"
 #include "TestStatusNotifierWatcher.h"
 #include "TestWindow.h"
@@ -143,8 +144,19 @@ TEST_F(WorkspaceEndToEndTest, AStartInTheRememberedFocusOpensTwoAppsHidesTheThir
     // holds the offer.
     program->kill();
     finishOnThePhone(sessionId);
+    extraEnvironment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
     auto again = launch("again.log");
     EXPECT_TRUE(within(30, [&] { return again->logged("[workspace] put-back offered at launch: 1 hidden app(s)"); })) << again->log();
     EXPECT_TRUE(iconic(music.window()));
+
+    // The offer shows as the dashboard's sheet; putting it back shows
+    // Spotify again and the sheet goes with the offer.
+    auto window = AtspiDriver::forProcess(again->pid(), 30);
+    ASSERT_TRUE(window) << "the program is not on the accessibility bus";
+    const auto putBack = window->find(AtspiDriver::byRoleAndName("push button", "Put it back"), 30);
+    ASSERT_TRUE(putBack) << again->log();
+    ASSERT_TRUE(AtspiDriver::press(*putBack));
+    EXPECT_TRUE(within(30, [&] { return !iconic(music.window()); })) << again->log();
+    EXPECT_TRUE(within(10, [&] { return !window->find(AtspiDriver::byRoleAndName("push button", "Put it back"), 0.5); })) << "the offer is cleared";
     EXPECT_EQ(again->terminate(10), 0) << again->log();
 }

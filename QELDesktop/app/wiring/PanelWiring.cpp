@@ -9,10 +9,13 @@
 #include "app/StandInFlipTimer.h"
 #include "app/StandInOnboarding.h"
 #include "app/StatusItemHost.h"
+#include "app/ZelkorRoot.h"
 #include "app/wiring/AccountWiring.h"
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/DriftWiring.h"
+#include "app/wiring/KitWiring.h"
+#include "app/wiring/PanelViewsWiring.h"
 #include "app/wiring/PutBackWiring.h"
 #include "app/wiring/SensingWiring.h"
 #include "app/wiring/SessionWiring.h"
@@ -210,6 +213,8 @@ void PanelWiring::present()
     if (!window) {
         window = std::make_unique<PanelWindow>(parts_.panelModel, seams_.defaults, seams_.clock);
         window->onVisibilityChange = guard_([this](bool visible) { windowVisibilityChanged(visible); });
+        window->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(parts_.panelModel, seams_.defaults, seams_.queue, seams_.clock,
+            parts_.kit.textScale, parts_.kit.appearance));
         installMainMenu();
     }
     window->showWindow();
@@ -236,11 +241,14 @@ void PanelWiring::installMainMenu()
     MainMenu::Actions a;
     a.openWindow = guard_([this] { parts_.shell.showWindow(); });
     // A section loads its data (the record, the insights) when chosen; the
-    // settings, help, search and a new commitment have no page in the window
-    // yet: their items stay greyed out until they do.
+    // settings, help and search have no page in the window yet: their items
+    // stay greyed out until they do.
     a.showSection = guard_([this](PanelModel::Section section) {
         parts_.panelModel.setSection(section);
         parts_.shell.showWindow();
+    });
+    a.newCommitment = guard_([this] {
+        if (window) window->root().newCommitment();
     });
     a.refresh = guard_([this] {
         parts_.sessions.sessionReader->refresh();

@@ -22,6 +22,7 @@ class SessionWiring;
 class StandInFlipTimer;
 class StandInOnboarding;
 class WorkspaceWiring;
+class KitWiring;
 struct ShellHooks;
 
 // The main window: its model's loaders and the services its heartbeat
@@ -36,6 +37,7 @@ public:
         SensingWiring& sensing;
         SessionWiring& sessions;
         CommitmentsWiring& commitments;
+        KitWiring& kit;
         DriftWiring& drift;
         WorkspaceWiring& workspaces;
         PutBackWiring& putBack;

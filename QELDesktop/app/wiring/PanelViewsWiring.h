@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/ZelkorRoot.h"
+
+class Appearance;
+class Clock;
+class MainQueue;
+class PanelModel;
+class TextScale;
+class UserDefaults;
+
+// The main window's views: the maker of the dashboard that the window's
+// root places while signed in, with the panes it hosts (stand-ins until
+// each is built). Main thread; what it captures outlives every window.
+namespace PanelViewsWiring {
+ZelkorRoot::DashboardMaker dashboardMaker(PanelModel& model, const UserDefaults& defaults, MainQueue& queue, const Clock& clock,
+    TextScale& scale, Appearance& appearance);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "panel/PanelModel.h"
+#include "panel/StandInShaping.h"
+#include "panel/StartSheetHooks.h"
+
+#include <functional>
+
+class QWidget;
+
+// The views the dashboard hosts but does not draw itself: each section's
+// pane, the help and profile cards, the workspace restore prompt and the
+// session start sheet. The composition root fills them; a missing one
+// shows an empty place. Each returns a new widget the dashboard owns.
+struct DashboardHosted {
+    std::function<QWidget*(PanelModel::Section, StandInShapeConversation&, StandInDayDump&)> pane;
+    std::function<QWidget*(std::function<void()> dismiss)> helpCard;
+    std::function<QWidget*(std::function<void()> dismiss)> profileCard;
+    std::function<QWidget*(const PanelModel::WorkspaceLive&, std::function<void()> restore, std::function<void()> keep)> restorePrompt;
+    std::function<QWidget*(StartSheetHooks)> startSheet;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Draws one section row of the sidebar: the symbol and title in the
+// `navLabel` size, the selection as a soft rounded fill, and on the Today
+// row the badge at the trailing edge in its own colour, in rounded
+// semibold digits of equal width. Rows are one pitch (32 points times the
+// text size) high. Main thread.
+class SidebarRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // Item data beyond the title (Qt::DisplayRole).
+    enum Role { symbolRole = Qt::UserRole + 1, badgeRole, badgeInkRole, sectionRole };
+
+    SidebarRowDelegate(double factor, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent)
+        , factor_(factor)
+    {
+    }
+
+    static int pitch(double factor);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    double factor_;
+};
