@@ -59,10 +59,10 @@ void BM_BarTick(benchmark::State& state)
     for (auto _ : state) {
         const auto now = std::chrono::system_clock::now();
         const auto status = app.makeStatus();
-        const auto dmark = app.iconState();
-        const auto view = app.statusMenu().itemView(dmark, status, now);
+        const auto dmark = app.status().iconState();
+        const auto view = app.status().statusMenu.itemView(dmark, status, now);
         tray->setIcon(DMark::trayIcon(dmark, false, view.muted, 44));
-        tray->setToolTip(app.statusAccessibilityLabel(dmark));
+        tray->setToolTip(app.status().accessibilityLabel(dmark));
         benchmark::DoNotOptimize(StatusMenu::clockLine(*status.session.active, now));
     }
 }

@@ -51,7 +51,7 @@ public:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // ---- Lifecycle (AppDelegateLifecycle.cpp)
+    // ---- Lifecycle (launch in AppDelegate.cpp, the rest in AppDelegateLifecycle.cpp)
     void applicationDidFinishLaunching();
     // Runs once the event loop has ended: stops sensing, then waits a short
     // while for the last upload and the presence sign-off.
@@ -79,6 +79,7 @@ public:
     PanelModel& panelModel() { return panelModel_; }
     const AssistantActions& assistantActions() const { return assistantActions_; }
     SessionStore& store() { return *backendWiring_.store; }
+    AccountService& account() { return *accountWiring_.account; }
     PresenceBeat& presence() { return *accountWiring_.presence; }
     ActivityTracker& tracker() { return sensingWiring_.tracker(); }
     WindowText* windowText() { return sensingWiring_.windowText.get(); }
@@ -142,8 +143,7 @@ private:
     StatusWiring statusWiring_;
     SettingsWiring settingsWiring_;
 
-    bool launched_ = false;
-    bool terminated_ = false;
+    bool launched_ = false, terminated_ = false;
     Subscription willSleep_, didWake_, locked_, unlocked_;
     TimerHandle flushTimer_; // a member: dies with the delegate, so its work may capture `this`
 };

@@ -231,6 +231,11 @@ DMark::State StatusWiring::iconState()
     });
 }
 
+std::string StatusWiring::accessibilityLabel(DMark::State state)
+{
+    return StatusIcon::accessibilityLabel(state, parts_.sessions.sessionReader->view().active, parts_.drift.monitor->overtime(), seams_.clock.now());
+}
+
 // Redraws the tray item from a fresh snapshot: the mark (in its active form
 // during a session, as a square tray icon has no room for the countdown),
 // the tool tip with the label and the countdown, and the menu, whose clock

@@ -78,6 +78,8 @@ public:
     // store caches.
     MacStatus makeStatus();
     DMark::State iconState();
+    // The tray item's spoken label for `state`, read now.
+    std::string accessibilityLabel(DMark::State state);
     // Redraws the tray item from a fresh snapshot; the tick is re-armed
     // only for a new interval.
     void refreshStatusIcon();
