@@ -150,9 +150,7 @@ AppDelegate::AppDelegate(AppSeams seams)
     blockOverlay_ = std::make_unique<BlockOverlay>(seams_.screens, *overlayPlates_);
     makeDriftMonitor();
     judging_ = std::make_shared<RemoteJudgement>(*backendWiring_.gate, *backendWiring_.calls, *backendWiring_.supa, seams_.apps, seams_.queue,
-        // Categories come with the desktop entries' reader; until then a
-        // subject is judged by its name and bundle alone.
-        [](const std::string&) { return std::optional<std::string>(); }, *driftMonitor_);
+        AlwaysAllow::categoryFromEntries(seams_.categoriesOf), *driftMonitor_);
     makeWorkspaces();
     hub_ = std::make_unique<SessionChangeHub>(*sessionWiring_.sessionReader,
         SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, *workspaceDynamic_,

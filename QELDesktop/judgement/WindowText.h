@@ -120,7 +120,8 @@ public:
     static bool isTerminal(std::string_view bundle, const std::vector<std::string>& categories);
     static std::optional<Refusal> refusal(std::string_view bundle, bool isBrowser, const std::optional<std::string>& host,
                                           const std::vector<std::string>& categories = {});
-    // The store category of the desktop entry's categories: a game is
+    // The store category of the desktop entry's categories: a game (Game,
+    // or one of its sub-categories such as ArcadeGame) is
     // "public.app-category.games"; nothing else maps.
     static std::optional<std::string> category(const std::vector<std::string>& categories);
     static bool nameIsTheEvidence(const std::optional<std::string>& category);

@@ -187,6 +187,7 @@ TEST(WindowTextTest, RefusalCases)
 TEST(WindowTextTest, CategoryMakesTheNameTheEvidence)
 {
     EXPECT_EQ(WindowText::category({"Game", "ActionGame"}), "public.app-category.games");
+    EXPECT_EQ(WindowText::category({"ArcadeGame"}), "public.app-category.games"); // a sub-category alone
     EXPECT_EQ(WindowText::category({"Development"}), std::nullopt);
     for (const char* c : {"public.app-category.action-games", "Public.App-Category.Entertainment", "public.app-category.games"}) {
         EXPECT_TRUE(WindowText::nameIsTheEvidence(c)) << c;
