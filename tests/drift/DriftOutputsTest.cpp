@@ -231,6 +231,50 @@ TEST_F(DriftOutputs, TheBlockCarriesItsCopyContextAndOverrideHold)
     EXPECT_EQ(rig.block.content()->overrideHold, 5.0);
 }
 
+// The time line follows the session's one reading while the block stays up,
+// on the plates already up: no plate goes down or up for it.
+TEST_F(DriftOutputs, TheBlocksTimeLineFollowsTheClockWhileItStaysUp)
+{
+    rig.begin();
+    catchSpotify();
+    queue.advanceBy(61s);
+    ASSERT_TRUE(rig.block.isVisible());
+    const auto plates = rig.plates.plates.size();
+    int visibilityChanges = 0;
+    const auto watch = rig.block.onVisibilityChanged([&](bool) { ++visibilityChanges; });
+    const WallTime ends = queue.now() + 1110s; // 18.5 minutes
+    monitor.sessionRemainingMs = [&] { return std::optional<double>(std::chrono::duration<double, std::milli>(ends - queue.now()).count()); };
+    const auto line = [&] { return rig.plates.upNow().front()->content.context; };
+
+    queue.advanceBy(1s);
+    EXPECT_EQ(line(), "19m left in this session");
+    queue.advanceBy(28s); // 18 min and 1 s left: still the 19th minute
+    EXPECT_EQ(line(), "19m left in this session");
+    queue.advanceBy(2s);
+    EXPECT_EQ(line(), "18m left in this session");
+    EXPECT_EQ(rig.block.content()->context, "18m left in this session");
+    EXPECT_EQ(rig.plates.upNow().front()->contextChanges, 2);
+    queue.advanceBy(1080s);
+    EXPECT_EQ(line(), "1m past your plan");
+    EXPECT_EQ(rig.plates.plates.size(), plates);
+    EXPECT_EQ(visibilityChanges, 0);
+
+    // Down: the line is no longer looked at.
+    rig.plates.upNow().front()->actions.back();
+    rig.show(DriftRig::kNotes);
+    queue.runUntilIdle();
+    ASSERT_FALSE(rig.block.isVisible());
+    const auto changes = [&] {
+        int sum = 0;
+        for (const auto& plate : rig.plates.plates) sum += plate->contextChanges;
+        return sum;
+    };
+    const auto before = changes();
+    queue.advanceBy(120s);
+    EXPECT_EQ(changes(), before);
+    EXPECT_FALSE(rig.block.isVisible());
+}
+
 TEST_F(DriftOutputs, AWitnessShowsOnlyWithItsSwitch)
 {
     // The witness is named while the switch is on; the switch is read again
