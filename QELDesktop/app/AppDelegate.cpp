@@ -150,7 +150,7 @@ AppDelegate::AppDelegate(AppSeams seams)
     blockOverlay_ = std::make_unique<BlockOverlay>(seams_.screens, *overlayPlates_);
     makeDriftMonitor();
     judging_ = std::make_shared<RemoteJudgement>(*backendWiring_.gate, *backendWiring_.calls, *backendWiring_.supa, seams_.apps, seams_.queue,
-        AlwaysAllow::categoryFromEntries(seams_.categoriesOf), *driftMonitor_);
+        WindowText::categoryLookup(seams_.categoriesOf), *driftMonitor_);
     makeWorkspaces();
     hub_ = std::make_unique<SessionChangeHub>(*sessionWiring_.sessionReader,
         SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, *workspaceDynamic_,

@@ -1,6 +1,7 @@
 #include "drift/DriftMonitor.h"
 
 #include "judgement/BrowserCatalog.h"
+#include "judgement/WindowText.h"
 #include "platform/MainQueue.h"
 #include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
@@ -192,7 +193,7 @@ std::optional<AlwaysAllow::Offer> DriftMonitor::alwaysOffer(DriftChoice::Kind ch
     facts.isBrowser = s_.browsers.isBrowser(episode.bundle);
     facts.bundle = episode.bundle;
     facts.appName = episode.appName;
-    if (!facts.isBrowser) facts.category = AlwaysAllow::category(episode.bundle, AlwaysAllow::categoryFromEntries(s_.categoriesOf));
+    if (!facts.isBrowser) facts.category = AlwaysAllow::category(episode.bundle, WindowText::categoryLookup(s_.categoriesOf));
     facts.candidates = always_.candidates;
     facts.offered = always_.offered;
     auto offer = AlwaysAllow::offer(facts);

@@ -1,7 +1,6 @@
 #include "judgement/AlwaysAllow.h"
 
 #include "judgement/Distractor.h"
-#include "judgement/WindowText.h"
 #include "platform/AsciiText.h"
 #include "platform/RawValueTable.h"
 #include "platform/Utf8Text.h"
@@ -197,14 +196,6 @@ std::optional<std::string> category(const std::optional<std::string>& bundle, co
 {
     if (!bundle || bundle->empty() || !lookup) return std::nullopt;
     return lookup(*bundle);
-}
-
-CategoryLookup categoryFromEntries(std::function<std::vector<std::string>(const std::string& bundle)> categoriesOf)
-{
-    return [categoriesOf = std::move(categoriesOf)](const std::string& bundle) -> std::optional<std::string> {
-        if (!categoriesOf) return std::nullopt;
-        return WindowText::category(categoriesOf(bundle));
-    };
 }
 
 std::optional<Offer> offer(const Facts& facts)

@@ -102,10 +102,6 @@ std::optional<Refusal> refusal(std::string_view subject, const std::optional<std
 using CategoryLookup = std::function<std::optional<std::string>(const std::string& bundle)>;
 std::optional<std::string> category(const std::optional<std::string>& bundle, const CategoryLookup& lookup);
 
-// The lookup on Linux: the categories of the application's desktop entry
-// (none known: empty), read as a store category (`WindowText::category`).
-CategoryLookup categoryFromEntries(std::function<std::vector<std::string>(const std::string& bundle)> categoriesOf);
-
 std::optional<Offer> offer(const Facts& facts);
 
 // The outcome of an always-allow write from its HTTP status and body.

@@ -353,6 +353,15 @@ std::optional<std::string> WindowText::category(const std::vector<std::string>& 
     return std::nullopt;
 }
 
+std::function<std::optional<std::string>(const std::string& bundle)> WindowText::categoryLookup(
+    std::function<std::vector<std::string>(const std::string& bundle)> categoriesOf)
+{
+    return [categoriesOf = std::move(categoriesOf)](const std::string& bundle) -> std::optional<std::string> {
+        if (!categoriesOf) return std::nullopt;
+        return category(categoriesOf(bundle));
+    };
+}
+
 bool WindowText::nameIsTheEvidence(const std::optional<std::string>& category)
 {
     if (!category) return false;
