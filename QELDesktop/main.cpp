@@ -10,7 +10,6 @@
 #include "kit/AvatarEncode.h"
 #include "judgement/LiveWordEmbedding.h"
 #include "kit/LiveDisplayOptions.h"
-#include "platform/AppAliases.h"
 #include "platform/AppFolders.h"
 #include "platform/DesktopEntries.h"
 #include "platform/LiveDesktopEntriesWatch.h"
@@ -118,10 +117,7 @@ int main(int argc, char** argv)
     LiveAppIdentity appIdentity(entries, getpid());
     // Desktop entry categories by catalogue identifier; the first entry wins.
     auto categories = std::make_shared<std::map<std::string, std::vector<std::string>>>();
-    const auto fillCategories = [categories](const DesktopEntries& all) {
-        categories->clear();
-        for (const auto& entry : all.all()) categories->emplace(AppAliases::bundleIdFor(entry.id), entry.categories);
-    };
+    const auto fillCategories = [categories](const DesktopEntries& all) { *categories = all.categoriesByCatalogueId(); };
     fillCategories(entries);
     // An application installed while the program runs is named from then on.
     LiveDesktopEntriesWatch entriesWatch(entryFolders, [&appIdentity, fillCategories](DesktopEntries fresh) {

@@ -99,6 +99,7 @@ void DriftMonitor::stop()
     started_ = false;
     refreshTimer_.cancel();
     checkTimer_.cancel();
+    blockClock_.cancel();
     fastTick_ = false;
     stretch_.lastCheckAt.reset();
     focusEvents_->stop();

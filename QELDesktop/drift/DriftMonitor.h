@@ -70,6 +70,9 @@ public:
     static constexpr Seconds kRefreshEvery{300.0};
     static constexpr Seconds kSlowTick{10.0};
     static constexpr Seconds kFastTick{2.0};
+    // How often the block's time line is looked at while the block is up, as
+    // often as the window and the tray count their minutes.
+    static constexpr Seconds kBlockClockTick{1.0};
     static constexpr Seconds kSessionSettle{12.0};
     static constexpr Seconds kWorkspaceSettle{20.0};
     static constexpr Seconds kFiveLeft{300.0};
@@ -478,6 +481,9 @@ private:
     void sendClose(const std::string& id, const PendingClose& close, int attempt = 0);
     void insertFailed(const std::string& clientId, const std::string& why, int attempt, std::function<void()> retry);
     void blockAction(BlockOverlay::Action action);
+    // The status line under the block's headline: the series, the time left.
+    std::string blockContext() const;
+    void refreshBlockContext();
     void endTalk();
     void onDidEpisode(ZelkorDid::Kind kind, const OpenDrift& episode);
     // The account that is signed in now; a reply asked for another is dropped.
@@ -525,5 +531,6 @@ private:
     // Members: destroying the monitor cancels them, so their work may
     // capture `this`.
     TimerHandle refreshTimer_;
+    TimerHandle blockClock_; // while the block is up: its time line follows the clock
     TimerHandle checkTimer_;
 };

@@ -1,6 +1,7 @@
 #include "drift/DriftMonitor.h"
 
 #include "judgement/BrowserCatalog.h"
+#include "judgement/WindowText.h"
 #include "platform/MainQueue.h"
 #include "platform/UnixTime.h"
 #include "platform/Utf8Text.h"
@@ -192,7 +193,7 @@ std::optional<AlwaysAllow::Offer> DriftMonitor::alwaysOffer(DriftChoice::Kind ch
     facts.isBrowser = s_.browsers.isBrowser(episode.bundle);
     facts.bundle = episode.bundle;
     facts.appName = episode.appName;
-    if (!facts.isBrowser) facts.category = AlwaysAllow::category(episode.bundle, [](const std::string&) { return std::optional<std::string>(); });
+    if (!facts.isBrowser) facts.category = AlwaysAllow::category(episode.bundle, WindowText::categoryLookup(s_.categoriesOf));
     facts.candidates = always_.candidates;
     facts.offered = always_.offered;
     auto offer = AlwaysAllow::offer(facts);
@@ -237,8 +238,9 @@ void DriftMonitor::noteAlwaysRemoved(const std::string& subject)
             auto self = weak.lock();
             if (!self || !token || self->account() != asker) return;
             self->s_.supa.callBrain("refresh_context", nlohmann::json::object(), *token,
-                [self, sessionId, key, asker](SupabaseClient::BytesResult result) {
-                    if (!result.ok() || self->account() != asker) return;
+                [weak, sessionId, key, asker](SupabaseClient::BytesResult result) {
+                    auto self = weak.lock();
+                    if (!self || !result.ok() || self->account() != asker) return;
                     const auto lists = contextReply(result.value(), sessionId);
                     if (!lists || !self->applyFreshContext(*lists, sessionId)) return;
                     eraseValue(self->always_.removedHere, key);

@@ -83,10 +83,7 @@ void DriftMonitor::showBlock(const std::string& reason, const std::string& inten
     content.title = card.title;
     content.message = facts_.sessionBlockCopy.empty() ? card.body : facts_.sessionBlockCopy;
     content.commitment = intentLabel;
-    std::vector<std::string> context;
-    if (!facts_.sessionSeries.empty()) context.push_back(facts_.sessionSeries);
-    if (auto left = timeLeftLine(); left && !left->empty()) context.push_back(*left);
-    for (std::size_t i = 0; i < context.size(); ++i) content.context += (i ? "  \u00B7  " : "") + context[i];
+    content.context = blockContext();
     if (s_.flags.witness()) content.witness = Utf8Text::trimmed(facts_.sessionWitness);
     const auto overrides = std::clamp<std::int64_t>(mutes_.overridesUsed, 0, 2);
     content.overrideHold = Ladder::holds[static_cast<std::size_t>(overrides)];
@@ -96,6 +93,24 @@ void DriftMonitor::showBlock(const std::string& reason, const std::string& inten
         if (auto self = weak.lock()) self->blockAction(action);
     });
     stretch_.rungClock = now();
+    // A member timer: destroying the monitor stops it, so it may use `this`.
+    blockClock_ = s_.queue.every(kBlockClockTick, [this] { refreshBlockContext(); });
+}
+
+std::string DriftMonitor::blockContext() const
+{
+    std::vector<std::string> parts;
+    if (!facts_.sessionSeries.empty()) parts.push_back(facts_.sessionSeries);
+    if (auto left = timeLeftLine(); left && !left->empty()) parts.push_back(*left);
+    std::string context;
+    for (std::size_t i = 0; i < parts.size(); ++i) context += (i ? "  \u00B7  " : "") + parts[i];
+    return context;
+}
+
+void DriftMonitor::refreshBlockContext()
+{
+    if (!s_.block.isVisible()) return blockClock_.cancel();
+    s_.block.setContext(blockContext());
 }
 
 void DriftMonitor::blockAction(BlockOverlay::Action action)

@@ -27,6 +27,13 @@ void BlockOverlay::hide()
     setVisible(false);
 }
 
+void BlockOverlay::setContext(std::string context)
+{
+    if (!content_ || content_->context == context) return;
+    content_->context = std::move(context);
+    for (const auto& plate : plates_) plate->setContext(content_->context);
+}
+
 void BlockOverlay::build()
 {
     // New plates go up before the old ones come down, so a rebuild never

@@ -52,6 +52,9 @@ public:
     void show(Content content, ActionHandler onAction);
     // Takes the block down; hiding while hidden tells nobody.
     void hide();
+    // A new status line for the block that is up (the time left moves on);
+    // the plates stay up and tell nobody. Nothing without a block.
+    void setContext(std::string context);
 
     bool isVisible() const { return visible_; }
     const std::optional<Content>& content() const { return content_; }

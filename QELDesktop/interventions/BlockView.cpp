@@ -108,6 +108,16 @@ void BlockView::resizeEvent(QResizeEvent* event)
     }
 }
 
+void BlockView::setRemaining(const QString& remaining)
+{
+    if (remaining == values_.remaining) return;
+    const bool sameShape = remaining.isEmpty() == values_.remaining.isEmpty();
+    values_.remaining = remaining;
+    if (!column_) return; // the first size builds it with these words
+    if (!sameShape || !remaining_) return rebuild();
+    remaining_->setText(remaining);
+}
+
 void BlockView::rebuild()
 {
     delete column_;
@@ -147,8 +157,12 @@ void BlockView::rebuild()
 
     // The status group keeps its place even when both lines are empty.
     auto* status = group(column, 4);
+    remaining_ = nullptr;
     if (!values_.remaining.isEmpty()) {
-        status->addWidget(line(column_, values_.remaining, wide ? Role::lead : Role::body, Color::live, Type::Weight::semibold));
+        auto* remaining = line(column_, values_.remaining, wide ? Role::lead : Role::body, Color::live, Type::Weight::semibold);
+        remaining->setObjectName(QStringLiteral("blockRemaining"));
+        status->addWidget(remaining);
+        remaining_ = remaining;
     }
     if (!values_.message.isEmpty()) {
         status->addWidget(line(column_, values_.message, wide ? Role::lead : Role::body, Color::onSessionInk2));

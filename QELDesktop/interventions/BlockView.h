@@ -7,6 +7,7 @@
 class MainQueue;
 class HoldButton;
 class PillButton;
+class QLabel;
 class QVBoxLayout;
 
 // The full-screen plate of a block: dark and calm, the session's work in
@@ -39,6 +40,10 @@ public:
     BlockView(Values values, MainQueue& queue, QWidget* parent = nullptr);
 
     Metrics current() const { return metrics_; }
+    // The time line changed: its label takes the new words in place, so a
+    // hold under way goes on. A line that comes or goes builds the column
+    // again.
+    void setRemaining(const QString& remaining);
     HoldButton* holdButton() const { return hold_; }
     PillButton* backButton() const { return back_; }
 
@@ -54,6 +59,7 @@ private:
     MainQueue& queue_;
     Metrics metrics_;
     QWidget* column_ = nullptr;
+    QLabel* remaining_ = nullptr; // the time line's label, when there is one
     HoldButton* hold_ = nullptr;
     PillButton* back_ = nullptr;
 };

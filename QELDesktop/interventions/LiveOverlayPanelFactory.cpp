@@ -109,11 +109,21 @@ protected:
 
 class LiveOverlayPanelFactory::Plate final : public OverlayPlate {
 public:
-    Plate(LiveOverlayPanelFactory& owner, QWidget* window, bool takesFocus)
+    // `values` are what the plate's view is built from, again after a text
+    // size change too; `sized` holds the view.
+    Plate(LiveOverlayPanelFactory& owner, QWidget* window, bool takesFocus, std::shared_ptr<BlockView::Values> values, TextSized* sized)
         : owner_(owner)
         , window_(window)
         , takesFocus_(takesFocus)
+        , values_(std::move(values))
+        , sized_(sized)
     {
+    }
+
+    void setContext(const std::string& context) override
+    {
+        values_->remaining = QString::fromStdString(context);
+        if (auto* view = qobject_cast<BlockView*>(sized_->content())) view->setRemaining(values_->remaining);
     }
 
     ~Plate() override
@@ -132,6 +142,8 @@ private:
     LiveOverlayPanelFactory& owner_;
     QWidget* window_;
     bool takesFocus_;
+    std::shared_ptr<BlockView::Values> values_;
+    TextSized* sized_; // a child of the window
 };
 
 LiveOverlayPanelFactory::LiveOverlayPanelFactory(MainQueue& queue, const Clock& clock, TextScale& scale,
@@ -158,8 +170,9 @@ std::unique_ptr<OverlayPlate> LiveOverlayPanelFactory::putUp(const BarGeometry::
     auto* window = new PlateWindow;
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto blockValues = values(content, std::move(actions));
-    layout->addWidget(new TextSized(scale_, appearance_, [this, blockValues] { return new BlockView(blockValues, queue_); }));
+    auto blockValues = std::make_shared<BlockView::Values>(values(content, std::move(actions)));
+    auto* sized = new TextSized(scale_, appearance_, [this, blockValues] { return new BlockView(*blockValues, queue_); });
+    layout->addWidget(sized);
     window->setScreen(target);
     window->setGeometry(target->geometry());
 
@@ -168,7 +181,7 @@ std::unique_ptr<OverlayPlate> LiveOverlayPanelFactory::putUp(const BarGeometry::
         retakes_.clear();
         gaveUp_ = false;
     }
-    auto plate = std::make_unique<Plate>(*this, window, takesFocus);
+    auto plate = std::make_unique<Plate>(*this, window, takesFocus, blockValues, sized);
     plateUp(plate.get());
     window->show();
     window->raise();

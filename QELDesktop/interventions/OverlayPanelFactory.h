@@ -5,11 +5,15 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // One plate of the block on one screen. Destroying it takes the plate down.
 class OverlayPlate {
 public:
     virtual ~OverlayPlate() = default;
+    // The status line under the headline changed while the plate is up; the
+    // rest of the plate, a hold under way included, stays as it is.
+    virtual void setContext(const std::string& context) = 0;
 };
 
 // Puts up the block's plates. Live: one unmanaged full-screen window per

@@ -346,8 +346,20 @@ std::optional<WindowText::Refusal> WindowText::refusal(std::string_view bundle, 
 
 std::optional<std::string> WindowText::category(const std::vector<std::string>& categories)
 {
-    if (std::find(categories.begin(), categories.end(), "Game") != categories.end()) return "public.app-category.games";
+    // The games' own sub-categories (ArcadeGame, BoardGame, …) count alone:
+    // an entry may name one without the main category.
+    const auto game = [](std::string_view c) { return c.ends_with("Game") || c == "RolePlaying"; };
+    if (std::any_of(categories.begin(), categories.end(), game)) return "public.app-category.games";
     return std::nullopt;
+}
+
+std::function<std::optional<std::string>(const std::string& bundle)> WindowText::categoryLookup(
+    std::function<std::vector<std::string>(const std::string& bundle)> categoriesOf)
+{
+    return [categoriesOf = std::move(categoriesOf)](const std::string& bundle) -> std::optional<std::string> {
+        if (!categoriesOf) return std::nullopt;
+        return category(categoriesOf(bundle));
+    };
 }
 
 bool WindowText::nameIsTheEvidence(const std::optional<std::string>& category)

@@ -120,9 +120,15 @@ public:
     static bool isTerminal(std::string_view bundle, const std::vector<std::string>& categories);
     static std::optional<Refusal> refusal(std::string_view bundle, bool isBrowser, const std::optional<std::string>& host,
                                           const std::vector<std::string>& categories = {});
-    // The store category of the desktop entry's categories: a game is
+    // The store category of the desktop entry's categories: a game (Game,
+    // or one of its sub-categories such as ArcadeGame) is
     // "public.app-category.games"; nothing else maps.
     static std::optional<std::string> category(const std::vector<std::string>& categories);
+    // The store category of an application by its catalogue identifier, from
+    // its desktop entry's categories (none known: empty): the lookup the
+    // always-allow refusal takes.
+    static std::function<std::optional<std::string>(const std::string& bundle)> categoryLookup(
+        std::function<std::vector<std::string>(const std::string& bundle)> categoriesOf);
     static bool nameIsTheEvidence(const std::optional<std::string>& category);
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/AppAliases.h"
 #include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopExec.h"
@@ -188,4 +189,11 @@ const DesktopEntry* DesktopEntries::byExecutable(const std::filesystem::path& ex
         if (matches(e.tryExec) || matches(e.program())) return &e;
     }
     return nullptr;
+}
+
+std::map<std::string, std::vector<std::string>> DesktopEntries::categoriesByCatalogueId() const
+{
+    std::map<std::string, std::vector<std::string>> categories;
+    for (const auto& entry : entries_) categories.emplace(AppAliases::bundleIdFor(entry.id), entry.categories);
+    return categories;
 }

@@ -63,6 +63,9 @@ public:
     // The entry whose TryExec or Exec program is this executable (a full
     // path compares whole, a bare name by file name).
     const DesktopEntry* byExecutable(const std::filesystem::path& executable) const;
+    // Each entry's categories by the catalogue identifier of its id
+    // (`AppAliases::bundleIdFor`); the first entry wins.
+    std::map<std::string, std::vector<std::string>> categoriesByCatalogueId() const;
 
 private:
     std::vector<DesktopEntry> entries_;

@@ -163,3 +163,39 @@ TEST_F(EndToEndTest, WithoutATrayTheProgramOutlivesItsClosedWindowAndASecondLaun
     EXPECT_TRUE(within(kEventLimit, [&] { return count(first->log(), "main window shown") == 2; })) << first->log();
     EXPECT_EQ(first->terminate(kExitLimit), 0) << first->log();
 }
+
+// The last minutes and the end of a session the phone started reach the
+// desktop's notification daemon: held while our window is in front, shown
+// once another application's is.
+TEST_F(EndToEndTest, TheLastMinutesAndTheSessionsEndReachTheNotificationDaemon)
+{
+    FakeNotificationServer daemon(QDBusConnection::sessionBus());
+    ASSERT_TRUE(daemon.claimed()) << "another notification daemon owns the name";
+    auto program = launch();
+    const std::string pid = std::to_string(program->pid()) + "\n";
+    ASSERT_TRUE(within(kEventLimit, [&] { return output("xdotool getactivewindow getwindowpid 2>/dev/null") == pid; })) << "our window is active";
+    const auto shown = [&daemon](const std::string& start) {
+        return std::ranges::any_of(daemon.shown, [&start](const auto& notice) { return notice.summary.toStdString().starts_with(start); });
+    };
+
+    // Five minutes long: the last five minutes begin at once, while our window is in front.
+    const std::string commitment = client.seedCommitment(user, Json{{"outcomeStatement", "Ship the report"}})["id"];
+    const std::string sessionId = DevServerClient::json(client.brain(user, "start_session",
+        Json{{"commitmentId", commitment}, {"device", "phone"}, {"preparation", {{"plannedMinutes", 5}}}}))["sessionId"];
+    EXPECT_TRUE(within(kEventLimit, [&] { return program->logged("block-five-left waits: a window of ours is active"); })) << program->log();
+    EXPECT_FALSE(shown("5 min left on "));
+    TestWindow notes("notes", "ExampleNotes", "Shopping list");
+    ASSERT_TRUE(notes.ok());
+    ASSERT_TRUE(notes.activate());
+    EXPECT_TRUE(within(kEventLimit, [&] { return shown("5 min left on "); })) << program->log();
+    EXPECT_FALSE(shown("Session ended"));
+
+    // Ended on the phone while the notes are in front.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto ended = client.brain(user, "apply_events",
+        Json{{"sessionId", sessionId}, {"events", Json::array({Json{{"id", "end-" + sessionId}, {"seq", 1}, {"device", "phone"}, {"at", now},
+                                                      {"event", {{"type", "end_session"}, {"at", now}}}}})}});
+    ASSERT_EQ(ended.status, 200) << ended.body;
+    EXPECT_TRUE(within(kEventLimit, [&] { return shown("Session ended"); })) << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+}

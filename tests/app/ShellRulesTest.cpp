@@ -48,6 +48,28 @@ TEST(MainMenuTest, ViewItemsOpenTheSectionTheyNameWithTheirNumbers)
     for (const char* absent : {"Services", "Hide Others", "Show All"}) EXPECT_EQ(menus[0].find(absent), nullptr) << absent;
 }
 
+// Each View item opens the section it names under its own number, whichever
+// list it was built from: the numbers shift with the day dump (History is 3
+// with it, 2 without), what an item opens never does.
+TEST(MainMenuTest, ViewItemsKeepTheirSectionWhenTheListChanges)
+{
+    using S = PanelModel::Section;
+    for (const bool dayDump : {true, false}) {
+        std::vector<S> shown;
+        MainMenu::Actions actions;
+        actions.showSection = [&](S s) { shown.push_back(s); };
+        const auto view = MainMenu::menus(actions, {}, dayDump)[3];
+        const auto built = MainMenu::numbered(dayDump);
+        for (std::size_t i = 0; i < built.size(); ++i) {
+            const auto* item = view.find(MainMenu::sectionName(built[i]));
+            ASSERT_NE(item, nullptr) << MainMenu::sectionName(built[i]);
+            EXPECT_EQ(item->key, std::to_string(i + 1)) << item->title;
+            item->run();
+        }
+        EXPECT_EQ(shown, built) << "day dump " << dayDump;
+    }
+}
+
 // A page that does not exist yet leaves its items greyed out, never a row
 // that does nothing when chosen.
 TEST(MainMenuTest, ItemsWithoutTheirActionAreGreyedOut)

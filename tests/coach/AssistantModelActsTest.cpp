@@ -322,6 +322,53 @@ TEST_F(AssistantModelActsTest, ReplacedPendingActsAreReportedOnce)
     EXPECT_EQ(reports.size(), 2u);
 }
 
+// A slot that answers twice (a retry that lands after the first answer)
+// does not carry the reply out twice: one write, one report.
+TEST_F(AssistantModelActsTest, AReplyIsAppliedOnceHoweverOftenTheSlotAnswers)
+{
+    fullControl = false;
+    model.begin();
+    say("shorter and pause");
+    ASSERT_EQ(turns.size(), 1u);
+    const auto done = turns.back();
+    done(acts({I{I::SetLength{"a", 45}}, I{I::Pause{"call"}}}), std::nullopt);
+    const auto transcriptAfterFirst = transcript();
+    done(acts({I{I::SetLength{"a", 45}}, I{I::Pause{"call"}}}), std::nullopt);
+    done(std::nullopt, std::string("Couldn\u2019t shape that."));
+    EXPECT_EQ(calls, (std::vector<std::string>{"write a", "pause call"}));
+    EXPECT_EQ(reports.size(), 2u); // the pause at once, the write from its outcome
+    EXPECT_EQ(transcript(), transcriptAfterFirst);
+    EXPECT_NE(model.writer().target(), AssistantModel::kCouldNotShape);
+}
+
+// One by one, writes and starts are reported from their own outcome only:
+// an early "ok" would stand beside the real failure, and the server keeps
+// one result per turn and type.
+TEST_F(AssistantModelActsTest, WritesAndTheStartReportOnlyTheirOwnOutcome)
+{
+    fullControl = false;
+    writes["a"] = CoachWriteResult::failed("It is locked.");
+    model.begin();
+    say("shorter, start it and pause");
+    reply(acts({I{I::SetLength{"a", 45}}, I{I::StartSession{"s", std::nullopt, std::nullopt}}, I{I::Pause{"call"}}}));
+    nlohmann::json all = nlohmann::json::array();
+    for (const auto& [turn, results] : reports) {
+        EXPECT_EQ(turn, "t1");
+        for (const auto& result : results) all.push_back(result);
+    }
+    const auto ofType = [&all](const char* type) {
+        nlohmann::json found = nlohmann::json::array();
+        for (const auto& result : all) {
+            if (result["type"] == type) found.push_back(result);
+        }
+        return found;
+    };
+    EXPECT_EQ(ofType("set_length"), (nlohmann::json::array({{{"type", "set_length"}, {"ok", false}, {"error", "It is locked."}}})));
+    ASSERT_EQ(ofType("start_session").size(), 1u);
+    EXPECT_EQ(ofType("start_session")[0]["ok"], false);
+    EXPECT_EQ(ofType("pause"), (nlohmann::json::array({{{"type", "pause"}, {"ok", true}}})));
+}
+
 TEST_F(AssistantModelActsTest, SynchronousCompletionsKeepTheOrder)
 {
     model.begin();

@@ -1,4 +1,6 @@
 #include "DriftRig.h"
+#include "FakeAccessibilityReader.h"
+#include "sensing/FocusContext.h"
 
 #include "platform/UnixTime.h"
 
@@ -265,6 +267,73 @@ TEST_F(DriftMonitorRules, AVerdictForAnotherCommitmentLeavesTheTimelineAlone)
     EXPECT_TRUE(monitor.judgedTimeline().marks.empty());
     rig.classifier->onVerdictChange("site:news.com", "c1", ForegroundClassifier::Outcome::Verdict::distracting);
     EXPECT_EQ(monitor.judgedTimeline().marks.size(), 1u);
+}
+
+// ---------------------------------------------------------------- What may be read
+
+// The monitor over an accessibility reader, asking the classifier itself.
+class DriftMonitorReading : public ::testing::Test {
+protected:
+    TestMainQueue queue;
+    FakeAccessibilityReader reader;
+    std::optional<FocusContext> focus;
+    DriftRig rig{queue, nullptr, std::nullopt, [this](DriftMonitor::Services& s) {
+                     focus.emplace(reader, s.browsers, s.clock, WindowText::Self{"com.halvek.qel.desktop", 4242}, FocusContext::Hooks{});
+                     s.focus = &*focus;
+                 }};
+    struct Ask {
+        std::optional<std::string> host;
+        std::optional<std::string> excerpt;
+        ForegroundClassifier::Reply reply;
+    };
+    std::vector<Ask> asks;
+
+    void SetUp() override
+    {
+        rig.classifier->ask = [this](const std::optional<std::string>&, const std::optional<std::string>& host,
+                                  const std::optional<std::string>&, const std::optional<std::string>& excerpt,
+                                  ForegroundClassifier::Reply reply) { asks.push_back({host, excerpt, std::move(reply)}); };
+        reader.addApp(DriftRig::kChrome.pid); // any message to it counts as a read
+    }
+};
+
+// A page whose title says nothing is read for the classifier, unless the
+// refusal list keeps its text unread: web mail and chat, a page without a
+// host. The monitor's own check holds there: the page reader refuses only
+// by application, and a browser is no refused application.
+TEST_F(DriftMonitorReading, RefusedPagesAreAskedAboutByTitleAloneAndNeverRead)
+{
+    rig.begin();
+    struct Row {
+        const char* name;
+        const char* url;
+        const char* title;
+        bool read;
+    } rows[] = {
+        {"web mail", "https://mail.google.com/mail/u/0/#inbox", "mail.google.com/mail", false},
+        {"web chat", "https://web.whatsapp.com/", "web.whatsapp.com", false},
+        {"chat below its host", "https://app.slack.com/client/T1", "app.slack.com/client", false},
+        {"a page without a host", "file:///home/ana/notes.html", "notes.html", false},
+        {"a page of work", "https://docs.example.org/spec", "docs.example.org/spec", true},
+    };
+    // One ask at a time: each is answered before the next subject comes.
+    const auto answerAll = [this] {
+        for (auto& ask : std::exchange(asks, {})) ask.reply("relevant", 0.9);
+    };
+    for (const auto& row : rows) {
+        rig.show(DriftRig::kNotes);
+        queue.advanceBy(12s);
+        answerAll();
+        reader.messages = 0;
+        rig.showPage(row.url, row.title);
+        queue.advanceBy(12s);
+        EXPECT_EQ(reader.messages > 0, row.read) << row.name;
+        ASSERT_EQ(asks.size(), 1u) << row.name;
+        if (!row.read) {
+            EXPECT_EQ(asks[0].excerpt, std::nullopt) << row.name;
+        }
+        answerAll();
+    }
 }
 
 } // namespace

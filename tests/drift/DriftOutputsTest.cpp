@@ -1,4 +1,6 @@
 #include "DriftRig.h"
+#include "TempFolder.h"
+#include "platform/DesktopEntries.h"
 #include "platform/UnixTime.h"
 #include "store/SessionStore.h"
 
@@ -227,6 +229,50 @@ TEST_F(DriftOutputs, TheBlockCarriesItsCopyContextAndOverrideHold)
     queue.advanceBy(70s);
     ASSERT_TRUE(rig.block.isVisible());
     EXPECT_EQ(rig.block.content()->overrideHold, 5.0);
+}
+
+// The time line follows the session's one reading while the block stays up,
+// on the plates already up: no plate goes down or up for it.
+TEST_F(DriftOutputs, TheBlocksTimeLineFollowsTheClockWhileItStaysUp)
+{
+    rig.begin();
+    catchSpotify();
+    queue.advanceBy(61s);
+    ASSERT_TRUE(rig.block.isVisible());
+    const auto plates = rig.plates.plates.size();
+    int visibilityChanges = 0;
+    const auto watch = rig.block.onVisibilityChanged([&](bool) { ++visibilityChanges; });
+    const WallTime ends = queue.now() + 1110s; // 18.5 minutes
+    monitor.sessionRemainingMs = [&] { return std::optional<double>(std::chrono::duration<double, std::milli>(ends - queue.now()).count()); };
+    const auto line = [&] { return rig.plates.upNow().front()->content.context; };
+
+    queue.advanceBy(1s);
+    EXPECT_EQ(line(), "19m left in this session");
+    queue.advanceBy(28s); // 18 min and 1 s left: still the 19th minute
+    EXPECT_EQ(line(), "19m left in this session");
+    queue.advanceBy(2s);
+    EXPECT_EQ(line(), "18m left in this session");
+    EXPECT_EQ(rig.block.content()->context, "18m left in this session");
+    EXPECT_EQ(rig.plates.upNow().front()->contextChanges, 2);
+    queue.advanceBy(1080s);
+    EXPECT_EQ(line(), "1m past your plan");
+    EXPECT_EQ(rig.plates.plates.size(), plates);
+    EXPECT_EQ(visibilityChanges, 0);
+
+    // Down: the line is no longer looked at.
+    rig.plates.upNow().front()->actions.back();
+    rig.show(DriftRig::kNotes);
+    queue.runUntilIdle();
+    ASSERT_FALSE(rig.block.isVisible());
+    const auto changes = [&] {
+        int sum = 0;
+        for (const auto& plate : rig.plates.plates) sum += plate->contextChanges;
+        return sum;
+    };
+    const auto before = changes();
+    queue.advanceBy(120s);
+    EXPECT_EQ(changes(), before);
+    EXPECT_FALSE(rig.block.isVisible());
 }
 
 TEST_F(DriftOutputs, AWitnessShowsOnlyWithItsSwitch)
@@ -485,6 +531,63 @@ TEST_F(DriftOutputs, ARemovalStaysExcludedUntilAFreshContextArrives)
     queue.runUntilIdle();
     EXPECT_TRUE(monitor.alwaysRemovedHere().empty());
     EXPECT_EQ(monitor.sessionAllow(), std::vector<std::string>{"docs.example.com"});
+}
+
+// A game is never offered for all work: its desktop entry's categories (the
+// main one, or a sub-category alone) say so. Another application is.
+TEST(DriftAlwaysOfferTest, AGameByItsDesktopEntryIsNeverOffered)
+{
+    struct Row {
+        const char* name;
+        const char* categories;
+        bool offered;
+    } rows[] = {
+        {"a game", "Game;ArcadeGame;", false},
+        {"a game's sub-category alone", "BoardGame;", false},
+        {"a tool", "Utility;", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder applications;
+        std::ofstream(applications / "org.example.Puzzle.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Puzzle\nExec=puzzle\nCategories=" << row.categories << "\n";
+        const auto categories = DesktopEntries::load({applications.path()}).categoriesByCatalogueId();
+        TestMainQueue q;
+        DriftRig r{q, nullptr, std::nullopt, [&categories](DriftMonitor::Services& s) {
+                       s.categoriesOf = [&categories](const std::string& bundle) {
+                           const auto it = categories.find(bundle);
+                           return it == categories.end() ? std::vector<std::string>() : it->second;
+                       };
+                   }};
+        r.brain["list_always_allows"] = {{"allows", nlohmann::json::array()}, {"alwaysCandidates", {"puzzle"}}};
+        r.classifier->ask = [](auto&&, auto&&, auto&&, auto&&, ForegroundClassifier::Reply reply) { reply("distracting", 0.9); };
+        r.begin();
+        r.show(DriftRig::kGame);
+        q.advanceBy(33s);
+        ASSERT_TRUE(r.monitor->openDrift());
+        const auto offer = r.monitor->alwaysOffer(DriftChoice::Kind::need);
+        EXPECT_EQ(offer.has_value(), row.offered);
+        if (offer) {
+            EXPECT_EQ(*offer, (AlwaysAllow::Offer{"puzzle", "Puzzle", "org.example.Puzzle"}));
+        }
+    }
+}
+
+// The context read after a removal holds the monitor weakly, as every other
+// late reply does: a monitor gone before the reply is gone, and the reply
+// does nothing.
+TEST_F(DriftOutputs, AContextReadAfterARemovalDoesNotKeepTheMonitor)
+{
+    rig.begin();
+    monitor.noteAlwaysAnswered("Figma", true, false);
+    rig.holdRequests = "/functions/v1/brain";
+    monitor.noteAlwaysRemoved("Figma");
+    queue.runUntilIdle();
+    const std::weak_ptr<DriftMonitor> weak = rig.monitor;
+    rig.monitor.reset();
+    EXPECT_TRUE(weak.expired()) << "the pending read holds the monitor";
+    rig.http.completeLast(200, R"({"sessionId":"s1","allow":["docs.example.com"]})");
+    queue.runUntilIdle();
 }
 
 // Back raises the very window last judged work, not the top one of its

@@ -42,7 +42,10 @@ struct DriftRig {
 
     // Over `desktop` when given (a real window manager), else over the
     // rig's own scripted applications.
-    explicit DriftRig(TestMainQueue& q, RunningApps* desktop = nullptr, std::optional<Backend> backend = std::nullopt)
+    // `adjust` may add the services a test needs (a window text reader, the
+    // desktop entries' categories) before the monitor is made.
+    explicit DriftRig(TestMainQueue& q, RunningApps* desktop = nullptr, std::optional<Backend> backend = std::nullopt,
+                      const std::function<void(DriftMonitor::Services&)>& adjust = {})
         : queue(q), running(desktop ? *desktop : apps),
           supa(backend ? std::make_shared<SupabaseClient>(backend->config, backend->transport, q, q.clock())
                        : std::make_shared<SupabaseClient>(BackendConfig{"http://127.0.0.1:9", "pk"}, http, q, q.clock()))
@@ -53,7 +56,7 @@ struct DriftRig {
         http.responder = [this](const HttpRequest& request) { return answer(request); };
         center.status = NotificationCenter::Authorization::authorized;
         notifier->refreshAuthorization();
-        monitor = std::make_shared<DriftMonitor>(DriftMonitor::Services{
+        DriftMonitor::Services services{
             .queue = queue,
             .clock = queue.clock(),
             .supa = *supa,
@@ -74,7 +77,9 @@ struct DriftRig {
             .tabs = &rig.tabs,
             .windows = &windows,
             .defaults = &defaults,
-        });
+        };
+        if (adjust) adjust(services);
+        monitor = std::make_shared<DriftMonitor>(services);
         monitor->init();
         monitor->tokenProvider = [](std::function<void(std::optional<std::string>)> give) { give("token"); };
         monitor->userIdProvider = [] { return std::optional<std::string>("user-1"); };

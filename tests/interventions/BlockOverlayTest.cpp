@@ -140,3 +140,26 @@ TEST_F(BlockOverlayTest, PlateActionsAfterTheOverlayIsGoneDoNothing)
     back();
     screens.changed().notify();
 }
+
+// The time line moves on while the block is up: the plates up take it, no
+// plate goes down or up and nobody hears of it; without a block, nothing.
+TEST_F(BlockOverlayTest, ANewContextReachesThePlatesUpWithoutARebuild)
+{
+    overlay.setContext("19m left");
+    EXPECT_TRUE(factory.plates.empty());
+    overlay.show(content("One"), record("first"));
+    overlay.setContext("Deep work · 11 min left");
+    overlay.setContext("Deep work · 11 min left"); // the same words: nothing to tell
+    ASSERT_EQ(factory.plates.size(), 2u);
+    for (const auto& plate : factory.plates) {
+        EXPECT_TRUE(plate->up);
+        EXPECT_EQ(plate->content.context, "Deep work · 11 min left");
+        EXPECT_EQ(plate->contextChanges, 1);
+    }
+    EXPECT_EQ(overlay.content()->context, "Deep work · 11 min left");
+    EXPECT_EQ(events, (std::vector<std::string>{"shown"}));
+    // A screen change rebuilds the plates with the new words.
+    screens.list.pop_back();
+    screens.changed().notify();
+    EXPECT_EQ(factory.upNow().front()->content.context, "Deep work · 11 min left");
+}

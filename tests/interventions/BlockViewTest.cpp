@@ -95,3 +95,24 @@ TEST_F(BlockViewTest, ReturnGoesBackOnceAndOtherKeysDoNothing)
     EXPECT_EQ(backs, 2);
     EXPECT_EQ(overrides, 0);
 }
+
+// A new time line takes its label's place while the plate stays up: a hold
+// under way goes on; a line that comes or goes builds the column again.
+TEST_F(BlockViewTest, ANewTimeLineLeavesAHoldUnderWay)
+{
+    auto* view = make({"Write", std::nullopt, "19m left in this session", "", "", 5});
+    auto* hold = view->holdButton();
+    QTest::mousePress(hold, Qt::LeftButton);
+    ASSERT_TRUE(hold->holding());
+    view->setRemaining("18m left in this session");
+    EXPECT_EQ(view->holdButton(), hold);
+    EXPECT_TRUE(hold->holding());
+    EXPECT_TRUE(texts(view).contains("18m left in this session"));
+    EXPECT_FALSE(texts(view).contains("19m left in this session"));
+    QTest::mouseRelease(hold, Qt::LeftButton);
+
+    view->setRemaining("");
+    EXPECT_FALSE(texts(view).contains("18m left in this session"));
+    view->setRemaining("1m past your plan");
+    EXPECT_TRUE(texts(view).contains("1m past your plan"));
+}

@@ -187,6 +187,7 @@ TEST(WindowTextTest, RefusalCases)
 TEST(WindowTextTest, CategoryMakesTheNameTheEvidence)
 {
     EXPECT_EQ(WindowText::category({"Game", "ActionGame"}), "public.app-category.games");
+    EXPECT_EQ(WindowText::category({"ArcadeGame"}), "public.app-category.games"); // a sub-category alone
     EXPECT_EQ(WindowText::category({"Development"}), std::nullopt);
     for (const char* c : {"public.app-category.action-games", "Public.App-Category.Entertainment", "public.app-category.games"}) {
         EXPECT_TRUE(WindowText::nameIsTheEvidence(c)) << c;
@@ -249,6 +250,18 @@ TEST_F(WindowTextReadTest, PasswordOnlyWindowGivesNoTextAndLogsNone)
     EXPECT_EQ(reader.valueReads, 0);
     EXPECT_EQ(log.find("hunter2"), std::string::npos);
     EXPECT_NE(log.find("window text: 0 pieces, 0 chars"), std::string::npos);
+}
+
+// The log line carries counts only: a read window's words never reach it.
+TEST_F(WindowTextReadTest, TheLogLineCountsTheTextWithoutSayingIt)
+{
+    appWith({Fake::node("AXStaticText", "Quarterly plan"), Fake::node("AXTextArea", "salary figures draft")});
+    testing::internal::CaptureStderr();
+    const auto read = windowText.read(kPid, "com.example.editor");
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(read.text, "Quarterly plan salary figures draft");
+    EXPECT_NE(log.find("window text: 2 pieces, 35 chars"), std::string::npos) << log;
+    for (const char* word : {"Quarterly", "plan", "salary", "figures", "draft"}) EXPECT_EQ(log.find(word), std::string::npos) << word;
 }
 
 TEST_F(WindowTextReadTest, RefusedSubjectsCostNoAccessibilityTraffic)

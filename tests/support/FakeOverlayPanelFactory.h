@@ -15,6 +15,7 @@ public:
         bool takesFocus = false;
         Actions actions;
         bool up = true;
+        int contextChanges = 0; // status lines changed while up
     };
 
     std::unique_ptr<OverlayPlate> putUp(const BarGeometry::Screen& screen, const BlockOverlay::Content& content,
@@ -41,6 +42,11 @@ private:
     struct Handle final : OverlayPlate {
         explicit Handle(std::shared_ptr<Plate> plate) : plate(std::move(plate)) {}
         ~Handle() override { plate->up = false; }
+        void setContext(const std::string& context) override
+        {
+            plate->content.context = context;
+            ++plate->contextChanges;
+        }
         std::shared_ptr<Plate> plate;
     };
 };

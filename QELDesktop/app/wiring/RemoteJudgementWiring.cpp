@@ -12,13 +12,12 @@
 #include "judgement/ForegroundClassifier.h"
 #include "judgement/PageJudge.h"
 #include "judgement/RemoteJudgement.h"
+#include "judgement/WindowText.h"
 #include "panel/PanelModel.h"
 
 RemoteJudgementWiring::RemoteJudgementWiring(AppSeams& seams, BackendWiring& backend, JudgementWiring& judgement, DriftWiring& drift)
     : judging(std::make_shared<RemoteJudgement>(*backend.gate, *backend.calls, *backend.supa, seams.apps, seams.queue,
-          // Categories come with the desktop entries' reader; until then a
-          // subject is judged by its name and bundle alone.
-          [](const std::string&) { return std::optional<std::string>(); }, *drift.monitor)),
+          WindowText::categoryLookup(seams.categoriesOf), *drift.monitor)),
       judgement_(judgement),
       drift_(drift)
 {
