@@ -154,6 +154,9 @@ AppDelegate::AppDelegate(AppSeams seams)
         // subject is judged by its name and bundle alone.
         [](const std::string&) { return std::optional<std::string>(); }, *driftMonitor_);
     makeWorkspaces();
+    // Owned here, so the delegate outlives what it hands the unit.
+    onboardingWiring_ = std::make_unique<OnboardingWiring>(OnboardingWiring::Needs{seams_.clock, *backendWiring_.store, *accountWiring_.flush,
+        seams_.trust, panelModel_, [this] { enableWindowTitles(); }});
     hub_ = std::make_unique<SessionChangeHub>(*sessionWiring_.sessionReader,
         SessionChangeHub::Parts{*this, panelModel_, flipTimer_, *driftMonitor_, *workspaceDynamic_,
             *sessionWiring_.sessionController, *sessionWiring_.zelkorDid}, flags_, seams_.clock);

@@ -11,6 +11,7 @@
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/SensingWiring.h"
+#include "app/wiring/OnboardingWiring.h"
 #include "app/wiring/SessionWiring.h"
 #include "backend/SupabaseClient.h"
 #include "backend/TokenProvider.h"
@@ -187,6 +188,7 @@ public:
 
     // ---- Read by tests and by the views
     PanelModel& panelModel() { return panelModel_; }
+    OnboardingWiring& onboardingWiring() { return *onboardingWiring_; }
     // The drift episodes of a window, and the close-out's recap data of a
     // session over its window; both answer once, on the main queue.
     void driftsIn(std::optional<WallTime> from, std::optional<WallTime> to, std::function<void(PanelLoaders::DriftSummary)> completion);
@@ -443,6 +445,7 @@ private:
 
     // ---- Main window
     PanelModel panelModel_;
+    std::unique_ptr<OnboardingWiring> onboardingWiring_;
     AssistantActions assistantActions_;
     std::unique_ptr<SessionChangeHub> hub_;
     std::unique_ptr<PanelWindow> window_; // made on first show

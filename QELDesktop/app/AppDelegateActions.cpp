@@ -39,7 +39,7 @@ std::function<void(const std::string&, std::function<void(bool)>)> AppDelegate::
 void AppDelegate::fillPanelActions()
 {
     auto& a = panelModel_.actions;
-    a.enableDetection = weakly([](AppDelegate& self) { self.panelModel_.refresh(); });
+    a.enableDetection = weakly([](AppDelegate& self) { self.onboardingWiring_->enableDetection(); });
     a.togglePause = weakly([](AppDelegate& self) {
         self.togglePause();
         self.panelModel_.refresh();
@@ -96,8 +96,14 @@ void AppDelegate::fillOnboardingActions()
     });
     a.completeOnboarding = weakly([](AppDelegate& self) { self.completeOnboarding(); });
     a.firstRunSettled = weakly([](AppDelegate& self) {
-        if (auto userId = self.backendWiring_.gate->userId()) self.backendWiring_.store->setOnboardingFinished(*userId, true);
+        if (auto userId = self.backendWiring_.gate->userId()) {
+            self.backendWiring_.store->setOnboardingFinished(*userId, true);
+            // Settled, the next launch opens on the dashboard.
+            self.backendWiring_.store->setFirstRunInProgress(*userId, false);
+        }
     });
+    a.beatEntered = weakly([](AppDelegate& self, const std::string& beat) { self.onboardingWiring_->beatEntered(beat); });
+    a.finished = weakly([](AppDelegate& self) { self.onboardingWiring_->finished(); });
     a.setDisplayName = weakly([](AppDelegate& self, const std::string& name) { self.accountWiring_.account->setDisplayName(name); });
     a.saveDiagnostics = weakly([](AppDelegate& self, const std::string& slipped, const std::string& breaks, const std::string& kind) {
         self.backendWiring_.store->writeOnboardRecord(slipped, breaks, kind);
@@ -137,10 +143,7 @@ void AppDelegate::fillSettingsActions()
     a.deleteChat = on([](AccountSettings& s, auto completion) { s.deleteChat(std::move(completion)); });
     a.calendarAuthorized = weakly([](AppDelegate& self) { return self.seams_.calendar.authorization() == CalendarAuthorization::fullAccess; });
     a.requestCalendar = weakly([](AppDelegate& self, std::function<void(bool)> completion) { self.requestCalendar(false, std::move(completion)); });
-    a.restartFirstRun = weakly([](AppDelegate& self) {
-        self.backendWiring_.store->resetFirstRunFlags();
-        self.panelModel_.setOnboardingActive(true);
-    });
+    a.restartFirstRun = weakly([](AppDelegate& self) { self.onboardingWiring_->restartFirstRun(); });
     a.deleteAccount = on([](AccountSettings& s, auto completion) { s.deleteAccount(std::move(completion)); });
 }
 
