@@ -9,6 +9,7 @@
 #include "account/UploadFlush.h"
 #include "app/AppUpdater.h"
 #include "app/PanelWindow.h"
+#include "app/ZelkorRoot.h"
 #include "app/StandInAssistantPanel.h"
 #include "app/StatusItemHost.h"
 #include "app/SummonHotkey.h"
@@ -588,6 +589,8 @@ void AppDelegate::showWindow()
     if (!window_) {
         window_ = std::make_unique<PanelWindow>(panelModel_, seams_.defaults, seams_.clock);
         window_->onVisibilityChange = weakly([](AppDelegate& self, bool visible) { self.windowVisibilityChanged(visible); });
+        window_->root().setOnboarding({seams_.queue, textScale_, appearance_, onboardingWiring_->browserGrant,
+            onboardingWiring_->flowLinks(seams_.openURL)});
         installMainMenu();
     }
     window_->showWindow();

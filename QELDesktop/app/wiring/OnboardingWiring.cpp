@@ -34,3 +34,10 @@ void OnboardingWiring::enableDetection()
     if (needs_.enableWindowTitles) needs_.enableWindowTitles();
     needs_.panel.refresh();
 }
+
+OnboardingFlow::Links OnboardingWiring::flowLinks(std::function<void(const std::string& url)> openURL)
+{
+    // The cue goes through the hook as it is when played, not as it was here.
+    return {.cue = [this](const std::string& cue) { playCue(cue); }, .openURL = std::move(openURL), .termsURL = ZELKOR_TERMS_URL,
+        .privacyURL = ZELKOR_PRIVACY_URL};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "onboarding/flow/BrowserGrant.h"
+#include "onboarding/views/OnboardingFlow.h"
 
 #include <functional>
 #include <string>
@@ -44,6 +45,10 @@ public:
     // flow alone.
     void restartFirstRun();
     void enableDetection();
+
+    // The flow's sounds and its pages on the web (terms, privacy), opened
+    // through `openURL`.
+    OnboardingFlow::Links flowLinks(std::function<void(const std::string& url)> openURL);
 
     BrowserGrantCache browserGrant;
     // The named sound cues; silent until the program has sounds.

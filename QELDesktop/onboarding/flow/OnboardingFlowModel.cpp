@@ -125,6 +125,8 @@ std::optional<Beat> OnboardingFlowModel::beatAfter(Beat beat) const
     return *(found + 1);
 }
 
+bool OnboardingFlowModel::signedIn() const { return host_.signedIn(); }
+
 bool OnboardingFlowModel::showsSignInLink() const
 {
     const auto beat = state_.beat;
@@ -255,7 +257,9 @@ void OnboardingFlowModel::passStandIn()
     case Beat::slipped: return setBeat(Beat::breaks);
     case Beat::breaks: return setBeat(Beat::kind);
     case Beat::kind: return routeAfterKind();
-    case Beat::work: return finishFlow();
+    case Beat::work:
+    case Beat::commit:
+    case Beat::permissions: return finishFlow();
     default: return;
     }
 }

@@ -122,6 +122,7 @@ public:
     // carries its own way in.
     bool showsSignInLink() const;
     bool showsProgress() const { return state_.beat != Beat::returning; }
+    bool signedIn() const;
     std::vector<RailStep> signupSteps() const;
     std::vector<RailStep> returningSteps() const;
     // Ready rules of the labelled fields.
