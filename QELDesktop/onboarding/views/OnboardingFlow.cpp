@@ -280,7 +280,7 @@ QWidget* OnboardingFlow::claimBeat(QWidget* parent)
     onboardingStyleField(field, true);
     field->setMaximumWidth(540);
     field->setMinimumWidth(std::min(540, KitStyle::scaled(420, this)));
-    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { model_->setFirstLine(text.toStdString()); });
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setFirstLine(text.toStdString()); });
     connect(field, &QLineEdit::returnPressed, this, [this] { model_->submitFirstLine(); });
     askColumn->addWidget(field, 0, Qt::AlignHCenter);
     column->addWidget(ask, 0, Qt::AlignHCenter);
@@ -325,7 +325,7 @@ QWidget* OnboardingFlow::onboardField(QWidget* parent, const QString& prompt, st
     field->setAccessibleName(prompt);
     field->setText(onboardingQ(text()));
     onboardingStyleField(field);
-    connect(field, &QLineEdit::textEdited, this, [edit](const QString& typed) { edit(typed.toStdString()); });
+    connect(field, &QLineEdit::textChanged, this, [edit](const QString& typed) { edit(typed.toStdString()); });
     connect(field, &QLineEdit::returnPressed, this, [this, submit] {
         press();
         submit();
@@ -361,7 +361,7 @@ QWidget* OnboardingFlow::codeStep(QWidget* parent, std::function<void()> submit)
         column->addWidget(onboardingText(tr("Sent to ") + onboardingQ(model_->state().email), 13, Type::Weight::regular, Palette::Color::text2, block));
     auto* field = new CodeField(block);
     field->setText(onboardingQ(model_->state().code));
-    connect(field, &QLineEdit::textEdited, this, [this](const QString& typed) { model_->setCode(typed.toStdString()); });
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& typed) { model_->setCode(typed.toStdString()); });
     connect(field, &QLineEdit::returnPressed, this, [this, submit] {
         press();
         submit();
