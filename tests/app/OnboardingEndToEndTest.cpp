@@ -61,16 +61,17 @@ TEST_F(OnboardingEndToEndTest, ANewAddressSignsUpAndLandsOnTheDashboard)
     // The account line is written only once the dashboard shows.
     EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("label", "Signed in as " + email), kEventLimit)) << "no dashboard\n" << program->log();
 
-    const auto user = client.signIn(email);
-    EXPECT_TRUE(within(kEventLimit, [&] {
-        const auto profiles = DevServerClient::json(client.get(user, "/rest/v1/profiles?select=display_name"));
-        return profiles.size() == 1 && profiles[0]["display_name"] == "Ada";
-    })) << program->log();
-    EXPECT_TRUE(within(kEventLimit, [&] {
-        return DevServerClient::json(client.get(user, "/rest/v1/events?select=name&name=eq.mac_signup_complete")).size() == 1;
-    })) << program->log();
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
     EXPECT_FALSE(program->logged(*code)) << "the code stays out of the log";
+
+    // What the backend holds, read as the account the program signed in.
+    const auto saved = store.loadSessionState().session;
+    ASSERT_TRUE(saved);
+    const DevServerClient::User user{saved->userId, email, saved->accessToken, saved->refreshToken};
+    const auto profiles = DevServerClient::json(client.get(user, "/rest/v1/profiles?select=display_name"));
+    ASSERT_EQ(profiles.size(), 1u) << profiles.dump();
+    EXPECT_EQ(profiles[0]["display_name"], "Ada");
+    EXPECT_EQ(DevServerClient::json(client.get(user, "/rest/v1/events?select=name&name=eq.mac_signup_complete")).size(), 1u);
 
     // Signed in now: the next launch opens on the dashboard.
     auto again = launch("again.log");

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
             [](OnboardingFlowModel& m) { m.setCode("87654321"); }},
         {"returning-pair", {.startsAt = Beat::returning, .startsAtReturnStep = OnboardingFlowModel::ReturnStep::pair},
             [](OnboardingFlowModel& m) { m.setPairCode("abc-123"); }},
-        {"returning-fresh", {.startsAt = Beat::returning, .startsOnFreshAccount = true}, {}},
+        {"returning-fresh", {.startsOnFreshAccount = true, .startsAt = Beat::returning}, {}},
     };
     int failed = 0;
     for (const auto& look : kGalleryLooks) {

@@ -126,6 +126,7 @@ std::optional<Beat> OnboardingFlowModel::beatAfter(Beat beat) const
 }
 
 bool OnboardingFlowModel::signedIn() const { return host_.signedIn(); }
+double OnboardingFlowModel::textScale() const { return host_.textScale(); }
 
 bool OnboardingFlowModel::showsSignInLink() const
 {

@@ -123,6 +123,7 @@ public:
     bool showsSignInLink() const;
     bool showsProgress() const { return state_.beat != Beat::returning; }
     bool signedIn() const;
+    double textScale() const;
     std::vector<RailStep> signupSteps() const;
     std::vector<RailStep> returningSteps() const;
     // Ready rules of the labelled fields.

@@ -4,20 +4,21 @@
 #include "kit/KitLabel.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
 
-QWidget* firstRunRailHairline(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette colours = line->palette();
-    colours.setColor(QPalette::Window, KitStyle::color(Palette::Color::hair, parent));
-    line->setPalette(colours);
-    return line;
-}
+// Drawn in the look of wherever it ends up, read at each paint.
+class FirstRunRailHairline final : public QWidget {
+public:
+    explicit FirstRunRailHairline(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), KitStyle::color(Palette::Color::hair, this)); }
+};
+
+QWidget* firstRunRailHairline(QWidget* parent) { return new FirstRunRailHairline(parent); }
 
 } // namespace
 

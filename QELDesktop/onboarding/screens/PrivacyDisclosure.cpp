@@ -22,6 +22,10 @@ PrivacyDisclosure::PrivacyDisclosure(std::function<void()> openPrivacy, QWidget*
     column->setSpacing(6);
     row_ = new DisclosureRow(tr("Private by design"), std::nullopt, false, [this] { setOpen(!open_); }, this);
     row_->setToolTip(QString::fromUtf8(summary()));
+    // One line at any text size: the row's own hint is only as wide as its
+    // chevron, and the size is known only once the row is in its window.
+    constexpr double kLargestText = 1.3;
+    row_->setMinimumWidth(static_cast<int>((QFontMetrics(KitStyle::font(Type::Role::headline, this)).horizontalAdvance(tr("Private by design")) + 48) * kLargestText));
     column->addWidget(row_, 0, Qt::AlignHCenter);
     body_ = new QWidget(this);
     auto* inner = new QVBoxLayout(body_);

@@ -111,9 +111,30 @@ OnboardingFlow::Key OnboardingFlow::keyNow() const
     return {s.beat, s.signupStep, s.returnStep, s.showsTour, model_->carries(), model_->showsSignInLink(), s.steps.size(), model_->beatRoom()};
 }
 
+bool OnboardingFlow::event(QEvent* event)
+{
+    if (event->type() == KitStyle::lookChangedEvent()) restyleFields();
+    return QWidget::event(event);
+}
+
+// The fields' colours come from the look they are shown in, known only once
+// the flow sits in its window.
+void OnboardingFlow::restyleFields()
+{
+    if (!page_) return;
+    for (auto* field : page_->findChildren<QLineEdit*>()) {
+        if (qobject_cast<CodeField*>(field)) continue;
+        onboardingStyleField(field, field->alignment() & Qt::AlignHCenter);
+    }
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, KitStyle::color(Palette::Color::bg, this));
+    setPalette(colours);
+}
+
 void OnboardingFlow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    restyleFields();
     model_->settle(width());
     if (appeared_) return;
     appeared_ = true;
@@ -134,13 +155,11 @@ void OnboardingFlow::press() const
 
 void OnboardingFlow::render()
 {
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, KitStyle::color(Palette::Color::bg, this));
-    setPalette(colours);
     const auto key = keyNow();
     if (!built_ || !(*built_ == key)) {
         built_ = std::make_unique<Key>(key);
         rebuild();
+        if (isVisible()) restyleFields();
     }
     refreshState();
 }
@@ -157,7 +176,7 @@ void OnboardingFlow::rebuild()
     column->setContentsMargins(32, 0, 32, 0);
     column->addWidget(buildTopRow(page_));
     column->addStretch(1);
-    const auto cap = OnboardingFlowModel::widthCap(model_->state().beat, KitStyle::textFactor(this));
+    const auto cap = OnboardingFlowModel::widthCap(model_->state().beat, model_->textScale());
     if (model_->carries()) {
         auto* strip = new CarryStrip(onboardingQ(model_->state().firstLine), page_);
         if (cap) strip->setMaximumWidth(static_cast<int>(*cap));
@@ -249,7 +268,7 @@ QWidget* OnboardingFlow::claimBeat(QWidget* parent)
 
     auto* head = new QWidget(beat);
     head->setObjectName("firstrun.claim.head");
-    head->setMaximumWidth(720);
+    head->setFixedWidth(static_cast<int>(std::min(720.0, std::max(model_->beatRoom(), 320.0))));
     auto* headColumn = onboardingColumn(head, 8);
     auto* mark = onboardingText(tr("Zelkor"), 28, Type::Weight::heavy, Palette::Color::text, head);
     mark->setAlignment(Qt::AlignHCenter);
@@ -542,7 +561,7 @@ QWidget* OnboardingFlow::signupBeat(QWidget* parent)
     column->addWidget(errorLine(conversation));
     column->addStretch(1);
 
-    return new StageColumns(model_->beatRoom(), KitStyle::textFactor(this), Qt::AlignTop, conversation,
+    return new StageColumns(model_->beatRoom(), model_->textScale(), Qt::AlignTop, conversation,
         artColumn(nullptr, s.signupStep == SignupStep::name, true, true), parent);
 }
 
@@ -607,7 +626,7 @@ QWidget* OnboardingFlow::returningBeat(QWidget* parent)
     column->addWidget(errorLine(conversation));
     column->addStretch(1);
 
-    return new StageColumns(model_->beatRoom(), KitStyle::textFactor(this), Qt::AlignTop, conversation,
+    return new StageColumns(model_->beatRoom(), model_->textScale(), Qt::AlignTop, conversation,
         artColumn(nullptr, s.returnStep == ReturnStep::email, s.returnStep != ReturnStep::pair, false), parent);
 }
 

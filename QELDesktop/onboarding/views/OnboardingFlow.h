@@ -38,6 +38,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct Key;
@@ -46,6 +47,7 @@ private:
     void rebuild();
     void refreshState();
     void focusFirstField();
+    void restyleFields();
     void press() const;
 
     QWidget* buildTopRow(QWidget* parent);
