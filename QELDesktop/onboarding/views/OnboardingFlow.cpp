@@ -1,5 +1,6 @@
 #include "onboarding/views/OnboardingFlow.h"
 
+#include "kit/FlowRow.h"
 #include "kit/KitLabel.h"
 #include "kit/KitStyle.h"
 #include "kit/PillButton.h"
@@ -179,8 +180,9 @@ void OnboardingFlow::rebuild()
     const auto cap = OnboardingFlowModel::widthCap(model_->state().beat, model_->textScale());
     if (model_->carries()) {
         auto* strip = new CarryStrip(onboardingQ(model_->state().firstLine), page_);
-        if (cap) strip->setMaximumWidth(static_cast<int>(*cap));
-        column->addWidget(strip, 0, Qt::AlignLeft);
+        // As wide as the beat below it; wrapped text needs a width to grow into.
+        strip->setFixedWidth(static_cast<int>(cap ? std::min(*cap, model_->beatRoom()) : model_->beatRoom()));
+        column->addWidget(strip, 0, Qt::AlignHCenter);
         column->addSpacing(16);
     }
     auto* beat = buildBeat(page_);
@@ -605,9 +607,9 @@ QWidget* OnboardingFlow::returningBeat(QWidget* parent)
     }
     if (s.returnStep != ReturnStep::code) steps->addWidget(ageLine(content));
     auto* quiet = new QWidget(content);
-    auto* quietRow = new QHBoxLayout(quiet);
+    // A row that wraps when the column is too narrow for both links.
+    auto* quietRow = new FlowRow(14, 6, quiet);
     quietRow->setContentsMargins(0, 2, 0, 0);
-    quietRow->setSpacing(14);
     auto quietLink = [this, quiet, quietRow](const QString& title, std::function<void()> action) {
         auto* link = new LinkButton(title, [this, action] {
             press();
@@ -619,7 +621,6 @@ QWidget* OnboardingFlow::returningBeat(QWidget* parent)
     if (s.returnStep == ReturnStep::pair) quietLink(tr("Use my email instead"), [this] { model_->useEmailInstead(); });
     else quietLink(tr("Signed up with Apple? Use a code from your phone"), [this] { model_->usePhoneCode(); });
     quietLink(tr("New here? Take the tour"), [this] { model_->takeTour(); });
-    quietRow->addStretch(1);
     steps->addWidget(quiet);
     column->addWidget(content);
     revealWith(content, [this] { return model_->state().returningRevealed; });
@@ -633,7 +634,7 @@ QWidget* OnboardingFlow::returningBeat(QWidget* parent)
 QWidget* OnboardingFlow::freshAccountBeat(QWidget* parent)
 {
     auto* beat = new QWidget(parent);
-    beat->setMaximumWidth(KitStyle::scaled(680, this));
+    beat->setFixedWidth(static_cast<int>(std::min(std::round(680 * model_->textScale()), model_->beatRoom())));
     auto* column = onboardingColumn(beat, 12);
     column->addWidget(new VoiceLines({tr("There was no account on that email, so I made you one."), tr("Let me set it up with you.")},
         VoiceLines::Register::voice, true, [weak = std::weak_ptr(model_)] {
