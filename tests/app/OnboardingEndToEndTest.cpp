@@ -1,6 +1,8 @@
 #include "AtspiDriver.h"
 #include "ProgramRig.h"
 
+#include <algorithm>
+
 using namespace ProgramRig;
 
 namespace {
@@ -80,4 +82,26 @@ TEST_F(OnboardingEndToEndTest, ANewAddressSignsUpAndLandsOnTheDashboard)
     EXPECT_TRUE(relaunched->find(AtspiDriver::byRoleAndName("label", "Signed in as " + email), kEventLimit)) << again->log();
     EXPECT_FALSE(relaunched->find(field("What do you want to get done?"), 1));
     EXPECT_EQ(again->terminate(kExitLimit), 0) << again->log();
+}
+
+TEST_F(OnboardingEndToEndTest, APhoneCodeSignsAKnownAccountIn)
+{
+    const auto known = client.signIn("phone-e2e@example.com");
+    ASSERT_EQ(client.brain(known, "complete_onboarding", Json::object()).status, 200);
+    auto program = launch();
+    auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
+    ASSERT_TRUE(window) << "the program is not on the accessibility bus";
+
+    ASSERT_TRUE(AtspiDriver::press(need(*window, button("Sign in"), "sign-in link", *program)));
+    step();
+    ASSERT_TRUE(AtspiDriver::press(need(*window, button("Signed up with Apple? Use a code from your phone"), "phone link", *program)));
+    // Made as the phone makes it; typed as a person would, in lower case with its hyphen.
+    std::string code = DevServerClient::json(client.function(known, "device-link", Json{{"action", "create"}}))["code"];
+    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    step();
+    ASSERT_TRUE(AtspiDriver::type(need(*window, field("On your phone, open Zelkor, then Settings, then Connect your Mac."), "pairing field", *program),
+        code.substr(0, 3) + "-" + code.substr(3)));
+    ASSERT_TRUE(AtspiDriver::press(need(*window, button("Next"), "Next", *program)));
+    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("label", "Signed in as phone-e2e@example.com"), kEventLimit)) << "no dashboard\n" << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
