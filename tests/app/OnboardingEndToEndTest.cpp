@@ -74,6 +74,9 @@ TEST_F(OnboardingEndToEndTest, ANewAddressSignsUpAndLandsOnTheDashboard)
     ASSERT_EQ(profiles.size(), 1u) << profiles.dump();
     EXPECT_EQ(profiles[0]["display_name"], "Ada");
     EXPECT_EQ(DevServerClient::json(client.get(user, "/rest/v1/events?select=name&name=eq.mac_signup_complete")).size(), 1u);
+    const auto setup = store.accountSetup(saved->userId);
+    EXPECT_EQ(setup.onboardingFinished, true);
+    EXPECT_EQ(setup.onboardingConfirmed, true) << "the backend took the finish";
 
     // Signed in now: the next launch opens on the dashboard.
     auto again = launch("again.log");
@@ -103,5 +106,19 @@ TEST_F(OnboardingEndToEndTest, APhoneCodeSignsAKnownAccountIn)
         code.substr(0, 3) + "-" + code.substr(3)));
     ASSERT_TRUE(AtspiDriver::press(need(*window, button("Next"), "Next", *program)));
     EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("label", "Signed in as phone-e2e@example.com"), kEventLimit)) << "no dashboard\n" << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+}
+
+TEST_F(OnboardingEndToEndTest, AFirstRunStillInProgressReopensTheFlowOnItsFirstScreen)
+{
+    const auto known = client.signIn("midway-e2e@example.com");
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    ASSERT_TRUE(store.saveSession(AuthSession{known.accessToken, known.refreshToken, now + 3600, known.id, known.email}));
+    store.setFirstRunInProgress(known.id, true);
+    auto program = launch();
+    auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
+    ASSERT_TRUE(window) << "the program is not on the accessibility bus";
+    // The flow exists only while it is shown, so its first field says where the window is.
+    EXPECT_TRUE(window->find(field("What do you want to get done?"), kEventLimit)) << program->log();
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }

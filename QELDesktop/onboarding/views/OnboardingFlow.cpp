@@ -284,6 +284,13 @@ QWidget* OnboardingFlow::claimBeat(QWidget* parent)
     claim->setBaseSize(26, Type::Weight::bold);
     claim->setWordWrap(true);
     claim->setAlignment(Qt::AlignHCenter);
+    {
+        // Centred blocks do not pass a height for their width down: the claim
+        // asks for the lines it wraps to at this text size.
+        const QFontMetrics metrics(KitStyle::font(static_cast<int>(std::round(26 * model_->textScale())), Type::Weight::bold, -0.3));
+        const int lines = static_cast<int>(std::ceil(metrics.horizontalAdvance(claim->text()) / std::max(1.0, head->width() - 8.0)));
+        claim->setMinimumHeight(std::max(1, lines) * metrics.lineSpacing());
+    }
     headColumn->addWidget(claim);
     column->addWidget(head, 0, Qt::AlignHCenter);
 
