@@ -24,6 +24,10 @@ AppDelegate::AppDelegate(AppSeams seams)
       coachWiring_(seams_, flags_, backendWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, panelModel_, assistantActions_, shell_),
       judgementWiring_(seams_, flags_),
       kitWiring_(seams_, *backendWiring_.store),
+      // Window titles are asked through the settings unit, made later; the
+      // flow asks only once the window shows, long after.
+      onboardingWiring_({seams_.clock, *backendWiring_.store, *accountWiring_.flush, seams_.trust, panelModel_,
+          [this] { settingsWiring_.enableWindowTitles(); }}),
       interventionsWiring_(seams_, kitWiring_),
       driftWiring_(seams_, flags_, backendWiring_,
           {accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, interventionsWiring_, flipTimer_,
@@ -40,13 +44,14 @@ AppDelegate::AppDelegate(AppSeams seams)
       workspaceWritesWiring_(seams_, flags_,
           {backendWiring_, sessionWiring_, commitmentsWiring_, driftWiring_, workspaceWiring_, workspaceStartWiring_}),
       panelWiring_(seams_, flags_,
-          {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, kitWiring_, driftWiring_, workspaceWiring_,
-              putBackWiring_, flipTimer_, onboarding_, panelModel_, shell_}),
+          {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, kitWiring_, onboardingWiring_, driftWiring_,
+              workspaceWiring_, putBackWiring_, flipTimer_, onboarding_, panelModel_, shell_}),
       statusWiring_(seams_, flags_,
           {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, driftWiring_,
               workspaceWiring_, panelWiring_, flipTimer_, panelModel_, shell_}),
       settingsWiring_(seams_,
-          {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, driftWiring_, statusWiring_, sounds_, panelModel_, shell_})
+          {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, sounds_,
+              panelModel_, shell_})
 {
 }
 

@@ -13,6 +13,7 @@
 #include "app/wiring/InterventionsWiring.h"
 #include "app/wiring/JudgementWiring.h"
 #include "app/wiring/KitWiring.h"
+#include "app/wiring/OnboardingWiring.h"
 #include "app/wiring/PanelWiring.h"
 #include "app/wiring/PutBackWiring.h"
 #include "app/wiring/RemoteJudgementWiring.h"
@@ -53,8 +54,7 @@ public:
 
     // ---- Lifecycle (launch in AppDelegate.cpp, the rest in AppDelegateLifecycle.cpp)
     void applicationDidFinishLaunching();
-    // Runs once the event loop has ended: stops sensing, then waits a short
-    // while for the last upload and the presence sign-off.
+    // After the event loop: stops sensing, waits briefly for the last upload and sign-off.
     void applicationWillTerminate();
     // A second launch asked this copy to come forward.
     void applicationShouldHandleReopen() { showWindow(); }
@@ -69,8 +69,7 @@ public:
     void didWake();
     void refreshStatusIcon() { statusWiring_.refreshStatusIcon(); }
     MacStatus makeStatus() { return statusWiring_.makeStatus(); }
-    // The token provider of the readers and the realtime channel.
-    TokenProvider tokenProvider() { return backendWiring_.tokenProvider(); }
+    TokenProvider tokenProvider() { return backendWiring_.tokenProvider(); } // the readers' and the realtime channel's
     // Whether the focused page mentions the work; false without the
     // accessibility reader or once the delegate is gone.
     Distractor::PageMentions pageMentions();
@@ -89,6 +88,7 @@ public:
     AssistantPanel& coachPanel() { return *coachWiring_.panel; }
     PageJudge& pageJudge() { return *judgementWiring_.pageJudge; }
     KitWiring& kit() { return kitWiring_; }
+    OnboardingWiring& onboardingWiring() { return onboardingWiring_; }
     DriftMonitor& driftMonitor() { return *driftWiring_.monitor; }
     const DriftWiring& drift() const { return driftWiring_; }
     WorkspaceWiring& workspaces() { return workspaceWiring_; }
@@ -121,8 +121,7 @@ private:
     StandInGrowthReader growthReader_;
     StandInOnboarding onboarding_;
 
-    // ---- The wiring units, in order (app/wiring/): each takes what it
-    // needs from the ones before it.
+    // ---- The wiring units, in order (app/wiring/), each taking from those before it
     BackendWiring backendWiring_;
     AccountWiring accountWiring_;
     SensingWiring sensingWiring_;
@@ -131,6 +130,7 @@ private:
     CoachWiring coachWiring_;
     JudgementWiring judgementWiring_;
     KitWiring kitWiring_;
+    OnboardingWiring onboardingWiring_;
     InterventionsWiring interventionsWiring_;
     DriftWiring driftWiring_;
     RemoteJudgementWiring remoteJudgementWiring_;

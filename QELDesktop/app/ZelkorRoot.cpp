@@ -1,30 +1,24 @@
 #include "app/ZelkorRoot.h"
 
+#include "app/PanelOnboardingHost.h"
 #include "app/StatusMenu.h"
-#include "panel/ZelkorDashboard.h"
+#include "kit/TextSized.h"
+#include "onboarding/flow/OnboardingFlowModel.h"
 #include "panel/PanelModel.h"
+#include "panel/ZelkorDashboard.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, const char* name, int points = 0)
+QLabel* plainLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    if (points) {
-        QFont font = label->font();
-        font.setPointSize(points);
-        font.setWeight(QFont::DemiBold);
-        label->setFont(font);
-    }
     return label;
 }
 
@@ -33,14 +27,19 @@ QLabel* plainLabel(QWidget* parent, const char* name, int points = 0)
 ZelkorRoot::ZelkorRoot(PanelModel& model, const Clock& clock, QWidget* parent) : QWidget(parent), model_(model), clock_(clock)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Signed out, a service that cannot be reached is said above the flow.
+    signInService_ = plainLabel(this, "signInServiceLine");
+    signInService_->setContentsMargins(32, 12, 32, 0);
+    layout->addWidget(signInService_);
     pages_ = new QStackedWidget(this);
-    signIn_ = makeSignIn();
+    noFlow_ = new QWidget(this);
+    noFlow_->setObjectName("onboarding");
     dashboardPage_ = new QWidget(this);
     dashboardPage_->setObjectName("dashboardPage");
     auto* dashboardLayout = new QVBoxLayout(dashboardPage_);
     dashboardLayout->setContentsMargins(0, 0, 0, 0);
-    pages_->addWidget(signIn_);
+    pages_->addWidget(noFlow_);
     pages_->addWidget(dashboardPage_);
     layout->addWidget(pages_);
     changed_ = model_.changed.subscribe([this] { render(); });
@@ -49,15 +48,33 @@ ZelkorRoot::ZelkorRoot(PanelModel& model, const Clock& clock, QWidget* parent) :
 
 bool ZelkorRoot::showsDashboard() const { return model_.status().signedIn && !model_.onboardingActive(); }
 
+ZelkorRoot::~ZelkorRoot()
+{
+    // The flow's model reaches the host: both go before the pages.
+    delete flow_;
+    flowModel_.reset();
+}
+
+void ZelkorRoot::setOnboarding(Onboarding onboarding)
+{
+    onboarding_.emplace(std::move(onboarding));
+    flowHost_ = std::make_unique<PanelOnboardingHost>(model_, onboarding_->scale, onboarding_->browserGrant);
+    dropFlow();
+    render();
+}
+
 void ZelkorRoot::render()
 {
+    const auto& problem = model_.status().serviceProblem;
+    signInService_->setText(QString::fromStdString(problem));
+    signInService_->setVisible(!showsDashboard() && !problem.empty());
     if (showsDashboard()) {
+        dropFlow();
         if (!dashboard_ && makeDashboard_) {
             dashboard_ = makeDashboard_(dashboardPage_);
             if (dashboard_) dashboardPage_->layout()->addWidget(dashboard_);
         }
         pages_->setCurrentWidget(dashboardPage_);
-        layout()->setContentsMargins(0, 0, 0, 0);
         return;
     }
     // Leaving the window drops the dashboard with its drafts. Later, not
@@ -68,91 +85,37 @@ void ZelkorRoot::render()
         dashboard_->deleteLater();
         dashboard_ = nullptr;
     }
-    layout()->setContentsMargins(32, 32, 32, 32);
-    pages_->setCurrentWidget(signIn_);
-    const auto& problem = model_.status().serviceProblem;
-    signInService_->setText(QString::fromStdString(problem));
-    signInService_->setVisible(!problem.empty());
-    // Signed in but still setting up: only the step that ends the setup.
-    const bool settingUp = model_.status().signedIn;
-    email_->setVisible(!settingUp);
-    sendCode_->setVisible(!settingUp);
-    code_->setVisible(!settingUp && code_->isEnabled());
-    verify_->setVisible(!settingUp && code_->isEnabled());
-    continue_->setVisible(settingUp && model_.onboarding.completeOnboarding != nullptr);
+    showFlow();
 }
 
-QWidget* ZelkorRoot::makeSignIn()
+void ZelkorRoot::showFlow()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName("onboarding");
-    auto* column = new QVBoxLayout(page);
-    auto* heading = plainLabel(page, "heading", 26);
-    heading->setText(tr("Sign in to Zelkor"));
-    column->addWidget(heading);
-    email_ = new QLineEdit(page);
-    email_->setObjectName("email");
-    email_->setPlaceholderText(tr("you@example.com"));
-    sendCode_ = new QPushButton(tr("Send code"), page);
-    sendCode_->setObjectName("sendCode");
-    code_ = new QLineEdit(page);
-    code_->setObjectName("code");
-    code_->setPlaceholderText(tr("Code from the e-mail"));
-    code_->setEnabled(false);
-    verify_ = new QPushButton(tr("Sign in"), page);
-    verify_->setObjectName("verifyCode");
-    continue_ = new QPushButton(tr("Continue"), page);
-    continue_->setObjectName("completeOnboarding");
-    signInMessage_ = plainLabel(page, "signInMessage");
-    signInService_ = plainLabel(page, "signInServiceLine");
-    signInService_->setWordWrap(true);
-    column->addWidget(signInService_);
-    for (QWidget* w : {static_cast<QWidget*>(email_), static_cast<QWidget*>(sendCode_), static_cast<QWidget*>(code_), static_cast<QWidget*>(verify_),
-                       static_cast<QWidget*>(continue_), static_cast<QWidget*>(signInMessage_)})
-        column->addWidget(w);
-    column->addStretch(1);
+    if (!onboarding_) {
+        pages_->setCurrentWidget(noFlow_);
+        return;
+    }
+    if (flowModel_) {
+        flowModel_->hostChanged();
+        return;
+    }
+    flowModel_ = OnboardingFlowModel::make(*flowHost_, onboarding_->queue);
+    // The text size rebuilds the view; the model, kept here, keeps the run.
+    flow_ = new TextSized(onboarding_->scale, onboarding_->appearance,
+        [model = flowModel_, links = onboarding_->links] { return new OnboardingFlow(model, links); }, pages_);
+    pages_->addWidget(flow_);
+    pages_->setCurrentWidget(flow_);
+}
 
-    // Enter sends what its field is for.
-    connect(email_, &QLineEdit::returnPressed, sendCode_, &QPushButton::click);
-    connect(code_, &QLineEdit::returnPressed, verify_, &QPushButton::click);
-
-    // Answers may come after the page is gone: they check it first.
-    connect(sendCode_, &QPushButton::clicked, this, [this] {
-        auto& request = model_.onboarding.requestCode;
-        if (!request) return;
-        sendCode_->setEnabled(false);
-        signInMessage_->clear();
-        request(email_->text().trimmed().toStdString(), [page = QPointer<ZelkorRoot>(this)](std::optional<std::string> error) {
-            if (!page) return;
-            page->sendCode_->setEnabled(true);
-            if (error) {
-                page->signInMessage_->setText(QString::fromStdString(*error));
-                return;
-            }
-            page->code_->setEnabled(true);
-            page->signInMessage_->setText(tr("We sent a code to your e-mail."));
-            page->render();
-            page->code_->setFocus();
-        });
-    });
-    connect(verify_, &QPushButton::clicked, this, [this] {
-        auto& verify = model_.onboarding.verifyCode;
-        if (!verify) return;
-        verify_->setEnabled(false);
-        verify(email_->text().trimmed().toStdString(), code_->text().trimmed().toStdString(), [page = QPointer<ZelkorRoot>(this)](std::optional<std::string> error) {
-            if (!page) return;
-            page->verify_->setEnabled(true);
-            page->signInMessage_->setText(error ? QString::fromStdString(*error) : QString());
-            if (!error) return;
-            // Disabling the button moved the focus away: the code is what to mend.
-            page->code_->setFocus();
-            page->code_->selectAll();
-        });
-    });
-    connect(continue_, &QPushButton::clicked, this, [this] {
-        if (model_.onboarding.completeOnboarding) model_.onboarding.completeOnboarding();
-    });
-    return page;
+// The flow may be in the middle of its own step: its view goes later, and
+// late answers find its model gone.
+void ZelkorRoot::dropFlow()
+{
+    flowModel_.reset();
+    if (!flow_) return;
+    pages_->removeWidget(flow_);
+    flow_->hide();
+    flow_->deleteLater();
+    flow_ = nullptr;
 }
 
 void ZelkorRoot::setDashboardMaker(DashboardMaker make)

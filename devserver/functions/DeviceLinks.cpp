@@ -1,5 +1,7 @@
 #include "functions/DeviceLinks.h"
 
+#include "onboarding/flow/FirstRunInput.h"
+
 #include "Ids.h"
 #include "JsonRead.h"
 #include "WireTime.h"
@@ -31,14 +33,8 @@ DeviceLinks::DeviceLinks(Database& db, const Clock& clock, const Authenticator& 
 {
 }
 
-std::string DeviceLinks::normalizedCode(const std::string& code)
-{
-    std::string out;
-    for (const char c : code) {
-        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
+// As the program sends it, so what the program accepts is what is found.
+std::string DeviceLinks::normalizedCode(const std::string& code) { return FirstRunInput::normalizedPair(code); }
 
 std::string DeviceLinks::digest(const std::string& code) const { return Crypto::hmacSha256Hex(codeKey_, "pair:" + code); }
 
@@ -91,8 +87,8 @@ ApiResponse DeviceLinks::redeem(const ApiRequest& request, const std::string& se
         failures_.record(kEveryone, now);
         return invalidCode();
     };
+    if (!FirstRunInput::pair(sent)) throw failed();
     const std::string code = normalizedCode(sent);
-    if (code.size() != kCodeLength) throw failed();
 
     Database::Transaction transaction(db_);
     std::string linkId, userId;

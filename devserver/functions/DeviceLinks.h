@@ -27,7 +27,7 @@ public:
 
     ApiResponse handle(const ApiRequest& request);
 
-    // Upper case, letters and digits only.
+    // Upper case, then only what Unicode calls letters and numbers.
     static std::string normalizedCode(const std::string& code);
 
 private:

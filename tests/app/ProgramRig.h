@@ -206,18 +206,14 @@ private:
     pid_t pid_ = -1;
 };
 
-// One user of the local backend, signed in on this desktop: the session
-// saved in the keyring as the program keeps it, its access token 100 s
-// from expiry, so the program refreshes it at launch.
-class SignedInHome : public ::testing::Test {
+// A home of its own on this desktop for the program, beside the local
+// backend, with the keyring the program keeps its session in.
+class ProgramHome : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "needs scripts/test-session";
         std::filesystem::create_directories(home / "data/applications");
-        user = client.signIn("e2e@example.com");
-        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        ASSERT_TRUE(store.saveSession(AuthSession{user.accessToken, user.refreshToken, now + 100, user.id, user.email}));
     }
     void TearDown() override { store.clearSession(); }
 
@@ -236,16 +232,35 @@ protected:
         EXPECT_TRUE(within(kEventLimit, [&] { return program->logged("main window shown"); })) << program->log();
         return program;
     }
-    Json rows(const std::string& pathAndQuery) { return DevServerClient::json(client.get(user, pathAndQuery)); }
 
     TempFolder home;
     DevServerHarness server;
     DevServerClient client{server};
-    DevServerClient::User user;
     LiveClock clock;
     LiveKeychain keychain;
     SessionStore store{"auth-session", home / "data/QELDesktop", keychain, clock};
     std::vector<std::string> extraEnvironment; // set before launch()
+};
+
+// Nobody signed in on this desktop: the program opens on its onboarding.
+class SignedOutHome : public ProgramHome {};
+
+// One user of the local backend, signed in on this desktop: the session
+// saved in the keyring as the program keeps it, its access token 100 s
+// from expiry, so the program refreshes it at launch.
+class SignedInHome : public ProgramHome {
+protected:
+    void SetUp() override
+    {
+        ProgramHome::SetUp();
+        if (IsSkipped()) return;
+        user = client.signIn("e2e@example.com");
+        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        ASSERT_TRUE(store.saveSession(AuthSession{user.accessToken, user.refreshToken, now + 100, user.id, user.email}));
+    }
+    Json rows(const std::string& pathAndQuery) { return DevServerClient::json(client.get(user, pathAndQuery)); }
+
+    DevServerClient::User user;
 };
 
 } // namespace ProgramRig

@@ -10,6 +10,9 @@
 #include "app/ZelkorRoot.h"
 #include "app/ZelkorToolbar.h"
 #include "kit/Appearance.h"
+#include "onboarding/flow/OnboardingFlowModel.h"
+#include "onboarding/screens/CodeField.h"
+#include "onboarding/screens/LinkButton.h"
 #include "kit/TextScale.h"
 #include "panel/PanelModel.h"
 #include "visuals/DMarkImage.h"
@@ -132,9 +135,20 @@ TEST_F(PanelWindowTest, ShowReportsOnlyWhenItBringsTheWindowUp)
     EXPECT_EQ(reports, (std::vector<bool>{true, false, true}));
 }
 
-TEST_F(PanelWindowTest, SignInStandInAsksForACodeThenVerifiesIt)
+// The flow on the main window's model: each switch to it starts a new
+// run, on the claim screen; the sign-in link opens the returning beat and
+// an e-mail code signs in to the dashboard.
+TEST_F(PanelWindowTest, TheOnboardingFlowSignsInOverTheOnboardingActions)
 {
     PanelWindow window(model, defaults, queue.clock());
+    FakeDisplayOptions display;
+    Appearance appearance(display);
+    TextScale scale;
+    BrowserGrantCache grant;
+    std::vector<std::string> cues;
+    window.root().setOnboarding({queue, scale, appearance, grant, {.cue = [&](const std::string& cue) { cues.push_back(cue); }}});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     std::vector<std::string> asked;
     model.onboarding.requestCode = [&](const std::string& email, OnboardingActions::ErrorCompletion done) {
         asked.push_back("code:" + email);
@@ -142,46 +156,55 @@ TEST_F(PanelWindowTest, SignInStandInAsksForACodeThenVerifiesIt)
     };
     model.onboarding.verifyCode = [&](const std::string& email, const std::string& code, OnboardingActions::ErrorCompletion done) {
         asked.push_back("verify:" + email + ":" + code);
-        done(std::string("That code is not right."));
-    };
-    window.findChild<QLineEdit*>("email")->setText("  a@example.com ");
-    window.findChild<QPushButton*>("sendCode")->click();
-    window.findChild<QLineEdit*>("code")->setText("123456");
-    window.findChild<QPushButton*>("verifyCode")->click();
-    EXPECT_EQ(asked, (std::vector<std::string>{"code:a@example.com", "verify:a@example.com:123456"}));
-    EXPECT_EQ(window.findChild<QLabel*>("signInMessage")->text(), "That code is not right.");
-}
-
-// Enter in each field sends what the field is for, and a wrong code keeps
-// the focus on the code, selected for typing it again.
-TEST_F(PanelWindowTest, EnterSubmitsAndAWrongCodeKeepsTheFocusOnTheCode)
-{
-    PanelWindow window(model, defaults, queue.clock());
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    std::vector<std::string> asked;
-    model.onboarding.requestCode = [&](const std::string& email, OnboardingActions::ErrorCompletion done) {
-        asked.push_back("code:" + email);
+        if (code != "87654321") return done(std::string("That code didn\u2019t work. Check it and try again."));
+        signIn(true); // the session is adopted before the answer
         done(std::nullopt);
     };
-    model.onboarding.verifyCode = [&](const std::string&, const std::string& code, OnboardingActions::ErrorCompletion done) {
-        asked.push_back("verify:" + code);
-        done(std::string("That code is not right."));
+    model.onboarding.resolveAccount = [&](std::function<void(std::optional<std::string>)> done) { done(std::string("returning")); };
+    auto* flow = window.root().onboardingFlow();
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->state().beat, OnboardingFlowModel::Beat::claim);
+    auto* signInLink = window.findChild<LinkButton*>();
+    ASSERT_NE(signInLink, nullptr);
+    signInLink->click();
+    settle();
+    EXPECT_EQ(flow->state().beat, OnboardingFlowModel::Beat::returning);
+    EXPECT_EQ(cues, std::vector<std::string>{"press"});
+
+    // What is on screen now: the page being replaced may linger a moment.
+    auto shown = [&]<typename W>(W*) -> W* {
+        for (auto* widget : window.findChildren<W*>())
+            if (widget->isVisible() && widget->isEnabled()) return widget;
+        return nullptr;
     };
-    auto* email = window.findChild<QLineEdit*>("email");
-    auto* code = window.findChild<QLineEdit*>("code");
-    email->setFocus();
-    QTest::keyClicks(email, "a@example.com");
+    settle();
+    auto* email = shown(static_cast<QLineEdit*>(nullptr));
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(email->accessibleName(), "Your email");
+    QTest::keyClicks(email, " a@example.com ");
     QTest::keyClick(email, Qt::Key_Return);
-    ASSERT_TRUE(code->isEnabled());
-    QTest::keyClicks(code, "123456");
+    settle();
+    auto* code = shown(static_cast<CodeField*>(nullptr));
+    ASSERT_NE(code, nullptr);
+    QTest::keyClicks(code, "1234x5678");
     QTest::keyClick(code, Qt::Key_Return);
     settle();
-    EXPECT_EQ(asked, (std::vector<std::string>{"code:a@example.com", "verify:123456"}));
-    EXPECT_TRUE(code->hasFocus()) << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
-    EXPECT_EQ(code->selectedText(), "123456");
-    EXPECT_FALSE(email->hasSelectedText());
+    QString error;
+    for (auto* label : window.findChildren<QLabel*>("onboardingError"))
+        if (label->isVisible()) error = label->text();
+    EXPECT_EQ(error.toStdString(), "That code didn\u2019t work. Check it and try again.");
+    EXPECT_EQ(code->text(), "12345678") << "digits only; the wrong code stays";
+    code->setText("");
+    QTest::keyClicks(code, "87654321");
+    QTest::keyClick(code, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(asked, (std::vector<std::string>{"code:a@example.com", "verify:a@example.com:12345678", "verify:a@example.com:87654321"}));
+    EXPECT_TRUE(window.root().showsDashboard());
+    EXPECT_EQ(window.root().onboardingFlow(), nullptr);
+
+    signIn(false);
+    ASSERT_NE(window.root().onboardingFlow(), nullptr);
+    EXPECT_EQ(window.root().onboardingFlow()->state().beat, OnboardingFlowModel::Beat::claim) << "a new run";
 }
 
 // The About box is wide enough for its whole title.

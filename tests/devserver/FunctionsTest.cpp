@@ -1,6 +1,9 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
 
+#include "functions/DeviceLinks.h"
+#include "onboarding/flow/FirstRunInput.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -132,6 +135,30 @@ TEST_F(FunctionsTest, PairingCodesSignInOnceAndAreMarkedConsumed)
     EXPECT_EQ(redeem(Json{{"code", second}}).status, 400);
 
     EXPECT_EQ(client.send("POST", "/functions/v1/device-link", R"({"action":"create"})", "expired-or-bad").status, 401) << "the client refreshes on 401";
+}
+
+// The backend reads a pairing code as the program sends it: upper case,
+// then only Unicode letters and numbers.
+TEST_F(FunctionsTest, PairingCodesAreNormalisedAsTheProgramDoes)
+{
+    struct Case {
+        const char* typed;
+        const char* normalized;
+    };
+    for (const Case& c : {
+             Case{"abc-123", "ABC123"},
+             Case{"ABC 12", "ABC12"},
+             Case{"ABC-1234", "ABC1234"},
+             Case{"\xC3\xA9" "bc123", "\xC3\x89" "BC123"},
+             Case{"ABC\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93", "ABC\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93"},
+         }) {
+        EXPECT_EQ(DeviceLinks::normalizedCode(c.typed), FirstRunInput::normalizedPair(c.typed)) << c.typed;
+        EXPECT_EQ(DeviceLinks::normalizedCode(c.typed), c.normalized) << c.typed;
+    }
+    const std::string text = DevServerClient::json(client.function(user, "device-link", Json{{"action", "create"}}))["code"];
+    // A typographic hyphen and a no-break space are dropped like any separator.
+    const std::string typed = text.substr(0, 3) + "\xE2\x80\x90\xC2\xA0" + text.substr(3);
+    EXPECT_EQ(redeem(Json{{"action", "redeem"}, {"code", typed}}).status, 200);
 }
 
 TEST_F(FunctionsTest, FailedRedemptionsAreLimitedPerAddress)

@@ -15,6 +15,7 @@
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/DriftWiring.h"
 #include "app/wiring/KitWiring.h"
+#include "app/wiring/OnboardingWiring.h"
 #include "app/wiring/PanelViewsWiring.h"
 #include "app/wiring/PutBackWiring.h"
 #include "app/wiring/SensingWiring.h"
@@ -190,7 +191,7 @@ void PanelWiring::fillActions()
     auto& panel = parts_.panelModel;
     auto& backend = parts_.backend;
     auto& a = panel.actions;
-    a.enableDetection = guard_([&panel] { panel.refresh(); });
+    a.enableDetection = guard_([this] { parts_.onboardingFlow.enableDetection(); });
     a.toggleAuth = guard_([this] { parts_.account.account->toggleAuth(); });
     a.openWindow = guard_([this] { parts_.shell.showWindow(); });
     a.openSettings = guard_([this](std::optional<SettingsTab> tab) { showSettings(tab); });
@@ -215,6 +216,8 @@ void PanelWiring::present()
         window->onVisibilityChange = guard_([this](bool visible) { windowVisibilityChanged(visible); });
         window->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(parts_.panelModel, seams_.defaults, seams_.queue, seams_.clock,
             parts_.kit.textScale, parts_.kit.appearance));
+        window->root().setOnboarding({seams_.queue, parts_.kit.textScale, parts_.kit.appearance, parts_.onboardingFlow.browserGrant,
+            parts_.onboardingFlow.flowLinks(seams_.openURL)});
         installMainMenu();
     }
     window->showWindow();

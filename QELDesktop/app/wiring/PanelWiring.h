@@ -23,6 +23,7 @@ class StandInFlipTimer;
 class StandInOnboarding;
 class WorkspaceWiring;
 class KitWiring;
+class OnboardingWiring;
 struct ShellHooks;
 
 // The main window: its model's loaders and the services its heartbeat
@@ -38,6 +39,7 @@ public:
         SessionWiring& sessions;
         CommitmentsWiring& commitments;
         KitWiring& kit;
+        OnboardingWiring& onboardingFlow;
         DriftWiring& drift;
         WorkspaceWiring& workspaces;
         PutBackWiring& putBack;

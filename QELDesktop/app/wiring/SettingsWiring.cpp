@@ -12,6 +12,7 @@
 #include "app/wiring/CoachWiring.h"
 #include "app/wiring/DriftWiring.h"
 #include "app/wiring/KitWiring.h"
+#include "app/wiring/OnboardingWiring.h"
 #include "app/wiring/SensingWiring.h"
 #include "app/wiring/ShellHooks.h"
 #include "app/wiring/StatusWiring.h"
@@ -105,8 +106,14 @@ void SettingsWiring::fillOnboardingActions()
     a.resolveAccount = guard_([&account](std::function<void(std::optional<std::string>)> completion) { account.resolveAccount(std::move(completion)); });
     a.completeOnboarding = guard_([this] { completeOnboarding(); });
     a.firstRunSettled = guard_([&gate, &store] {
-        if (auto userId = gate.userId()) store.setOnboardingFinished(*userId, true);
+        if (auto userId = gate.userId()) {
+            store.setOnboardingFinished(*userId, true);
+            // Settled, the next launch opens on the dashboard.
+            store.setFirstRunInProgress(*userId, false);
+        }
     });
+    a.beatEntered = guard_([this](const std::string& beat) { parts_.onboarding.beatEntered(beat); });
+    a.finished = guard_([this] { parts_.onboarding.finished(); });
     a.setDisplayName = guard_([&account](const std::string& name) { account.setDisplayName(name); });
     a.saveDiagnostics = guard_([&store](const std::string& slipped, const std::string& breaks, const std::string& kind) {
         store.writeOnboardRecord(slipped, breaks, kind);
@@ -144,10 +151,7 @@ void SettingsWiring::fillSettingsActions()
     a.deleteChat = on([](AccountSettings& s, auto completion) { s.deleteChat(std::move(completion)); });
     a.calendarAuthorized = guard_([this] { return seams_.calendar.authorization() == CalendarAuthorization::fullAccess; });
     a.requestCalendar = guard_([this](std::function<void(bool)> completion) { requestCalendar(false, std::move(completion)); });
-    a.restartFirstRun = guard_([this] {
-        parts_.backend.store->resetFirstRunFlags();
-        parts_.panelModel.setOnboardingActive(true);
-    });
+    a.restartFirstRun = guard_([this] { parts_.onboarding.restartFirstRun(); });
     a.deleteAccount = on([](AccountSettings& s, auto completion) { s.deleteAccount(std::move(completion)); });
 }
 

@@ -10,6 +10,7 @@ class BackendWiring;
 class CoachWiring;
 class DriftWiring;
 class KitWiring;
+class OnboardingWiring;
 class PanelModel;
 class SensingWiring;
 class StandInSounds;
@@ -28,6 +29,7 @@ public:
         SensingWiring& sensing;
         CoachWiring& coach;
         KitWiring& kit;
+        OnboardingWiring& onboarding;
         DriftWiring& drift;
         StatusWiring& status;
         StandInSounds& sounds;
