@@ -55,6 +55,10 @@ public:
     void setReadWindowText(bool on);
     void setSound(bool on);
 
+    // Asks to switch on the accessibility bus (an alert, never a nested
+    // loop) and switches it on only on the user's yes.
+    void enableWindowTitles();
+
 private:
     // The user's own setup record says finished at once; it is confirmed
     // only once the backend took the planning action.
@@ -62,9 +66,6 @@ private:
     // With the answer, on the main queue whether granted or not: the
     // calendar edge, the panel (from onboarding only), then the caller.
     void requestCalendar(bool refreshPanel, std::function<void(bool)> completion);
-    // Asks to switch on the accessibility bus (an alert, never a nested
-    // loop) and switches it on only on the user's yes.
-    void enableWindowTitles();
 
     AppSeams& seams_;
     Parts parts_;
