@@ -145,7 +145,8 @@ TEST_F(PanelEndToEndTest, ALaunchWithNoSavedSessionShowsTheSignIn)
     auto program = launch();
     auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
     ASSERT_TRUE(window) << "the program is not on the accessibility bus";
-    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("label", "Sign in to Zelkor"), kEventLimit)) << program->log();
+    // The onboarding flow's first screen asks for the first line of work.
+    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("text", "What do you want to get done?"), kEventLimit)) << program->log();
     EXPECT_EQ(todayRow(*window), "(no Today row)");
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
