@@ -314,7 +314,7 @@ TEST_F(DriftMonitorReading, RefusedPagesAreAskedAboutByTitleAloneAndNeverRead)
         {"web chat", "https://web.whatsapp.com/", "web.whatsapp.com", false},
         {"chat below its host", "https://app.slack.com/client/T1", "app.slack.com/client", false},
         {"a page without a host", "file:///home/ana/notes.html", "notes.html", false},
-        {"a page of work", "https://docs.example.org/spec", "docs.example.org/spec", true},
+        {"a page of work", "https://docs.example.org/pricing-draft", "docs.example.org/pricing-draft", true},
     };
     // One ask at a time: each is answered before the next subject comes.
     const auto answerAll = [this] {
