@@ -803,6 +803,25 @@ TEST_F(AppDelegateTest, LandingItAsksBeforeEndingAndAnAnsweredStillThereWaitsHal
     EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"idle"}));
 }
 
+TEST_F(AppDelegateTest, ACoachTurnDuringASessionCarriesWhatTheDriftMonitorAllows)
+{
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    launch();
+    ASSERT_TRUE(delegate->sessionReader().view().active);
+    delegate->driftMonitor().noteAlwaysAnswered("Figma", true, false);
+    delegate->assistantActions().assistantTurn(nlohmann::json::array({{{"role", "user"}, {"text", "how am I doing"}}}), AssistantStreamSink{},
+        [](std::optional<AssistantTurnResult>, std::optional<std::string>) {});
+    queue.runUntilIdle();
+    const auto stream = streams.last();
+    ASSERT_TRUE(stream);
+    const auto body = nlohmann::json::parse(stream->request.body);
+    EXPECT_EQ(body["sessionLive"]["state"], "active");
+    const auto allowed = body["sessionLive"].value("allowedSubjects", nlohmann::json::array());
+    EXPECT_NE(allowed.dump().find("figma"), std::string::npos) << body["sessionLive"].dump();
+    EXPECT_NE(body["appFacts"].dump().find("figma"), std::string::npos) << "the always-allowed apps are among the facts";
+}
+
 TEST_F(AppDelegateTest, TheWindowsEndAsksFirstTheCoachsDoesNotAndAFailureIsShown)
 {
     savedSession();

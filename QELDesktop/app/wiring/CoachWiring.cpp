@@ -98,6 +98,8 @@ AssistantTurnContext CoachWiring::turnContext()
         facts.remainingMs = SessionClock::remainingMs(*live, now);
         facts.committedLengthMs = SessionClock::committedLengthMs(*live);
         facts.pauses = live->pauses;
+        if (driftFacts) driftFacts(facts);
+        if (workspaceFacts) workspaceFacts(facts);
         c.sessionLive = AssistantTurnBody::sessionLive(facts);
     }
     if (c.fullControl) {
@@ -121,6 +123,7 @@ AssistantTurnContext CoachWiring::turnContext()
         f.ambient = panelModel_.ambientEnabled();
         f.calendarConnected = seams_.calendar.authorization() == CalendarAuthorization::fullAccess;
         f.appStoreLive = true;
+        if (alwaysAllowed) f.alwaysAllowed = alwaysAllowed();
     }
     if (c.fullControl && c.workspaceLaunch && !seams_.storeFolder.empty()) {
         c.workspaces = AssistantWorkspaces::payload(WorkspaceRecipeStore(seams_.storeFolder, seams_.clock).namedWorkspaces(), kCoachTurnWorkspaces);
@@ -128,11 +131,9 @@ AssistantTurnContext CoachWiring::turnContext()
     return c;
 }
 
-// The panel keeps no commitment rows yet, so the facts come from the
-// session view alone.
 std::optional<CoachFacts> CoachWiring::coachFacts(const std::string& commitmentId) const
 {
-    return CoachFacts::of(commitmentId, sessions_.sessionReader->view(), {});
+    return CoachFacts::of(commitmentId, sessions_.sessionReader->view(), panelModel_.commitments());
 }
 
 AssistantWorkingFacts CoachWiring::workingFacts() const

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct AppSeams;
 struct AssistantActions;
@@ -21,6 +22,7 @@ class AssistantPanel;
 class AssistantTurnRequest;
 class BackendWiring;
 class CommitmentsWiring;
+struct AssistantSessionFacts;
 class FeatureFlags;
 class PanelModel;
 class SensingWiring;
@@ -41,9 +43,14 @@ public:
     CoachWiring& operator=(const CoachWiring&) = delete;
 
     // What later units add to a coach turn: the drift monitor's context,
-    // and the status snapshot the app facts are read from.
+    // the status snapshot the app facts are read from, what the drift
+    // monitor and the live workspace know of the session, and the apps
+    // always allowed.
     std::function<std::optional<nlohmann::json>()> driftContext;
     std::function<MacStatus()> snapshot;
+    std::function<void(AssistantSessionFacts&)> driftFacts;
+    std::function<void(AssistantSessionFacts&)> workspaceFacts;
+    std::function<std::vector<std::string>()> alwaysAllowed;
 
     // Launch: the main window's catch-up, then the card, the coach's slots
     // and the shaping requests; once every unit has filled its slots, the

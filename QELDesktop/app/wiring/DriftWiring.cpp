@@ -18,6 +18,7 @@
 #include "app/wiring/SensingWiring.h"
 #include "app/wiring/SessionWiring.h"
 #include "app/wiring/ShellHooks.h"
+#include "coach/AssistantTurnBody.h"
 #include "coach/AssistantModel.h"
 #include "coach/AssistantPanel.h"
 #include "commitments/CoachWrite.h"
@@ -167,6 +168,11 @@ void DriftWiring::wire()
     monitor->onStateChange = guard_([this] { parts_.shell.refreshStatusIcon(); });
     wireMonitor();
     parts_.coach.driftContext = guard_([this] { return monitor->driftTurnContext(); });
+    parts_.coach.driftFacts = guard_([this](AssistantSessionFacts& facts) {
+        facts.driftsThisSession = static_cast<int>(monitor->episodesThisSession()) + (monitor->openDrift() ? 1 : 0);
+        facts.allowedSubjects = monitor->liveAllowList();
+    });
+    parts_.coach.alwaysAllowed = guard_([this] { return monitor->alwaysListedSubjects(); });
 }
 
 void DriftWiring::wireIntent()

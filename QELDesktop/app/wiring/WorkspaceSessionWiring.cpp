@@ -12,6 +12,7 @@
 #include "coach/AssistantActions.h"
 #include "coach/AssistantModel.h"
 #include "coach/AssistantPanel.h"
+#include "coach/AssistantTurnBody.h"
 #include "drift/DriftMonitor.h"
 #include "interventions/BlockOverlay.h"
 #include "judgement/WorkspaceTruth.h"
@@ -64,6 +65,15 @@ void WorkspaceSessionWiring::wire()
         const auto live = parts_.sessions.live();
         if (!live) return std::nullopt;
         return live->title.value_or(live->outcome);
+    });
+    // The coach's turns say what the live workspace opened and put away.
+    coach.workspaceFacts = guard_([this](AssistantSessionFacts& facts) {
+        const auto& active = parts_.workspaces.coordinator->active();
+        if (!active) return;
+        facts.workspaceLive = true;
+        for (const auto& subject : active->plannedSubjects) facts.workspaceOpen.push_back(subject.key);
+        facts.hiddenApps = static_cast<int>(active->hiddenApps.size());
+        facts.minimizedWindows = static_cast<int>(active->minimizedWindows.size());
     });
     d.workspaceAskOpenSince = guard_([&coach] { return coach.assistant->workspaceAskAt(); });
     d.clearWorkspaceAsk = guard_([this, &coach] {
