@@ -125,6 +125,7 @@ void AppDelegate::applicationDidFinishLaunching()
     workspaceWiring_.wirePanelHooks();
     step("hiddenAppLedger");
     workspaceWiring_.wire();
+    remoteJudgementWiring_.readWorkspaces(workspaceWiring_);
     putBackWiring_.wire();
     workspaceStartWiring_.wire();
     workspaceSessionWiring_.wire();

@@ -6,6 +6,7 @@
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/DriftWiring.h"
 #include "app/wiring/JudgementWiring.h"
+#include "app/wiring/WorkspaceWiring.h"
 #include "backend/SupabaseClient.h"
 #include "coach/AssistantActions.h"
 #include "drift/DriftMonitor.h"
@@ -14,6 +15,8 @@
 #include "judgement/RemoteJudgement.h"
 #include "judgement/WindowText.h"
 #include "panel/PanelModel.h"
+#include "workspace/launch/DynamicWorkspaceController.h"
+#include "workspace/launch/WorkspaceLaunchCoordinator.h"
 
 RemoteJudgementWiring::RemoteJudgementWiring(AppSeams& seams, BackendWiring& backend, JudgementWiring& judgement, DriftWiring& drift)
     : judging(std::make_shared<RemoteJudgement>(*backend.gate, *backend.calls, *backend.supa, seams.apps, seams.queue,
@@ -34,7 +37,6 @@ void RemoteJudgementWiring::wire()
         if (!live || !live->commitment_id || live->commitment_id->empty()) return std::nullopt;
         return live->commitment_id;
     });
-    // The workspace engine publishes no live workspace yet: no names.
     judgement_.classifier->ask = [this, alive = guard_.alive()](const std::optional<std::string>& appName, const std::optional<std::string>& host,
                                      const std::optional<std::string>& title, const std::optional<std::string>& excerpt,
                                      ForegroundClassifier::Reply reply) {
@@ -45,6 +47,12 @@ void RemoteJudgementWiring::wire()
         if (alive.expired()) return reply("uncertain", 0);
         judging->askPage(request, std::move(reply));
     };
+}
+
+void RemoteJudgementWiring::readWorkspaces(const WorkspaceWiring& workspaces)
+{
+    judging->hooks.plannedWorkspace = guard_([&workspaces] { return workspaces.coordinator->active(); });
+    judging->hooks.dynamicWorkspace = guard_([&workspaces] { return workspaces.dynamic->active(); });
 }
 
 // Each slot answers at once with its empty value once this unit is gone.

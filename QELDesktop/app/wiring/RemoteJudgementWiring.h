@@ -10,6 +10,7 @@ class BackendWiring;
 class DriftWiring;
 class JudgementWiring;
 class PanelModel;
+class WorkspaceWiring;
 class RemoteJudgement;
 
 // The remote judges: the server's verdict on what is in front, asked by
@@ -27,6 +28,8 @@ public:
     // Launch: the judges' questions, then the list's slots.
     void wire();
     void fillActions(PanelModel& panel, AssistantActions& assistantActions);
+    // Once the workspaces exist: their live names go with each question.
+    void readWorkspaces(const WorkspaceWiring& workspaces);
 
     const std::shared_ptr<RemoteJudgement> judging;
 
