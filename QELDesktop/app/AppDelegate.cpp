@@ -71,6 +71,12 @@ void AppDelegate::fillShell()
         };
     };
     shell_.showWindow = on(&AppDelegate::showWindow);
+    shell_.showWindowFor = [weak = weak_from_this()](const std::string& activationToken) {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->step("window.show");
+        self->panelWiring_.present(activationToken);
+    };
     shell_.refreshStatusIcon = on(&AppDelegate::refreshStatusIcon);
     shell_.updateTracking = on(&AppDelegate::updateTracking);
     shell_.applyTrackingScope = on(&AppDelegate::applyTrackingScope);

@@ -6,6 +6,7 @@
 #include "app/ZelkorToolbar.h"
 #include "panel/PanelModel.h"
 #include "platform/UserDefaults.h"
+#include "platform/X11Desktop.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -85,13 +86,19 @@ void PanelWindow::followChrome()
 
 bool PanelWindow::hasToolbar() const { return toolbar_->parentWidget() == this && toolBarArea(toolbar_) != Qt::NoToolBarArea && !toolbar_->isHidden(); }
 
-void PanelWindow::showWindow()
+void PanelWindow::showWindow(const std::string& activationToken)
 {
     if (!isVisible() && onVisibilityChange) onVisibilityChange(true);
     if (isMinimized()) showNormal();
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    // Wayland's activation reads the token from the environment once.
+    if (!activationToken.empty() && !x11) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     show();
     raise();
     activateWindow();
+    if (!activationToken.empty() && x11) {
+        if (auto desktop = X11Desktop::connect()) desktop->presentWithStartupId(static_cast<X11Desktop::Window>(winId()), activationToken);
+    }
     if (auto* handle = windowHandle()) {
         handle->removeEventFilter(this);
         handle->installEventFilter(this);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <optional>
+#include <string>
 
 class Clock;
 class PanelModel;
@@ -34,8 +35,10 @@ public:
     // with false when the window closes.
     std::function<void(bool)> onVisibilityChange;
 
-    // Brings the window up and to the front.
-    void showWindow();
+    // Brings the window up and to the front. An activation token (from a
+    // notification's action the user clicked) lets it past the window
+    // manager's focus-stealing prevention.
+    void showWindow(const std::string& activationToken = {});
     // Builds the menu bar; once.
     void installMenu(const MainMenu::Actions& actions, bool dayDump, std::function<void()> quit);
 

@@ -3,6 +3,8 @@
 #include "platform/Utf8Text.h"
 #include "platform/X11TextProperty.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/res.h>
@@ -115,6 +117,38 @@ std::unique_ptr<X11Desktop> X11Desktop::connect(const char* display)
 X11Desktop::X11Desktop(xcb_connection_t* connection, Window root) : connection_(connection), root_(root) {}
 
 X11Desktop::~X11Desktop() { xcb_disconnect(connection_); }
+
+std::uint32_t X11Desktop::startupIdTime(const std::string& startupId)
+{
+    const auto mark = startupId.rfind("_TIME");
+    if (mark == std::string::npos) return 0;
+    std::uint64_t time = 0;
+    for (std::size_t i = mark + 5; i < startupId.size() && std::isdigit(static_cast<unsigned char>(startupId[i])); ++i) {
+        time = time * 10 + static_cast<unsigned>(startupId[i] - '0');
+        if (time > UINT32_MAX) return 0; // not an X timestamp
+    }
+    return static_cast<std::uint32_t>(time);
+}
+
+void X11Desktop::presentWithStartupId(Window window, const std::string& startupId)
+{
+    if (startupId.empty() || startupId.size() > 1024) return;
+    const auto cookie = xcb_intern_atom(connection_, 0, 15, "_NET_STARTUP_ID");
+    Reply<xcb_intern_atom_reply_t> idAtom{xcb_intern_atom_reply(connection_, cookie, nullptr)};
+    if (!idAtom) return;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, idAtom->atom, atoms_->utf8String, 8,
+        static_cast<std::uint32_t>(startupId.size()), startupId.data());
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atoms_->activeWindow;
+    message.data.data32[0] = 1; // from an application
+    message.data.data32[1] = startupIdTime(startupId);
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
 
 bool X11Desktop::hasWindowManager() { return windowManagerCheck().has_value(); }
 

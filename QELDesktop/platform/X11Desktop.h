@@ -62,6 +62,15 @@ public:
     enum RootPart : unsigned { activePart = 1, clientsPart = 2, stackingPart = 4 };
     RootFacts rootFacts(unsigned parts);
 
+    // Brings `window` to the front on the strength of a startup id (the
+    // activation token a notification server hands over): it is stored as
+    // the window's _NET_STARTUP_ID, and the window manager is asked to
+    // activate the window at the id's "_TIME" stamp, so focus-stealing
+    // prevention sees the user's own click.
+    void presentWithStartupId(Window window, const std::string& startupId);
+    // The user time a startup id carries after "_TIME", 0 without one.
+    static std::uint32_t startupIdTime(const std::string& startupId);
+
     // Asks for property changes of `window` (or stops asking).
     void watchProperties(Window window, bool watch);
     // Asks for property changes of every window, flushing once.

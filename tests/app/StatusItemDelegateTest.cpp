@@ -7,6 +7,7 @@
 #include "platform/ISO.h"
 #include "session/SessionReader.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 
 using namespace std::chrono_literals;
@@ -89,6 +90,24 @@ TEST_F(StatusItemDelegateTest, WithoutAnUpdateFrameworkTheCheckerOffersTheBacken
     EXPECT_EQ(delegate->panelModel().updatePhase(), UpdatePhase::fallback("1.4.0"));
     delegate->panelModel().pressUpdateRow();
     EXPECT_EQ(openedURLs, std::vector<std::string>{ZELKOR_DOWNLOAD_PAGE});
+}
+
+TEST_F(StatusItemDelegateTest, APickUpsStartRaisesTheWindowWithTheNotificationsActivationToken)
+{
+    launch();
+    delegate->window()->close();
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    steps.clear();
+    notifications.respond("zelkor.pickup.c9", "start", "zelkor-pickup_TIME42");
+    queue.runUntilIdle();
+    EXPECT_EQ(steps, std::vector<std::string>{"window.show"});
+    EXPECT_TRUE(delegate->window()->isVisible());
+    // Off X11 the token travels through the environment, read once by the
+    // window's activation.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "zelkor-pickup_TIME42");
+    }
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 TEST_F(StatusItemDelegateTest, TwoControlTapsBringUpTheWindowAndALetterBetweenDoesNot)

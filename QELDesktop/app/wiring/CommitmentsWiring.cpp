@@ -168,9 +168,9 @@ void CommitmentsWiring::wireDailyLoop(PanelModel& panel, ShellHooks& shell)
     p.startSessionFromMac = guard_([this](const std::string& commitmentId) {
         sessions_.startRoad->startSessionFromMac(commitmentId, std::nullopt, std::nullopt, {});
     });
-    p.showToday = guard_([&panel, &shell] {
+    p.showToday = guard_([this, &panel, &shell] {
         panel.setSection(PanelModel::Section::today);
-        shell.showWindow();
+        shell.showWindowFor(routingToken_);
     });
     p.requestComposerFocus = [] {};
 
@@ -274,8 +274,10 @@ void CommitmentsWiring::makeActivityHealth(bool trusted, ShellHooks& shell)
 void CommitmentsWiring::installNotifications()
 {
     notifier->registerCategories();
-    // On X11 Qt has no public way to hand the server's activation token to
-    // the window manager, so focus-stealing prevention may still keep the
-    // window behind.
-    router->install(guard_([this](const NotificationRouter::Route& route, const std::string&) { dailyLoop.pickups->route(route); }));
+    // The action's activation token goes to the window it raises.
+    router->install(guard_([this](const NotificationRouter::Route& route, const std::string& activationToken) {
+        routingToken_ = activationToken;
+        dailyLoop.pickups->route(route);
+        routingToken_.clear();
+    }));
 }

@@ -5,6 +5,7 @@
 #include "kit/LiveLocaleFormats.h"
 
 #include <memory>
+#include <string>
 
 struct AppSeams;
 struct AssistantActions;
@@ -61,5 +62,6 @@ private:
     AccountWiring& account_;
     SensingWiring& sensing_;
     SessionWiring& sessions_;
+    std::string routingToken_; // the activation token of the action being routed
     UnitGuard guard_; // last: its callbacks stop first
 };

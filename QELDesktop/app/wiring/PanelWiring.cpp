@@ -221,7 +221,7 @@ void PanelWiring::fillActions()
 
 // ---------------------------------------------------------------- Window
 
-void PanelWiring::present()
+void PanelWiring::present(const std::string& activationToken)
 {
     if (!window) {
         window = std::make_unique<PanelWindow>(parts_.panelModel, seams_.defaults, seams_.clock);
@@ -232,7 +232,7 @@ void PanelWiring::present()
             parts_.onboardingFlow.flowLinks(seams_.openURL)});
         installMainMenu();
     }
-    window->showWindow();
+    window->showWindow(activationToken);
     if (onShown) onShown();
 }
 

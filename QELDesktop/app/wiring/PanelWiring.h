@@ -68,7 +68,7 @@ public:
 
     // Makes the window on first use and shows it; the delegate's
     // showWindow() comes here.
-    void present();
+    void present(const std::string& activationToken = {});
     void showSettings(std::optional<SettingsTab> tab);
     // Whether the main window shows its one-time summon reveal.
     void refreshSummonReveal();

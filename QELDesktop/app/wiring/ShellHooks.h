@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // What the wiring units ask of the program's shell above them: the main
 // window, the status item and the tracking switch. The delegate fills it
@@ -8,6 +9,9 @@
 // without the delegate, each does nothing.
 struct ShellHooks {
     std::function<void()> showWindow = [] {};
+    // The same, with the activation token of the notification action that
+    // asked for it.
+    std::function<void(const std::string& activationToken)> showWindowFor = [](const std::string&) {};
     std::function<void()> refreshStatusIcon = [] {};
     // The one switch of the background services, and the tracker's part of it.
     std::function<void()> updateTracking = [] {};
