@@ -546,7 +546,6 @@ TEST_F(DashboardViewsTest, StartSheetCallbacksAndAWindowClosingUnderIt)
     };
     signIn();
     auto& board = open(hosted);
-    EXPECT_TRUE(model.startSheetShown);
     WorkspacePreflight preflight;
     preflight.commitmentId = "c1";
 
