@@ -57,4 +57,13 @@ struct LedgerData {
 
     std::vector<Day> days;
     bool operator==(const LedgerData&) const = default;
+
+    // Whether the record holds a work session of the commitment.
+    static bool hasSession(const LedgerData& ledger, const std::string& commitmentId)
+    {
+        for (const auto& day : ledger.days)
+            for (const auto& entry : day.entries)
+                if (entry.commitmentId == commitmentId && std::holds_alternative<Entry::Session>(entry.kind)) return true;
+        return false;
+    }
 };

@@ -777,6 +777,32 @@ TEST_F(AppDelegateTest, ThirteenMinutesWithoutInputPauseTheLiveSessionAsIdle)
     EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"idle"}));
 }
 
+TEST_F(AppDelegateTest, LandingItAsksBeforeEndingAndAnAnsweredStillThereWaitsHalfAnHour)
+{
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    launch();
+    ASSERT_TRUE(delegate->sessionReader().view().active);
+    delegate->assistant().onLandIt();
+    queue.runUntilIdle();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "End this session?");
+    ASSERT_TRUE(alerts.answer(1)); // "Keep going"
+    queue.runUntilIdle();
+    EXPECT_EQ(backend.count(Call::applyEvents), 0u) << "nothing ends without the user's yes";
+
+    ASSERT_TRUE(delegate->assistant().onStillThereConfirmed);
+    delegate->assistant().onStillThereConfirmed();
+    for (int minute = 1; minute <= 29; ++minute) {
+        input.any = minute * 60.0;
+        queue.advanceBy(Seconds(60));
+    }
+    EXPECT_TRUE(pauseReasons(backend).empty()) << "the answered session is not paused at 13 minutes";
+    input.any = 30 * 60.0;
+    queue.advanceBy(Seconds(60));
+    EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"idle"}));
+}
+
 TEST_F(AppDelegateTest, TheWindowsEndAsksFirstTheCoachsDoesNotAndAFailureIsShown)
 {
     savedSession();

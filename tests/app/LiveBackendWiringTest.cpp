@@ -122,6 +122,50 @@ TEST_F(LiveBackendWiringTest, AnotherUsersCommitmentIsNeverReadNorWritten)
     EXPECT_EQ(DevServerClient::json(client.get(other, "/rest/v1/commitments?select=data,updated_at&id=eq." + theirs)), before);
 }
 
+TEST_F(LiveBackendWiringTest, PuttingBackWorkedOnWorkKeepsItsProgressAndTheOutcomesReachThePanel)
+{
+    const std::string worked = seed(json{{"title", "Worked on"}, {"status", "archived"}});
+    const std::string fresh = seed(json{{"title", "Never started"}, {"status", "archived"}});
+    const auto startMs = std::to_string(static_cast<long long>(nowSeconds() * 1000) - 3600 * 1000);
+    client.seed(user, "sessions",
+        json::array({json{{"commitment_id", worked}, {"state", "completed"}, {"mode", "guard"}, {"owner_device", "mac"},
+            {"data", json{{"actualStart", startMs}}}}}));
+    launch();
+    auto& panel = delegate->panelModel();
+    panel.reloadLedger();
+    ASSERT_TRUE(settle([&] { return panel.ledger() && !panel.ledger()->days.empty(); })) << "the record is loaded";
+
+    panel.actions.putBackCommitment(worked);
+    ASSERT_TRUE(settle([&] { return data(worked).value("status", "") != "archived"; }));
+    EXPECT_EQ(data(worked)["status"], "progressed") << "a commitment with a session on record is not a draft again";
+    ASSERT_TRUE(settle([&] { return panel.commitmentNotice() == std::optional<std::string>("Back on today."); }))
+        << "the outcome shows in the window";
+    panel.actions.putBackCommitment(fresh);
+    ASSERT_TRUE(settle([&] { return data(fresh).value("status", "") != "archived"; }));
+    EXPECT_EQ(data(fresh)["status"], "draft");
+}
+
+TEST_F(LiveBackendWiringTest, ARepeatRunsOneAtATimeAndAPlacesWriteRefreshesTheContextOnce)
+{
+    launch();
+    const std::string id = seed(json{{"title", "Weekly review"}, {"status", "completed"}, {"expectedApps", {"Editor"}}});
+    std::size_t from = sent.size();
+    auto& panel = delegate->panelModel();
+    panel.actions.repeatCommitment(id);
+    panel.actions.repeatCommitment(id);
+    ASSERT_TRUE(settle([&] { return !panel.repeatingCommitmentId() && panel.commitmentNotice(); }));
+    pass(2);
+    EXPECT_EQ(sentSince(from, "POST", "repeat_commitment"), 1u) << "the second press waited on the first";
+
+    from = sent.size();
+    std::optional<CoachWriteResult> written;
+    delegate->assistantActions().coachWrite(id, CoachWrite{CoachWrite::Place{{"Notes"}, {}}}, [&](CoachWriteResult result) { written = result; });
+    ASSERT_TRUE(settle([&] { return written && sentSince(from, "POST", "refresh_context") >= 1; }));
+    pass(2);
+    EXPECT_TRUE(written->ok);
+    EXPECT_EQ(sentSince(from, "POST", "refresh_context"), 1u) << "one context refresh per write";
+}
+
 TEST_F(LiveBackendWiringTest, ASheetStartStoresItsPreparationAndTheRemovalLeavesTheNextContext)
 {
     launch();

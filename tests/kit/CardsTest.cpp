@@ -1,6 +1,8 @@
 #include "kit/Avatar.h"
 #include "kit/DisclosureRow.h"
+#include "kit/ChipButton.h"
 #include "kit/FactLine.h"
+#include "kit/InlineHintRow.h"
 #include "kit/KitLabel.h"
 #include "kit/KitStyle.h"
 #include "kit/KitSwitch.h"
@@ -212,4 +214,20 @@ TEST_F(CardsTest, PanelCardPadsItsContent)
     EXPECT_TRUE(card->translucent());
     EXPECT_EQ(label->x(), 14);
     EXPECT_EQ(label->y(), 14);
+}
+
+TEST_F(CardsTest, InlineHintRowShowsItsSentenceAsPlainTextAndGotItCalls)
+{
+    int got = 0;
+    auto* hint = window.add(new InlineHintRow(QStringLiteral("<b>Tom & Jerry</b> open here"), [&got] { ++got; }));
+    auto* text = hint->findChild<KitLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(text->wordWrap());
+    auto* chip = hint->findChild<ChipButton*>();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), QStringLiteral("Got it"));
+    EXPECT_FALSE(chip->quiet());
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(got, 1);
 }

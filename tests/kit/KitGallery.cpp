@@ -9,6 +9,7 @@
 #include "kit/EditableLine.h"
 #include "kit/FactLine.h"
 #include "kit/FilterChip.h"
+#include "kit/InlineHintRow.h"
 #include "kit/KitLabel.h"
 #include "kit/KitStyle.h"
 #include "kit/Monogram.h"
@@ -258,6 +259,8 @@ void chips(QVBoxLayout* column, Later& later)
 void cards(QVBoxLayout* column, Later& later)
 {
     column->addWidget(heading(QStringLiteral("Cards")));
+    column->addWidget(new InlineHintRow(
+        QStringLiteral("Zelkor can open the apps and pages this work needs when you start."), [] {}));
     auto* panel = new PanelCard(false);
     auto* panelTitle = new KitLabel(QStringLiteral("Write the launch brief"), Type::Role::cardTitle, Color::text);
     panel->body()->addWidget(panelTitle);

@@ -19,6 +19,7 @@
 #include "platform/LocalTime.h"
 #include "sensing/ActivityTracker.h"
 #include "sensing/CalendarReader.h"
+#include "session/AwayPauses.h"
 #include "session/ControlRoad.h"
 #include "session/FinishRoad.h"
 #include "session/Overtime.h"
@@ -235,5 +236,8 @@ void CoachWiring::handOverActions()
 {
     assistant->setActions(actions_);
     assistant->onExtend = guard_([this](int minutes) { sessions_.overtime->extendSession(minutes); });
-    assistant->onLandIt = guard_([this] { sessions_.finishRoad->finishSession(); });
+    // Landing it ends the session the way the user's own end does: after
+    // the confirmation.
+    assistant->onLandIt = guard_([this] { sessions_.controlRoad->authorControl(SessionControl::end, true, ZelkorDid::Actor::user); });
+    assistant->onStillThereConfirmed = guard_([this] { sessions_.away->stillThereConfirmed(); });
 }

@@ -215,8 +215,7 @@ void CommitmentsWiring::wireDailyLoop(PanelModel& panel, ShellHooks& shell)
             supa->callBrain("refresh_context", nlohmann::json::object(), token, [answered](auto) { answered(); });
         });
     });
-    // The main window shows no week line yet.
-    d.setWeekLine = [](const std::optional<std::string>&) {};
+    d.setWeekLine = guard_([&panel](const std::optional<std::string>& line) { panel.setWeekLine(line); });
     d.panelRefresh = guard_([&panel] { panel.refresh(); });
     d.upcomingListed = guard_([&reader] { return !reader.view().upcoming.empty(); });
     d.refreshSessionSoon = guard_([&reader] { reader.refreshSoon(); });
@@ -225,9 +224,9 @@ void CommitmentsWiring::wireDailyLoop(PanelModel& panel, ShellHooks& shell)
     });
     d.playEvaporate = [] {}; // sound cues are not played yet
     d.requestDumpRefresh = guard_([&panel] { panel.requestDumpRefresh(); });
-    // The panel has no commitments loader yet, so nothing to reload.
+    // The history page is not drawn yet; the day's commitments reload anyway.
     d.historyShown = [] { return false; };
-    d.reloadCommitments = [] {};
+    d.reloadCommitments = guard_([&panel] { panel.reloadCommitments(); });
     d.refreshPresence = guard_([&panel] { panel.refreshPresence(); });
 
     auto& r = dailyLoop.reminders->hooks;

@@ -233,7 +233,6 @@ void DriftWiring::fillActions()
         if (auto subject = monitor->rejectable()) monitor->correct(*subject);
     });
     a.alwaysOffer = guard_([this](DriftChoice::Kind kind) { return monitor->alwaysOffer(kind); });
-    a.coachWrite = placesChanged(std::move(a.coachWrite));
 
     auto& p = parts_.panelModel.actions;
     p.answerStall = guard_([this](bool yes) { monitor->answerStall(yes); });
@@ -250,29 +249,6 @@ void DriftWiring::fillActions()
                      PanelActions::ErrorCompletion completion) {
         if (alive.expired()) return completion(std::string("Couldn\u2019t reach Zelkor. Check your connection and try again."));
         moves->takeMove(reason, suggestion, thenPause, std::move(completion));
-    };
-}
-
-// A coach write that changes where a commitment's work happens (its places,
-// or an undo that touches them) asks the server to recompute the session's
-// context and reads the live session again; the write's result reaches its
-// caller unchanged, without waiting for either.
-DriftWiring::CoachWriteSlot DriftWiring::placesChanged(CoachWriteSlot write)
-{
-    return [this, alive = guard_.alive(), write = std::move(write)](const std::string& commitmentId, const CoachWrite& change,
-               std::function<void(CoachWriteResult)> completion) {
-        bool places = std::holds_alternative<CoachWrite::Place>(change.change);
-        if (const auto* restore = std::get_if<CoachWrite::Restore>(&change.change)) {
-            for (const auto& key : restore->patch.keys()) places = places || key == "expectedApps" || key == "expectedWebsites";
-        }
-        if (!places) return write(commitmentId, change, std::move(completion));
-        write(commitmentId, change, [this, alive, completion = std::move(completion)](CoachWriteResult result) {
-            if (!alive.expired() && result.ok) {
-                backend_.calls->callBrainJSON("refresh_context", nlohmann::json::object(), [](std::optional<nlohmann::json>) {});
-                monitor->refreshSession();
-            }
-            completion(std::move(result));
-        });
     };
 }
 

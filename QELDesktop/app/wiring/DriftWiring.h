@@ -76,9 +76,7 @@ public:
     const std::shared_ptr<DriftMonitor> monitor;
 
 private:
-    using CoachWriteSlot = decltype(AssistantActions::coachWrite);
     void wireMonitor();
-    CoachWriteSlot placesChanged(CoachWriteSlot write);
     void noteDriftCaught();
 
     AppSeams& seams_;

@@ -26,6 +26,7 @@
 #include "commitments/CommitmentService.h"
 #include "commitments/Notifier.h"
 #include "drift/DriftMonitor.h"
+#include "history/LedgerData.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
@@ -126,7 +127,18 @@ void PanelWiring::wireLoaders()
         panel.setWallDismissed(false);
     });
     f.reloadLedger = guard_([&panel] { panel.reloadLedger(); });
-    parts_.commitments.commitments->hooks.reloadLedger = guard_([&panel] { panel.reloadLedger(); });
+
+    // The commitment service's outcomes, its one repeat at a time and its
+    // put-back's question (was this ever worked on?) live in the panel.
+    auto& c = parts_.commitments.commitments->hooks;
+    c.reloadLedger = f.reloadLedger;
+    c.notice = guard_([&panel](const std::string& text) { panel.notice(text); });
+    c.reloadCommitments = guard_([&panel] { panel.reloadCommitments(); });
+    c.repeatingCommitmentId = guard_([&panel] { return panel.repeatingCommitmentId(); });
+    c.setRepeatingCommitmentId = guard_([&panel](std::optional<std::string> id) { panel.setRepeatingCommitmentId(std::move(id)); });
+    c.ledgerHasSession = guard_([&panel](const std::string& commitmentId) {
+        return panel.ledger() && LedgerData::hasSession(*panel.ledger(), commitmentId);
+    });
 }
 
 void PanelWiring::driftsIn(std::optional<WallTime> from, std::optional<WallTime> to, std::function<void(PanelLoaders::DriftSummary)> completion)
