@@ -3,6 +3,7 @@
 #include "kit/Copy.h"
 #include "kit/DisclosureRow.h"
 #include "kit/EditableLine.h"
+#include "kit/InlineHintRow.h"
 #include "kit/KitLabel.h"
 #include "kit/KitStyle.h"
 #include "kit/PillButton.h"
@@ -118,6 +119,16 @@ StartSheet::StartSheet(std::shared_ptr<StartSheetState> state, StartSheetHooks h
     , hooks_(std::move(hooks))
     , deps_(std::move(deps))
     , holder_(new QVBoxLayout(this))
+    , tip_(deps_.clock, deps_.queue,
+          {[this] {
+               if (hooks_.claimPrepareTip) hooks_.claimPrepareTip();
+           },
+              [this](bool open) {
+                  if (state_->prepareTipOpen == open) return;
+                  state_->prepareTipOpen = open;
+                  // Drawn after the hint state has finished its change.
+                  QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
+              }})
 {
     setObjectName("startSheet");
     setWindowTitle(startSheetQ(Copy::startSheetPrepare));
@@ -127,6 +138,7 @@ StartSheet::StartSheet(std::shared_ptr<StartSheetState> state, StartSheetHooks h
     holder_->setSpacing(0);
     if (!state_->editing) loadPicker();
     render();
+    if (!state_->editing) tip_.appear(state_->prepareTipEligible(), inFront());
 }
 
 void StartSheet::loadPicker()
@@ -333,19 +345,16 @@ QWidget* StartSheet::buildReceipt()
 
 QWidget* StartSheet::buildTip()
 {
-    // The one-time hint row; "Got it" claims the tip, then closes it.
-    auto* card = new StartSheetCard(Color::card2, std::nullopt, 10, QMargins(10, 6, 10, 6), 4);
-    card->setObjectName("startSheetTip");
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addWidget(startSheetText(state_->prepareTipText(), Color::text2, 12, Type::Weight::regular, "startSheetTipText"), 1);
-    row->addWidget(new LinkButton(QStringLiteral("Got it"), [this] {
+    // "Got it" claims the tip, then closes it.
+    auto* row = new InlineHintRow(QString::fromStdString(state_->prepareTipText()), [this] {
         if (hooks_.claimPrepareTip) hooks_.claimPrepareTip();
         state_->prepareTipOpen = false;
+        tipDone_ = true;
+        tip_.setOpen(false);
         render();
-    }));
-    card->body()->addLayout(row);
-    return card;
+    });
+    row->setObjectName("startSheetTip");
+    return row;
 }
 
 QWidget* StartSheet::buildPrimary()
@@ -495,10 +504,28 @@ void StartSheet::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool StartSheet::event(QEvent* event)
+{
+    // The text size is known once the sheet sits under its root.
+    if ((event->type() == QEvent::Polish || event->type() == KitStyle::lookChangedEvent()) && content_ && !showingEditor_)
+        content_->setFixedWidth(StartSheetState::width(KitStyle::textFactor(this)));
+    return QWidget::event(event);
+}
+
 void StartSheet::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) syncTip();
 }
 
-void StartSheet::syncTip() {}
+bool StartSheet::inFront() const { return hooks_.inFront ? hooks_.inFront() : false; }
+
+void StartSheet::syncTip()
+{
+    if (state_->editing) {
+        tip_.disappear();
+        return;
+    }
+    tip_.setEligible(state_->prepareTipEligible() && !tipDone_);
+    tip_.setInFront(inFront());
+}

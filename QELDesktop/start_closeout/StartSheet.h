@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/OnceHintState.h"
 #include "panel/StartSheetHooks.h"
 #include "start_closeout/StartSheetState.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 class Clock;
+class MainQueue;
 class QLineEdit;
 class QVBoxLayout;
 class RowRemoveButton;
@@ -32,6 +34,7 @@ public:
     struct Deps {
         WorkspaceIcons& icons;
         const Clock& clock;
+        MainQueue& queue;
         StartSheetState::IdMaker newId;
     };
 
@@ -49,6 +52,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QWidget* buildPrepare();
@@ -82,6 +86,7 @@ private:
     void openEditor();
     void followHover();
     void syncTip();
+    bool inFront() const;
 
     std::shared_ptr<StartSheetState> state_;
     StartSheetHooks hooks_;
@@ -94,5 +99,7 @@ private:
     bool answered_ = false; // Start or Cancel reached the hooks: the sheet asks nothing more
     std::map<std::string, QPointer<RowRemoveButton>> removeButtons_;
     QPointer<QLineEdit> typedField_;
+    OnceHintState tip_; // the prepare tip, shown once
+    bool tipDone_ = false; // put away with "Got it"
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -330,12 +330,14 @@ QWidget* StartSheet::buildRow(const WorkspaceResourceState& row)
     auto* name = sheetRowsText(row.resource.displayName, removed ? Color::text4 : Color::text2, 13, Type::Weight::regular);
     name->setObjectName("startSheetRowName");
     if (removed) {
-        QFont struck = KitStyle::systemFont(13, Type::Weight::regular, this);
-        struck.setStrikeOut(true);
-        name->setFont(struck);
+        // Struck through; the name is escaped, so it stays plain text.
+        name->setTextFormat(Qt::RichText);
+        name->setText(QStringLiteral("<s>%1</s>").arg(QString::fromStdString(row.resource.displayName).toHtmlEscaped()));
+        name->setAccessibleName(QString::fromStdString(row.resource.displayName));
     }
     line->addWidget(name, 1);
-    int natural = icon->sizeHint().width() + QFontMetrics(name->font()).horizontalAdvance(name->text()) + 8;
+    int natural = icon->sizeHint().width()
+        + QFontMetrics(KitStyle::systemFont(13, Type::Weight::regular, this)).horizontalAdvance(QString::fromStdString(row.resource.displayName)) + 8;
     if (const auto origin = state_->rowOrigin(row)) {
         auto* tag = sheetRowsText(*origin, Color::text3, 12, Type::Weight::regular, false);
         line->addWidget(tag);

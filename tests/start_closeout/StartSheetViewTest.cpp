@@ -48,7 +48,7 @@ protected:
     StartSheet* make(StartSheetHooks given)
     {
         auto state = std::make_shared<StartSheetState>(given.preflight, StartSheetState::Offers{}, "com.halvek.qel.desktop");
-        sheet = std::make_unique<StartSheet>(std::move(state), std::move(given), StartSheet::Deps{icons, queue.clock(), [] { return std::string("NEW"); }});
+        sheet = std::make_unique<StartSheet>(std::move(state), std::move(given), StartSheet::Deps{icons, queue.clock(), queue, [] { return std::string("NEW"); }});
         sheet->show();
         QApplication::processEvents();
         return sheet.get();
@@ -158,7 +158,7 @@ TEST_F(StartSheetViewTest, TheDashboardsSheetIgnoresItsOwnCloseAndReject)
     auto hosted = plainHosted();
     hosted.startSheet = [this](StartSheetHooks given) -> QWidget* {
         auto state = std::make_shared<StartSheetState>(given.preflight, StartSheetState::Offers{}, "com.halvek.qel.desktop");
-        return new StartSheet(std::move(state), std::move(given), StartSheet::Deps{icons, queue.clock(), [] { return std::string("NEW"); }});
+        return new StartSheet(std::move(state), std::move(given), StartSheet::Deps{icons, queue.clock(), queue, [] { return std::string("NEW"); }});
     };
     signIn();
     auto& board = open(hosted);

@@ -29,6 +29,6 @@ std::function<QWidget*(StartSheetHooks)> StartSheetWiring::maker()
                 AppFolders::kAppId);
             if (hooks.kept) *hooks.kept = state;
         }
-        return new StartSheet(std::move(state), std::move(hooks), {icons_, seams_.clock, [] { return Uuid::random(); }});
+        return new StartSheet(std::move(state), std::move(hooks), {icons_, seams_.clock, seams_.queue, [] { return Uuid::random(); }});
     };
 }
