@@ -20,6 +20,7 @@ ReadinessMark::ReadinessMark(const WorkspaceResourceState& state, bool fromWork,
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(dot_ == Dot::none ? 0 : kMarkDot + kMarkSpacing, 0, 0, 0);
+    setMinimumSize(dot_ == Dot::none ? 0 : kMarkDot, kMarkDot);
     row->setSpacing(0);
     const bool fixable = WorkspaceReadinesses::fixable(state.readiness);
     const auto words = Copy::workspaceReadyLabel(state.readiness, state.intent, state.destination.has_value(), state.opensInBrowser(), fromWork);
@@ -43,13 +44,6 @@ std::optional<QString> ReadinessMark::label() const
 {
     if (!label_) return std::nullopt;
     return label_->text();
-}
-
-QSize ReadinessMark::sizeHint() const
-{
-    const int dotWidth = dot_ == Dot::none ? 0 : kMarkDot + (label_ ? kMarkSpacing : 0);
-    const QSize words = label_ ? label_->sizeHint() : QSize(0, kMarkDot);
-    return {dotWidth + words.width(), std::max(kMarkDot, words.height())};
 }
 
 void ReadinessMark::paintEvent(QPaintEvent*)

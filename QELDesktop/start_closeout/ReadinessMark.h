@@ -22,9 +22,6 @@ public:
     Dot dot() const { return dot_; }
     std::optional<QString> label() const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -161,6 +161,7 @@ void StartSheet::render()
     const bool editor = state_->editing.has_value();
     if (showingEditor_ && !editor) loadPicker(); // back from the editor: read the picker again
     showingEditor_ = editor;
+    builtAt_ = KitStyle::textFactor(this);
     content_ = editor ? buildEditor() : buildPrepare();
     holder_->addWidget(content_);
     rendering_ = false;
@@ -223,7 +224,6 @@ QWidget* StartSheet::buildPrepare()
     if (s.showsAsIsLink()) column->addWidget(buildAsIsLink());
     column->addWidget(buildPrivacy());
     column->addWidget(buildFooter());
-    column->addStretch(1);
     return body;
 }
 
@@ -504,11 +504,23 @@ void StartSheet::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+QSize StartSheet::sizeHint() const
+{
+    if (!content_) return QWidget::sizeHint();
+    const int width = showingEditor_ ? content_->sizeHint().width() : StartSheetState::width(KitStyle::textFactor(this));
+    const int height = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+    return {width, height};
+}
+
 bool StartSheet::event(QEvent* event)
 {
-    // The text size is known once the sheet sits under its root.
-    if ((event->type() == QEvent::Polish || event->type() == KitStyle::lookChangedEvent()) && content_ && !showingEditor_)
-        content_->setFixedWidth(StartSheetState::width(KitStyle::textFactor(this)));
+    // The text size is known once the sheet sits under its root: a sheet
+    // built before that is built again at its size.
+    if ((event->type() == QEvent::Polish || event->type() == KitStyle::lookChangedEvent()) && content_ && builtAt_ != KitStyle::textFactor(this)) {
+        const bool handled = QWidget::event(event);
+        render();
+        return handled;
+    }
     return QWidget::event(event);
 }
 

@@ -54,6 +54,11 @@ protected:
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
+public:
+    // As tall as the content at its fixed width, not at its narrowest.
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
 private:
     QWidget* buildPrepare();
     QWidget* buildEditor();
@@ -101,5 +106,6 @@ private:
     QPointer<QLineEdit> typedField_;
     OnceHintState tip_; // the prepare tip, shown once
     bool tipDone_ = false; // put away with "Got it"
+    double builtAt_ = 0;   // the text-size factor the content was built for
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

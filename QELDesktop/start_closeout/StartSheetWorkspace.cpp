@@ -68,9 +68,8 @@ protected:
     }
 };
 
-// One workspace row: its line, and under it what opens from the line.
-// The remedies sit on the line while the line holds them at its natural
-// width, else under it. Pointer enter and leave are reported.
+// One workspace row on its faint plate; pointer enter and leave are
+// reported.
 class SheetRowView final : public StartSheetCard {
 public:
     SheetRowView(std::function<void(bool)> hover)
@@ -78,17 +77,6 @@ public:
         , hover_(std::move(hover))
     {
     }
-
-    void setParts(QHBoxLayout* line, QWidget* remedies, int remediesAt, QVBoxLayout* under, int naturalLine)
-    {
-        line_ = line;
-        remedies_ = remedies;
-        remediesAt_ = remediesAt;
-        under_ = under;
-        naturalLine_ = naturalLine;
-        place(width());
-    }
-    bool remediesInline() const { return inline_; }
 
 protected:
     void enterEvent(QEnterEvent* event) override
@@ -101,35 +89,9 @@ protected:
         if (hover_) hover_(false);
         StartSheetCard::leaveEvent(event);
     }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        StartSheetCard::resizeEvent(event);
-        place(width());
-    }
 
 private:
-    void place(int width)
-    {
-        if (!remedies_) return;
-        const bool fits = naturalLine_ + remedies_->sizeHint().width() + 8 <= width - 12;
-        if (fits == inline_ && remedies_->parentWidget()) return;
-        inline_ = fits;
-        if (fits) {
-            under_->removeWidget(remedies_);
-            line_->insertWidget(remediesAt_, remedies_);
-        } else {
-            line_->removeWidget(remedies_);
-            under_->insertWidget(0, remedies_);
-        }
-    }
-
     std::function<void(bool)> hover_;
-    QHBoxLayout* line_ = nullptr;
-    QWidget* remedies_ = nullptr;
-    int remediesAt_ = 0;
-    QVBoxLayout* under_ = nullptr;
-    int naturalLine_ = 0;
-    bool inline_ = true;
 };
 
 // A one-line field of the sheet: Return runs `onReturn` and goes no
@@ -344,11 +306,18 @@ QWidget* StartSheet::buildRow(const WorkspaceResourceState& row)
         natural += tag->sizeHint().width() + 8;
     }
     line->addSpacing(6);
-    const int remediesAt = line->count();
     QWidget* remedies = buildRemedies(row);
     auto* mark = new ReadinessMark(row, fromWork);
+    const QFontMetrics markWords(KitStyle::systemFont(12, Type::Weight::regular, this));
+    const auto markText = mark->label();
+    natural += 6 + 7 + 6 + (markText ? markWords.horizontalAdvance(*markText) : 0) + 8;
+    if (!removed) natural += RowRemoveButton::kSide + 8;
+    // The remedies sit on the line when the line holds them beside its
+    // natural width, else under it.
+    const int available = StartSheetState::width(KitStyle::textFactor(this)) - 2 * 16 - 2 * 12 - 2 * 6;
+    const bool remediesInline = remedies && natural + remedies->property("naturalWidth").toInt() + 8 <= available;
+    if (remediesInline) line->addWidget(remedies);
     line->addWidget(mark);
-    natural += 6 + mark->sizeHint().width() + 8;
     if (!removed) {
         auto* remove = new RowRemoveButton(state_->hoveringRow == id, fromWork, [this, id] {
             state_->remove(id);
@@ -356,7 +325,6 @@ QWidget* StartSheet::buildRow(const WorkspaceResourceState& row)
         });
         removeButtons_[id] = remove;
         line->addWidget(remove);
-        natural += RowRemoveButton::kSide + 8;
     }
     auto* lineBox = new QWidget;
     lineBox->setMinimumHeight(24);
@@ -365,14 +333,11 @@ QWidget* StartSheet::buildRow(const WorkspaceResourceState& row)
     auto* under = new QVBoxLayout;
     under->setContentsMargins(8, 0, 0, 0);
     under->setSpacing(2);
+    if (remedies && !remediesInline) under->addWidget(remedies);
     if (state_->choosingFor == id && !row.candidates.empty()) under->addWidget(buildCandidates(row));
     if (state_->pointingAt == id) under->addWidget(buildDestinationField(row));
     view->body()->addLayout(under);
     if (row.readiness != WorkspaceReadiness::ready) view->body()->addSpacing(2);
-    if (remedies) {
-        remedies->setParent(view);
-        view->setParts(line, remedies, remediesAt, under, natural);
-    }
     return view;
 }
 
@@ -385,7 +350,10 @@ QWidget* StartSheet::buildRemedies(const WorkspaceResourceState& row)
     auto* line = new QHBoxLayout(area);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
+    const QFontMetrics chipWords(KitStyle::systemFont(12, Type::Weight::medium, this));
+    int naturalWidth = 0;
     for (const auto& chip : chips) {
+        naturalWidth += chipWords.horizontalAdvance(QString::fromStdString(chip.title)) + 21 + (naturalWidth > 0 ? 8 : 0);
         std::function<void()> tap;
         using Remedy = StartSheetState::Remedy;
         switch (chip.remedy) {
@@ -430,6 +398,7 @@ QWidget* StartSheet::buildRemedies(const WorkspaceResourceState& row)
         line->addWidget(new ChipButton(QString::fromStdString(chip.title), chip.quiet ? ChipButton::Look::quiet : ChipButton::Look::plain, tap));
     }
     line->addStretch(1);
+    area->setProperty("naturalWidth", naturalWidth);
     return area;
 }
 

@@ -111,7 +111,7 @@ protected:
 
 } // namespace
 
-TEST_F(WorkspaceEndToEndTest, AStartInTheRememberedFocusOpensTwoAppsHidesTheThirdAndAKilledRunLeavesTheOfferToTheNextLaunch)
+TEST_F(WorkspaceEndToEndTest, AStartThroughTheSheetsFocusOpensTwoAppsHidesTheThirdAndAKilledRunLeavesTheOfferToTheNextLaunch)
 {
     TestStatusNotifierWatcher watcher(QDBusConnection::sessionBus());
     ASSERT_TRUE(watcher.claimed()) << "another tray watcher owns the name";
