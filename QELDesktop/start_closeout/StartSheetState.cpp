@@ -21,7 +21,13 @@ StartSheetState::StartSheetState(WorkspacePreflight seed, Offers given, std::str
     workspaceDraft = preflight.workspace;
     workspacePersisted = preflight.workspace.has_value();
     const WorkspaceResolverRules rules;
-    for (const auto& member : preflight.effectiveStates(rules)) states.push_back(WorkspaceResolverRules::resourceState(member));
+    for (const auto& member : preflight.effectiveStates(rules)) {
+        // The preflight's rows carry no intent; judged again here, so a row
+        // that needs a document still needs it when it is put back.
+        auto row = WorkspaceResolverRules::resourceState(member);
+        row.intent = WorkspaceArtifact::intent(row.resource.displayName, preflight.firstAction, preflight.definitionOfDone);
+        states.push_back(std::move(row));
+    }
 }
 
 WorkspacePrimaryAction StartSheetState::action() const

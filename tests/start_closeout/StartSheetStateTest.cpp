@@ -286,6 +286,14 @@ TEST(StartSheetStateTest, RemoveAndPutBack)
     state.restore("R-notion");
     EXPECT_EQ(state.states[1].readiness, R::needsDestination);
 
+    // Seeded from the preflight, the row's intent is read from the work.
+    auto seeded = preflight({member(Kind::app, "notion", R::needsDestination, "notion.id")});
+    seeded.firstAction = "Fix the existing draft in Notion";
+    auto fromWork = sheet(seeded);
+    fromWork.remove("R-notion");
+    fromWork.restore("R-notion");
+    EXPECT_EQ(fromWork.states[0].readiness, R::needsDestination);
+
     // A row that had been pointed somewhere keeps that place.
     state.states[1].destination = "https://notion.so/doc";
     state.remove("R-notion");
