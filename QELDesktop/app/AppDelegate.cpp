@@ -43,6 +43,7 @@ AppDelegate::AppDelegate(AppSeams seams)
               panelModel_, assistantActions_}),
       workspaceWritesWiring_(seams_, flags_,
           {backendWiring_, sessionWiring_, commitmentsWiring_, driftWiring_, workspaceWiring_, workspaceStartWiring_}),
+      startSheetWiring_(seams_),
       panelWiring_(seams_, flags_,
           {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, kitWiring_, onboardingWiring_, driftWiring_,
               workspaceWiring_, putBackWiring_, flipTimer_, onboarding_, panelModel_, shell_}),
@@ -53,6 +54,7 @@ AppDelegate::AppDelegate(AppSeams seams)
           {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, sounds_,
               panelModel_, shell_})
 {
+    panelWiring_.startSheetMaker = startSheetWiring_.maker();
 }
 
 AppDelegate::~AppDelegate() = default;

@@ -21,6 +21,7 @@
 #include "app/wiring/SessionWiring.h"
 #include "app/wiring/SettingsWiring.h"
 #include "app/wiring/ShellHooks.h"
+#include "app/wiring/StartSheetWiring.h"
 #include "app/wiring/StatusWiring.h"
 #include "app/wiring/WorkspaceSessionWiring.h"
 #include "app/wiring/WorkspaceStartWiring.h"
@@ -139,6 +140,7 @@ private:
     WorkspaceStartWiring workspaceStartWiring_;
     WorkspaceSessionWiring workspaceSessionWiring_;
     WorkspaceWritesWiring workspaceWritesWiring_;
+    StartSheetWiring startSheetWiring_;
     PanelWiring panelWiring_;
     StatusWiring statusWiring_;
     SettingsWiring settingsWiring_;

@@ -9,8 +9,8 @@ class Clock;
 // headline, detail, session and clock lines, the service problem) and a
 // one-line composer over the dashboard's shaping draft; the other sections
 // and the help and profile cards show their title. The workspace restore
-// prompt is the real one. No start sheet yet: a start that would show one
-// starts at once. Main thread.
+// prompt is the real one; the start sheet comes from its own unit. Main
+// thread.
 namespace StandInPanes {
 DashboardHosted hosted(PanelModel& model, const Clock& clock);
 }

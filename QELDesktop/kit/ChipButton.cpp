@@ -11,7 +11,8 @@ namespace {
 constexpr double kTextSize = 12;
 constexpr int kMinHeight = 24;
 constexpr int kPadding = 10;
-constexpr double kRadius = 6;
+constexpr double kRadius = 4;
+constexpr int kChipHoverEaseMs = 120;
 } // namespace
 
 ChipButton::ChipButton(const QString& title, Look look, std::function<void()> tap, QWidget* parent)
@@ -27,6 +28,44 @@ ChipButton::ChipButton(const QString& title, Look look, std::function<void()> ta
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (tap_) tap_();
     });
+    hoverAnimation_.setDuration(kChipHoverEaseMs);
+    hoverAnimation_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        hoverLevel_ = value.toDouble();
+        update();
+    });
+}
+
+void ChipButton::enterEvent(QEnterEvent* event)
+{
+    Hovering::enterEvent(event);
+    easeHover();
+}
+
+void ChipButton::leaveEvent(QEvent* event)
+{
+    Hovering::leaveEvent(event);
+    easeHover();
+}
+
+void ChipButton::changeEvent(QEvent* event)
+{
+    Hovering::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) easeHover();
+}
+
+void ChipButton::easeHover()
+{
+    const double target = hovering() && isEnabled() ? 1.0 : 0.0;
+    hoverAnimation_.stop();
+    if (KitStyle::reduceMotion(this) || !isVisible()) {
+        hoverLevel_ = target;
+        update();
+        return;
+    }
+    hoverAnimation_.setStartValue(hoverLevel_);
+    hoverAnimation_.setEndValue(target);
+    hoverAnimation_.start();
 }
 
 QColor ChipButton::fg() const
@@ -36,8 +75,16 @@ QColor ChipButton::fg() const
 
 QColor ChipButton::bg() const
 {
-    if (quiet()) return KitStyle::color(hot() ? Color::card : Color::card2, this);
-    return KitStyle::color(Color::accent, this, hot() ? 0.24 : 0.14);
+    if (quiet()) {
+        const QColor away = KitStyle::color(Color::card2, this);
+        const QColor over = KitStyle::color(Color::card, this);
+        const double t = hoverLevel_;
+        return QColor::fromRgbF(static_cast<float>(away.redF() + (over.redF() - away.redF()) * t),
+            static_cast<float>(away.greenF() + (over.greenF() - away.greenF()) * t),
+            static_cast<float>(away.blueF() + (over.blueF() - away.blueF()) * t),
+            static_cast<float>(away.alphaF() + (over.alphaF() - away.alphaF()) * t));
+    }
+    return KitStyle::color(Color::accent, this, 0.14 + 0.10 * hoverLevel_);
 }
 
 QColor ChipButton::stroke() const

@@ -222,6 +222,78 @@ std::string workspaceRestoreShow(int count);
 std::string workspaceRestoreClose(int count);
 std::optional<std::string> sessionDetailsSummary(int workspace, int hidden);
 
+// --------------------------------------------------- session start sheet
+
+inline constexpr std::string_view startSheetPrepare = "Prepare";
+inline constexpr std::string_view startSheetNoTimeLimit = "No time limit. It ends when you finish.";
+inline constexpr std::string_view startSheetNothingOpens =
+    "Nothing here can be opened on this Mac, so Zelkor will not change anything.";
+inline constexpr std::string_view startSheetOpening = "Opening ";
+inline constexpr std::string_view startSheetChangeWhatOpens = "Change what opens";
+inline constexpr std::string_view startSheetTip =
+    "This is your workspace: the apps and sites this work needs. Zelkor opens them and hides the rest.";
+inline constexpr std::string_view startSheetTipChange = " Change what opens here.";
+inline constexpr std::string_view startSheetNothingClosed =
+    "None of your windows are closed, and Zelkor can put it all back.";
+// The names of the rows travel with the session's preparation, so the note
+// says so rather than promising that nothing leaves the computer.
+inline constexpr std::string_view startSheetPrivacy =
+    "Zelkor only opens and hides what you picked, only while a session runs, and it can put everything back. "
+    "The names of these apps and sites go with the session so drift can be judged; where they open stays on this computer.";
+inline constexpr std::string_view startSheetForThisSession = "For this session";
+inline constexpr std::string_view startSheetDoneWhen = "Done when";
+inline constexpr std::string_view startSheetDoneWhenPlaceholder = "What has to be true to call this finished";
+inline constexpr std::string_view startSheetAtLeast = "At least";
+inline constexpr std::string_view startSheetAtLeastPlaceholder = "The smallest thing that still counts";
+inline constexpr std::string_view startSheetFirstMove = "First move";
+inline constexpr std::string_view startSheetFirstMovePlaceholder = "The move you make without thinking about it";
+inline constexpr std::string_view startSheetHowLong = "How long";
+inline constexpr std::string_view startSheetFocusAndStart = "Focus and start";
+inline constexpr std::string_view startSheetAsIs = "Start as is";
+inline constexpr std::string_view startSheetChangeNothing = "Change nothing.";
+inline constexpr std::string_view startSheetWhyHideOwnWindow =
+    "Open these in a window of their own and hide the rest. Your tabs stay where they are.";
+inline constexpr std::string_view startSheetWhyHide = "Open these and hide the rest. Nothing gets closed.";
+inline constexpr std::string_view startSheetWhyOwnWindow =
+    "Open these in a window of their own. Hiding is switched off in Settings.";
+inline constexpr std::string_view startSheetWhyJustOpen = "Just open them.";
+inline constexpr std::string_view startSheetRememberStart = "Start like this next time";
+inline constexpr std::string_view startSheetCancel = "Cancel";
+inline constexpr std::string_view startSheetSetup = "Setup";
+inline constexpr std::string_view startSheetRememberSetup = "Remember this setup";
+inline constexpr std::string_view startSheetNameSetup = "Name this setup";
+inline constexpr std::string_view startSheetForgotten = "Zelkor has stopped remembering that setup.";
+inline constexpr std::string_view startSheetLearned =
+    "You've set up this work twice. Zelkor will open these together from now on.";
+inline constexpr std::string_view startSheetNameIt = "Name it";
+inline constexpr std::string_view startSheetNotNow = "Not now";
+inline constexpr std::string_view startSheetFromWork = "From this work";
+inline constexpr std::string_view startSheetFromSetup = "From your setup";
+inline constexpr std::string_view startSheetPutBack = "Put it back";
+inline constexpr std::string_view startSheetUse = "Use ";
+inline constexpr std::string_view startSheetPointAt = "Point it at the right place\u2026";
+inline constexpr std::string_view startSheetOpenAsIs = "Open it as it is";
+inline constexpr std::string_view startSheetOpenInBrowser = "Open in browser";
+inline constexpr std::string_view startSheetPasteLink = "Paste its link";
+inline constexpr std::string_view startSheetChooseApp = "Choose an app";
+inline constexpr std::string_view startSheetLinkPlaceholder = "Paste the link";
+inline constexpr std::string_view startSheetUseThis = "Use this";
+inline constexpr std::string_view startSheetJustIn = "You were just in ";
+inline constexpr std::string_view startSheetAddIt = "Add it";
+inline constexpr std::string_view startSheetYourSetups = "Your setups";
+inline constexpr std::string_view startSheetJustTheseApps = "Just these apps";
+inline constexpr std::string_view startSheetChooserHelp = "Choose which of your setups this start uses";
+inline constexpr std::string_view startSheetLeaveOutHelp = "Leave it out of this session. Your workspace keeps it.";
+inline constexpr std::string_view startSheetLeaveOut = "Not this session";
+inline constexpr std::string_view startSheetTakeOffHelp = "Take it off this work. It stays off when you come back to it.";
+inline constexpr std::string_view startSheetTakeOff = "Take it off this work";
+
+// "Ready to start", "Needs one fix", "Needs 3 fixes".
+std::string startSheetStatus(int fixes);
+// "Edit “label”…" and "Forget “label”".
+std::string startSheetEdit(std::string_view label);
+std::string startSheetForget(std::string_view label);
+
 // ------------------------------------ workspace editor, inspector and section
 
 inline constexpr std::string_view workspaceAdd = "+ add";

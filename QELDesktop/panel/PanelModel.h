@@ -363,10 +363,6 @@ public:
     void setWorkspaceAddable(std::optional<WorkspaceAddable> addable) { publish(workspaceAddable_, std::move(addable)); }
     const std::optional<WorkspaceLive>& workspaceRecovery() const { return workspaceRecovery_; }
     void setWorkspaceRecovery(std::optional<WorkspaceLive> offer) { publish(workspaceRecovery_, std::move(offer)); }
-    // Set by the view that draws the start sheet. Until one does, a start
-    // that would open the sheet starts at once instead, its workspace
-    // registered but not opened, so no start waits on a sheet nobody sees.
-    bool startSheetShown = false;
     // The start sheet shows while a preflight is set.
     const std::optional<WorkspacePreflight>& startSheet() const { return startSheet_; }
     void setStartSheet(std::optional<WorkspacePreflight> preflight) { publish(startSheet_, std::move(preflight)); }

@@ -8,7 +8,9 @@
 #include "workspace/model/NamedWorkspace.h"
 #include "workspace/model/WorkspaceResourceState.h"
 
+#include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,4 +34,7 @@ struct StartSheetHooks {
     // Whether the main window is in front now: the application active, the
     // window shown and not covered.
     std::function<bool()> inFront;
+    // One slot per shown sheet, the same for every build of it (a new text
+    // size or look makes the view again): the sheet keeps its state here.
+    std::shared_ptr<std::any> kept;
 };

@@ -7,6 +7,7 @@
 #include "kit/TextSized.h"
 #include "panel/SidebarView.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -55,9 +56,6 @@ ZelkorDashboard::ZelkorDashboard(PanelModel& model, const UserDefaults& defaults
     // keeps them as a switch of section does.
     body_ = new TextSized(scale_, appearance_, [this] { return buildBody(); }, this);
     layout->addWidget(body_);
-    // Until a start sheet is given, a start that would show one starts at
-    // once: the flag is left to whoever set it.
-    if (hosted_.startSheet) model_.startSheetShown = true;
     changed_ = model_.changed.subscribe([this] { follow(); });
     follow();
 }
@@ -154,10 +152,9 @@ void ZelkorDashboard::newCommitment() { model_.requestComposerFocus(); }
 
 void ZelkorDashboard::retire()
 {
-    if (retired_) return; // a newer dashboard may own the flag by now
+    if (retired_) return;
     retired_ = true;
     changed_ = {};
-    if (hosted_.startSheet) model_.startSheetShown = false;
     closeSheet();
 }
 
@@ -249,16 +246,52 @@ void ZelkorDashboard::syncSheet()
     if (wanted == sheetKind_ && sheet_) {
         // A new offer or preflight while the sheet is up updates it in place.
         if (wanted == Sheet::restore && model_.workspaceRecovery() != shownRecovery_) fillSheet();
-        if (wanted == Sheet::start && model_.startSheet() != shownPreflight_) fillSheet();
+        // The start sheet is seeded once per commitment: only another one
+        // makes it afresh.
+        if (wanted == Sheet::start && model_.startSheet() && shownPreflight_ && model_.startSheet()->commitmentId != shownPreflight_->commitmentId)
+            fillSheet();
         return;
     }
     closeSheet();
     if (wanted != Sheet::none) openSheet(wanted);
 }
 
+namespace {
+
+// The dashboard's sheet. The start sheet is answered only by its own Start
+// or Cancel: the window's close button and the dialog's reject (Escape
+// reaching the dialog) do nothing there.
+class DashboardSheetDialog final : public QDialog {
+public:
+    DashboardSheetDialog(bool inert, QWidget* parent)
+        : QDialog(parent)
+        , inert_(inert)
+    {
+    }
+
+    void reject() override
+    {
+        if (!inert_) QDialog::reject();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (inert_)
+            event->ignore();
+        else
+            QDialog::closeEvent(event);
+    }
+
+private:
+    bool inert_;
+};
+
+} // namespace
+
 void ZelkorDashboard::openSheet(Sheet kind)
 {
-    auto* dialog = new QDialog(this);
+    auto* dialog = new DashboardSheetDialog(kind == Sheet::start, this);
     dialog->setObjectName("dashboardSheet");
     dialog->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(dialog);
@@ -268,6 +301,11 @@ void ZelkorDashboard::openSheet(Sheet kind)
     startAnswered_ = false;
     connect(dialog, &QDialog::finished, this, [this, kind] { sheetFinished(kind); });
     fillSheet();
+    if (kind == Sheet::start) {
+        // Top-centred on the main window, like a sheet.
+        const QRect main = window()->frameGeometry();
+        dialog->move(main.x() + (main.width() - dialog->width()) / 2, main.y());
+    }
     dialog->open();
 }
 
@@ -281,6 +319,7 @@ void ZelkorDashboard::fillSheet()
     }
     shownRecovery_ = model_.workspaceRecovery();
     shownPreflight_ = model_.startSheet();
+    startSheetKept_ = std::make_shared<std::any>();
     auto build = [this, kind]() -> QWidget* {
         QWidget* content = nullptr;
         switch (kind) {
@@ -341,6 +380,7 @@ StartSheetHooks ZelkorDashboard::startSheetHooks(const WorkspacePreflight& prefl
         if (model_.actions.claimHint) (void)model_.actions.claimHint(FirstSession::Hint::prepareTip);
     };
     hooks.inFront = [this] { return model_.appActive() && model_.windowVisible() && !model_.windowOccluded(); };
+    hooks.kept = startSheetKept_;
     return hooks;
 }
 

@@ -105,6 +105,7 @@ private:
     Sheet sheetKind_ = Sheet::none;
     std::optional<PanelModel::WorkspaceLive> shownRecovery_;
     std::optional<WorkspacePreflight> shownPreflight_;
+    std::shared_ptr<std::any> startSheetKept_; // the shown start sheet's own state
     bool closingSheet_ = false;
     bool startAnswered_ = false;
     bool following_ = false;

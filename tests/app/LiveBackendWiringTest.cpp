@@ -168,7 +168,6 @@ TEST_F(LiveBackendWiringTest, ARepeatRunsOneAtATimeAndAPlacesWriteRefreshesTheCo
 
 TEST_F(LiveBackendWiringTest, ASheetStartStoresItsPreparationAndTheRemovalLeavesTheNextContext)
 {
-    delegate->panelModel().startSheetShown = true;
     launch();
     const std::string id = seed(json{{"outcomeStatement", "Ship the draft"}, {"definitionOfDone", "Draft sent"}, {"minimumProgress", ""},
         {"expectedApps", {"Editor", "Notes"}}});

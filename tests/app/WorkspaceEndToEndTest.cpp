@@ -70,14 +70,24 @@ protected:
         ASSERT_FALSE(commitment.empty());
     }
 
-    // The user chose focus for this commitment's workspace at an earlier
-    // start and asked the program to remember it.
-    void rememberFocus()
+    // Clicks the tray's Start on the commitment until its start sheet shows
+    // in the program's window, and answers the sheet's controls.
+    std::optional<AtspiDriver::Widget> openSheet(const TrayItem& item, const AtspiDriver& window, const std::string& title)
     {
-        auto recipe = WorkspaceLaunchRecipe::empty(commitment, clock.now());
-        recipe.preferredMode = WorkspaceMode::focus;
-        recipe.semanticFingerprint = WorkspaceFingerprint::of({"Notes", "Slack"}, {});
-        ASSERT_TRUE(recipes.save(recipe));
+        const auto focusAndStart = AtspiDriver::byRoleAndName("push button", "Focus and start");
+        std::optional<AtspiDriver::Widget> found;
+        item.clickUntil("Start \u201c" + title, [&] { return (found = window.find(focusAndStart, 0.5)).has_value(); }, 60);
+        return found;
+    }
+
+    // A click where the widget is on screen (a line that edits on a click
+    // offers no action of its own), then the keys typed into what it opens.
+    static bool clickAndType(const AtspiDriver::Widget& widget, const std::string& text)
+    {
+        const auto at = AtspiDriver::centre(widget);
+        if (!at) return false;
+        return run({"xdotool", "mousemove", "--sync", std::to_string(at->first), std::to_string(at->second), "click", "1"})
+            && run({"xdotool", "sleep", "0.5"}) && run({"xdotool", "type", "--delay", "20", text}) && run({"xdotool", "key", "Return"});
     }
 
     // Ended and its outcome recorded, as the phone's debrief sends them.
@@ -101,21 +111,27 @@ protected:
 
 } // namespace
 
-TEST_F(WorkspaceEndToEndTest, AStartInTheRememberedFocusOpensTwoAppsHidesTheThirdAndAKilledRunLeavesTheOfferToTheNextLaunch)
+TEST_F(WorkspaceEndToEndTest, AStartThroughTheSheetsFocusOpensTwoAppsHidesTheThirdAndAKilledRunLeavesTheOfferToTheNextLaunch)
 {
     TestStatusNotifierWatcher watcher(QDBusConnection::sessionBus());
     ASSERT_TRUE(watcher.claimed()) << "another tray watcher owns the name";
     TestWindow music("spotify", "Spotify", "Liked songs");
     ASSERT_TRUE(music.ok());
     ASSERT_TRUE(within(30, [&] { return !shownOfClass("Spotify").empty(); }));
-    rememberFocus();
 
+    extraEnvironment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
     auto program = launch();
     ASSERT_TRUE(within(30, [&] { return !watcher.items().isEmpty(); })) << "the item never registered\n" << program->log();
     const TrayItem item{watcher.items().first().toStdString()};
     const std::string start = "Start \u201cShip the report";
     ASSERT_TRUE(within(30, [&] { return item.entry(start).has_value(); })) << item.menu() << program->log();
-    ASSERT_TRUE(item.clickUntil(start, [&] { return program->logged("[wait] shown preparing"); }, 60)) << program->log();
+    // The start goes through the sheet's "Focus and start".
+    auto sheetWindow = AtspiDriver::forProcess(program->pid(), 30);
+    ASSERT_TRUE(sheetWindow) << "the program is not on the accessibility bus";
+    const auto focusAndStart = openSheet(item, *sheetWindow, "Ship the report");
+    ASSERT_TRUE(focusAndStart) << program->log();
+    ASSERT_TRUE(AtspiDriver::press(*focusAndStart));
+    ASSERT_TRUE(within(60, [&] { return program->logged("[wait] shown preparing"); })) << program->log();
 
     // The workspace opens from its entries, the rest is put away while the
     // overlay is up, and the overlay comes down.
@@ -159,4 +175,59 @@ TEST_F(WorkspaceEndToEndTest, AStartInTheRememberedFocusOpensTwoAppsHidesTheThir
     EXPECT_TRUE(within(30, [&] { return !iconic(music.window()); })) << again->log();
     EXPECT_TRUE(within(10, [&] { return !window->find(AtspiDriver::byRoleAndName("push button", "Put it back"), 0.5); })) << "the offer is cleared";
     EXPECT_EQ(again->terminate(10), 0) << again->log();
+}
+
+TEST_F(WorkspaceEndToEndTest, TheStartSheetDefinesTheSessionAndCancelLeavesNone)
+{
+    TestStatusNotifierWatcher watcher(QDBusConnection::sessionBus());
+    ASSERT_TRUE(watcher.claimed()) << "another tray watcher owns the name";
+    const std::string work = client.seedCommitment(user,
+        Json{{"outcomeStatement", "Write the brief"}, {"definitionOfDone", "The brief is sent"}, {"minimumProgress", ""}, {"expectedApps", {"Notes", "Slack"}}})["id"];
+    ASSERT_FALSE(work.empty());
+    const auto sessionsOf = [&] { return rows("/rest/v1/sessions?select=id,data&commitment_id=eq." + work); };
+
+    extraEnvironment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+    auto program = launch();
+    ASSERT_TRUE(within(30, [&] { return !watcher.items().isEmpty(); })) << "the item never registered\n" << program->log();
+    const TrayItem item{watcher.items().first().toStdString()};
+    ASSERT_TRUE(within(30, [&] { return item.entry("Start \u201cWrite the brief").has_value(); })) << item.menu() << program->log();
+    auto window = AtspiDriver::forProcess(program->pid(), 30);
+    ASSERT_TRUE(window) << "the program is not on the accessibility bus";
+
+    // Cancel leaves no session.
+    ASSERT_TRUE(openSheet(item, *window, "Write the brief")) << program->log();
+    const auto cancel = window->find(AtspiDriver::byRoleAndName("push button", "Cancel"), 10);
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(AtspiDriver::press(*cancel));
+    EXPECT_TRUE(within(10, [&] { return !window->find(AtspiDriver::byRoleAndName("push button", "Focus and start"), 0.5); }));
+    EXPECT_EQ(sessionsOf().size(), 0u) << sessionsOf().dump();
+
+    // Start works again: "At least" filled, 45 picked, then Focus and start.
+    const auto focusAndStart = openSheet(item, *window, "Write the brief");
+    ASSERT_TRUE(focusAndStart) << program->log();
+    const auto atLeast = window->find([](const AtspiDriver::Widget& w) { return w.name.rfind("At least", 0) == 0; }, 10);
+    ASSERT_TRUE(atLeast) << program->log();
+    ASSERT_TRUE(clickAndType(*atLeast, "One page"));
+    ASSERT_TRUE(within(10, [&] {
+        const auto line = window->find([](const AtspiDriver::Widget& w) { return w.name.rfind("At least", 0) == 0; }, 0.5);
+        return line && line->name.find("One page") != std::string::npos;
+    })) << "the line took the text";
+    const auto fortyFive = window->find(AtspiDriver::byRoleAndName("push button", "45"), 10);
+    ASSERT_TRUE(fortyFive);
+    ASSERT_TRUE(AtspiDriver::press(*fortyFive));
+    const auto press = window->find(AtspiDriver::byRoleAndName("push button", "Focus and start"), 10);
+    ASSERT_TRUE(press);
+    ASSERT_TRUE(AtspiDriver::press(*press));
+
+    EXPECT_TRUE(within(30, [&] { return !shownOfClass("ExampleNotes").empty() && !shownOfClass("Slack").empty(); })) << program->log();
+    ASSERT_TRUE(within(30, [&] { return sessionsOf().size() == 1; })) << program->log();
+    Json data = sessionsOf()[0]["data"];
+    if (data.is_string()) data = Json::parse(data.get<std::string>(), nullptr, false);
+    ASSERT_TRUE(data.contains("preparation")) << data.dump();
+    const Json& preparation = data["preparation"];
+    EXPECT_EQ(preparation.value("workspaceMode", ""), "focus");
+    EXPECT_EQ(preparation.value("plannedMinutes", 0), 45);
+    EXPECT_EQ(preparation.value("minimumProgressAtStart", ""), "One page");
+    EXPECT_EQ(preparation["semanticWorkspaceAtStart"]["apps"], (Json{"Notes", "Slack"})) << preparation.dump();
+    EXPECT_EQ(program->terminate(10), 0) << program->log();
 }

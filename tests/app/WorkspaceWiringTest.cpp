@@ -154,7 +154,6 @@ TEST_F(WorkspaceWiringTest, TheStartDecisionReadsTheResolvedPreflight)
         delegate.reset();
         defaults.set("ZelkorUnifiedPrepare", row.unifiedPrepare);
         make();
-        delegate->panelModel().startSheetShown = true;
         launch();
         commitment(row.commitment);
         const std::size_t before = starts();
@@ -178,7 +177,6 @@ TEST_F(WorkspaceWiringTest, TheStartDecisionReadsTheResolvedPreflight)
 TEST_F(WorkspaceWiringTest, TheSheetsStartSendsItsPreparationAndPreparesInTheChosenMode)
 {
     make();
-    delegate->panelModel().startSheetShown = true;
     launch();
     json row = workspaceCommitment();
     row.erase("minimum");
@@ -209,20 +207,6 @@ TEST_F(WorkspaceWiringTest, TheSheetsStartSendsItsPreparationAndPreparesInTheCho
     const auto recipe = delegate->workspaces().store->recipe("c1");
     ASSERT_TRUE(recipe);
     EXPECT_EQ(recipe->preferredMode, std::optional(WorkspaceMode::focus));
-}
-
-TEST_F(WorkspaceWiringTest, WithoutASheetViewAStartThatWouldOpenItStartsAtOnceWithoutPreparing)
-{
-    launch();
-    json row = workspaceCommitment();
-    row.erase("minimum");
-    commitment(row);
-    coachStart(std::nullopt);
-    EXPECT_EQ(starts(), 1u);
-    EXPECT_FALSE(delegate->panelModel().startSheet());
-    EXPECT_FALSE(workspaceSystem.apps["org.test.Chat"].hidden);
-    ASSERT_TRUE(delegate->workspaces().coordinator->active());
-    EXPECT_EQ(delegate->workspaces().coordinator->active()->plannedSubjects.size(), 2u);
 }
 
 TEST_F(WorkspaceWiringTest, ALeftoverWorkspaceIsOfferedAtLaunchAndTheFoldRunsOnce)

@@ -519,7 +519,7 @@ TEST_F(DashboardViewsTest, ScrolledPanesByTopInset)
 
 // ---------------------------------------------------------------- Sheets
 
-TEST_F(DashboardViewsTest, StartSheetCallbacksAndAWindowClosingUnderIt)
+TEST_F(DashboardViewsTest, StartSheetCallbacksAndAnInertWindowClose)
 {
     std::vector<std::string> calls;
     model.actions.cancelWorkspaceStart = [&] {
@@ -546,7 +546,6 @@ TEST_F(DashboardViewsTest, StartSheetCallbacksAndAWindowClosingUnderIt)
     };
     signIn();
     auto& board = open(hosted);
-    EXPECT_TRUE(model.startSheetShown);
     WorkspacePreflight preflight;
     preflight.commitmentId = "c1";
 
@@ -562,9 +561,14 @@ TEST_F(DashboardViewsTest, StartSheetCallbacksAndAWindowClosingUnderIt)
     given->cancel();
     EXPECT_EQ(board.sheet(), ZelkorDashboard::Sheet::none);
 
-    // Gone another way: the start is cancelled once, and the sheet cleared.
+    // The window's own close and reject do nothing: only Start or Cancel
+    // ends the sheet.
     model.setStartSheet(preflight);
-    board.sheetDialog()->close();
+    EXPECT_FALSE(board.sheetDialog()->close());
+    board.sheetDialog()->reject();
+    EXPECT_TRUE(model.startSheet().has_value());
+    EXPECT_EQ(board.sheet(), ZelkorDashboard::Sheet::start);
+    given->cancel();
     EXPECT_FALSE(model.startSheet().has_value());
     EXPECT_EQ(calls, (std::vector<std::string>{"remember:https://docs.example:r1:c1", "tip", "start:c1:remember", "cancel", "cancel"}));
 

@@ -135,6 +135,19 @@ bool AtspiDriver::press(const Widget& widget)
     return done;
 }
 
+std::optional<std::pair<int, int>> AtspiDriver::centre(const Widget& widget)
+{
+    AtspiComponent* component = atspi_accessible_get_component_iface(widget.node.get());
+    if (!component) return std::nullopt;
+    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    g_object_unref(component);
+    if (!rect) return std::nullopt;
+    std::optional<std::pair<int, int>> out;
+    if (rect->width > 0 && rect->height > 0) out = std::pair{rect->x + rect->width / 2, rect->y + rect->height / 2};
+    g_free(rect);
+    return out;
+}
+
 bool AtspiDriver::type(const Widget& widget, const std::string& text)
 {
     AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(widget.node.get());

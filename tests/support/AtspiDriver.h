@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     static bool press(const Widget& widget);
     // Replaces the text of an editable widget.
     static bool type(const Widget& widget, const std::string& text);
+    // The centre of the widget on the screen, for a pointer that must
+    // click it (a widget that offers no action); none without a place.
+    static std::optional<std::pair<int, int>> centre(const Widget& widget);
 
 private:
     explicit AtspiDriver(std::shared_ptr<AtspiAccessible> application) : application_(std::move(application)) {}

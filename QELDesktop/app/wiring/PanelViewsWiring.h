@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/ZelkorRoot.h"
+#include "panel/StartSheetHooks.h"
+
+#include <functional>
 
 class Appearance;
 class Clock;
@@ -14,5 +17,5 @@ class UserDefaults;
 // each is built). Main thread; what it captures outlives every window.
 namespace PanelViewsWiring {
 ZelkorRoot::DashboardMaker dashboardMaker(PanelModel& model, const UserDefaults& defaults, MainQueue& queue, const Clock& clock,
-    TextScale& scale, Appearance& appearance);
+    TextScale& scale, Appearance& appearance, std::function<QWidget*(StartSheetHooks)> startSheet = {});
 }

@@ -227,7 +227,7 @@ void PanelWiring::present(const std::string& activationToken)
         window = std::make_unique<PanelWindow>(parts_.panelModel, seams_.defaults, seams_.clock);
         window->onVisibilityChange = guard_([this](bool visible) { windowVisibilityChanged(visible); });
         window->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(parts_.panelModel, seams_.defaults, seams_.queue, seams_.clock,
-            parts_.kit.textScale, parts_.kit.appearance));
+            parts_.kit.textScale, parts_.kit.appearance, startSheetMaker));
         window->root().setOnboarding({seams_.queue, parts_.kit.textScale, parts_.kit.appearance, parts_.onboardingFlow.browserGrant,
             parts_.onboardingFlow.flowLinks(seams_.openURL)});
         installMainMenu();

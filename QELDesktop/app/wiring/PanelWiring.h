@@ -3,11 +3,14 @@
 #include "app/wiring/UnitGuard.h"
 #include "panel/PanelLoaders.h"
 #include "panel/PanelModel.h"
+#include "panel/StartSheetHooks.h"
 #include "session/SessionChangeHub.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 struct AppSeams;
 class AccountWiring;
@@ -56,6 +59,9 @@ public:
 
     // Asked by a later unit each time the window is shown.
     std::function<void()> onShown;
+    // The maker of the dashboard's start sheet, given by the delegate
+    // before launch; none leaves the sheet's place empty.
+    std::function<QWidget*(StartSheetHooks)> startSheetMaker;
 
     // Launch, in order: each read of the session runs the hub (and lets a
     // put-back offer held for it go); the loaders, the stored display

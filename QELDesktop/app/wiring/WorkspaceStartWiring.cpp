@@ -79,10 +79,6 @@ void WorkspaceStartWiring::wire()
     s.openStartSheet = guard_([this](const StartPreflight& made) {
         if (!start_ || start_->preflight.commitmentId != made.commitmentId) return;
         auto& panel = parts_.panelModel;
-        if (!panel.startSheetShown) {
-            parts_.sessions.startRoad->beginSession(made.commitmentId, std::nullopt, made, std::nullopt, {});
-            return;
-        }
         parts_.shell.showWindow();
         auto preflight = start_->preflight;
         std::vector<WorkspaceResourceState> states;
