@@ -26,6 +26,20 @@ protected:
     }
 };
 
+// The scrolling content's page, on the background of the window it ends up
+// in (resolved at paint time, so a look set later still holds).
+class CloseOutPage final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), KitStyle::color(Palette::Color::bg, this));
+    }
+};
+
 } // namespace
 
 CloseOutView::CloseOutView(std::shared_ptr<CloseOutModel> model, bool detailOpen, Hooks hooks, QWidget* parent)
@@ -44,6 +58,7 @@ CloseOutView::CloseOutView(std::shared_ptr<CloseOutModel> model, bool detailOpen
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->viewport()->setAutoFillBackground(false);
     frame->addWidget(scroll_);
     bar_ = new CloseOutBar;
     auto* barColumn = new QVBoxLayout(bar_);
@@ -90,7 +105,7 @@ void CloseOutView::rebuild()
         content_->hide();
         content_->deleteLater();
     }
-    content_ = new QWidget;
+    content_ = new CloseOutPage;
     content_->setObjectName(QStringLiteral("closeOutContent"));
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(24, 24, 24, 12);
@@ -98,10 +113,6 @@ void CloseOutView::rebuild()
     if (model_->phase == CloseOutModel::Phase::recap) addRecap(column);
     else addPicker(column);
     column->addStretch(1);
-    QPalette palette = content_->palette();
-    palette.setColor(QPalette::Window, KitStyle::color(Palette::Color::bg, this));
-    content_->setPalette(palette);
-    content_->setAutoFillBackground(true);
     scroll_->setWidget(content_);
 
     if (answer_) {
