@@ -97,6 +97,6 @@ void CloseOutWiring::loadCloseOutRead(const SessionView::Active& active, std::fu
                 deliver(std::move(r));
             });
     });
-    if (!active.actualStart) return withDrifts({});
+    if (!active.actualStart) return withDrifts(PanelLoaders::DriftSummary{});
     parts_.panel.driftsIn(active.actualStart, std::nullopt, std::move(withDrifts));
 }
