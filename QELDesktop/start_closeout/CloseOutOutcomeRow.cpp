@@ -51,8 +51,9 @@ CloseOutOutcomeRow::CloseOutOutcomeRow(const std::string& key, const std::string
     setChecked(selected);
     setFocusPolicy(Qt::NoFocus); // the list's keys belong to the close-out view
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractButton::clicked, this, [this, click = std::move(click)] {
-        setChecked(true);
+    // Every click toggles the check, and assistive technology's one action
+    // on a checkable button is that toggle: both record the outcome.
+    connect(this, &QAbstractButton::toggled, this, [click = std::move(click)] {
         if (click) click();
     });
 

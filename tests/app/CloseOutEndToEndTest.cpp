@@ -83,5 +83,5 @@ TEST_F(CloseOutEndToEndTest, TheTraysFinishOpensTheCloseOutAsASheetAndRecordsAnO
     ASSERT_TRUE(AtspiDriver::press(*close));
     EXPECT_TRUE(within(10, [&] { return output("xdotool search --onlyvisible --name '^Close Out$' 2>/dev/null").empty(); })) << program->log();
     EXPECT_EQ(workAllows().find("design 0"), std::string::npos) << "a ticked offer is not answered again at Close";
-    EXPECT_EQ(program->terminate(10), 0) << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
