@@ -8,6 +8,7 @@
 #include "TestMainQueue.h"
 #include "app/CloseOutWindow.h"
 #include "app/FloatingCardHost.h"
+#include "app/FloatingWindow.h"
 #include "kit/Appearance.h"
 #include "kit/TextScale.h"
 #include "store/FeatureFlags.h"
