@@ -27,6 +27,7 @@
 #include "functions/ShapeTurns.h"
 #include "functions/QelAi.h"
 #include "functions/SessionActions.h"
+#include "functions/SessionReadReplies.h"
 #include "functions/WitnessLinks.h"
 #include "http/ApiHttpServer.h"
 #include "http/ApiRouter.h"
@@ -103,7 +104,8 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     authService_ = std::make_unique<AuthService>(*db_, clock_, *auth_, *issuer_, *mailbox_, SigningSecret::derive(secret, "otp"),
         AuthService::IdentityIssuer{settings_.idTokenIssuer, settings_.idTokenSecret});
     brain_ = std::make_unique<Brain>(*db_, clock_, *daySweep_);
-    sessionActions_ = std::make_unique<SessionActions>(*db_, *sessions_, *commitments_, *eventLog_, *dayPlan_);
+    readReplies_ = std::make_unique<SessionReadReplies>();
+    sessionActions_ = std::make_unique<SessionActions>(*db_, *sessions_, *commitments_, *eventLog_, *dayPlan_, *readReplies_);
     sessionActions_->registerWith(*brain_);
     planActions_ = std::make_unique<PlanActions>(*commitments_, *sessions_, *dayPlan_);
     planActions_->registerWith(*brain_);
@@ -135,7 +137,7 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     deviceLinks_ = std::make_unique<DeviceLinks>(*db_, clock_, *auth_, *issuer_, SigningSecret::derive(secret, "pairing"));
     deletion_ = std::make_unique<AccountDeletion>(*db_, [hub = realtime_.get()](const std::string& userId) { hub->closeUser(userId); });
     storage_ = std::make_unique<StorageHandler>(*db_, clock_, *auth_, SigningSecret::derive(secret, "storage"));
-    admin_ = std::make_unique<AdminControls>(*db_, clock_, *rest_, *sessions_, settings_.adminKey);
+    admin_ = std::make_unique<AdminControls>(*db_, clock_, *rest_, *sessions_, *readReplies_, settings_.adminKey);
 
     if (!storage_->hasPublic(kManifest))
         storage_->putPublic(kManifest, "application/json", Json{{"version", ZELKOR_VERSION}}.dump());

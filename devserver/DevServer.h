@@ -39,6 +39,7 @@ class RealtimeHub;
 class RequestLog;
 class RestHandler;
 class SessionActions;
+class SessionReadReplies;
 class SessionEventLog;
 class SessionStore;
 class StorageHandler;
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<RestHandler> rest_;
     std::unique_ptr<AuthService> authService_;
     std::unique_ptr<Brain> brain_;
+    std::unique_ptr<SessionReadReplies> readReplies_; // test-only replies the admin controls set
     std::unique_ptr<SessionActions> sessionActions_;
     std::unique_ptr<PlanActions> planActions_;
     std::unique_ptr<CommitmentCreation> commitmentCreation_;

@@ -52,7 +52,8 @@ AppDelegate::AppDelegate(AppSeams seams)
               workspaceWiring_, panelWiring_, flipTimer_, panelModel_, shell_}),
       settingsWiring_(seams_,
           {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, sounds_,
-              panelModel_, shell_})
+              panelModel_, shell_}),
+      closeOutWiring_(seams_, flags_, {sessionWiring_, kitWiring_, driftWiring_, putBackWiring_, panelWiring_, panelModel_})
 {
     panelWiring_.startSheetMaker = startSheetWiring_.maker();
 }
@@ -163,6 +164,7 @@ void AppDelegate::applicationDidFinishLaunching()
     settingsWiring_.fillPanelActions();
     step("panelLoaders");
     panelWiring_.wireLoaders();
+    closeOutWiring_.wire();
     step("onboardingActions");
     settingsWiring_.fillOnboardingActions();
     step("displayPrefs");

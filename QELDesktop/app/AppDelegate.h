@@ -7,6 +7,7 @@
 #include "app/StandInSounds.h"
 #include "app/wiring/AccountWiring.h"
 #include "app/wiring/BackendWiring.h"
+#include "app/wiring/CloseOutWiring.h"
 #include "app/wiring/CoachWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/DriftWiring.h"
@@ -96,6 +97,7 @@ public:
     PanelWindow* window() { return panelWiring_.window.get(); }
     StatusWiring& status() { return statusWiring_; }
     SettingsWiring& settings() { return settingsWiring_; }
+    CloseOutWindow& closeOut() { return *closeOutWiring_.closeOut; }
     bool soundEnabled() const { return sounds_.enabled; }
 
     // What launch has done, step by step, for the call-log tests.
@@ -144,6 +146,7 @@ private:
     PanelWiring panelWiring_;
     StatusWiring statusWiring_;
     SettingsWiring settingsWiring_;
+    CloseOutWiring closeOutWiring_;
 
     bool launched_ = false, terminated_ = false;
     Subscription willSleep_, didWake_, locked_, unlocked_;

@@ -60,6 +60,7 @@ void FloatingWindow::showEvent(QShowEvent* event)
 
 void FloatingWindow::closeEvent(QCloseEvent* event)
 {
+    if (mayClose && !mayClose()) return event->ignore();
     QWidget::closeEvent(event);
     if (event->isAccepted() && onClose) {
         auto closed = onClose; // may destroy this window's owner state

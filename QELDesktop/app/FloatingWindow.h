@@ -28,6 +28,8 @@ public:
     std::function<void(QSize)> onFittingChange;
     // Called when the window closes by any means.
     std::function<void()> onClose;
+    // Asked before the user's close; false keeps the card up.
+    std::function<bool()> mayClose;
 
     // The primary screen's rectangle, y down, that frames are converted
     // against, as the screen seam converts them.

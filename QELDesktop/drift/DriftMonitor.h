@@ -332,6 +332,8 @@ public:
     const std::vector<std::string>& sessionAllow() const { return lists_.allow; }
     const std::vector<std::string>& sessionRestrict() const { return lists_.restrict; }
     const std::string& sessionBlockCopy() const { return facts_.sessionBlockCopy; }
+    // "2 of 3", or empty: the live session's place in its series.
+    const std::string& sessionSeries() const { return facts_.sessionSeries; }
     const std::vector<std::string>& alwaysRemovedHere() const { return always_.removedHere; }
     const std::vector<std::string>& alwaysHere() const { return always_.here; }
     bool stallDismissed() const { return counters_.stallDismissed; }

@@ -5,6 +5,7 @@
 #include "auth/Crypto.h"
 #include "db/Database.h"
 #include "functions/PickupActions.h"
+#include "functions/SessionReadReplies.h"
 #include "http/ApiError.h"
 #include "rest/RestHandler.h"
 #include "session/SessionStore.h"
@@ -53,6 +54,15 @@ ApiResponse AdminControls::handle(const std::string& subPath, const ApiRequest& 
         const auto answer = JsonRead::string(body, "answer");
         if (!commitmentId || !dayKey || !answer || !PickupActions::recordAnswer(db_, *userId, *commitmentId, *dayKey, *answer, WireTime::ms(clock_.now())))
             throw ApiError(400, Json{{"message", "pickup_answer takes {\"user_id\", \"commitment_id\", \"day_key\", \"answer\": \"start\" or \"not_today\"}"}});
+        return ApiResponse::json(200, Json{{"ok", true}});
+    }
+    if (subPath == "session_read_reply") {
+        // The user's next session_read answers this object, or fails with `status`.
+        const auto status = body.contains("status") ? JsonRead::integer(body, "status") : std::optional<std::int64_t>(200);
+        const Json* reply = JsonRead::object(body, "reply");
+        if (!status || (*status != 200 && (*status < 400 || *status > 599)) || (*status == 200 && !reply))
+            throw ApiError(400, Json{{"message", "session_read_reply takes {\"user_id\", \"reply\": {...}} or {\"user_id\", \"status\": 4xx or 5xx}"}});
+        readReplies_.set(*userId, {static_cast<int>(*status), reply ? *reply : Json::object()});
         return ApiResponse::json(200, Json{{"ok", true}});
     }
     throw ApiError(404, Json{{"message", "Not found"}});

@@ -8,6 +8,7 @@
 
 class Database;
 class RestHandler;
+class SessionReadReplies;
 class SessionStore;
 
 // Test-only controls under /admin/v1/, off unless the settings name an
@@ -17,8 +18,8 @@ class SessionStore;
 // this is part of the client's wire.
 class AdminControls {
 public:
-    AdminControls(Database& db, const Clock& clock, RestHandler& rest, SessionStore& sessions, std::string adminKey)
-        : db_(db), clock_(clock), rest_(rest), sessions_(sessions), adminKey_(std::move(adminKey))
+    AdminControls(Database& db, const Clock& clock, RestHandler& rest, SessionStore& sessions, SessionReadReplies& readReplies, std::string adminKey)
+        : db_(db), clock_(clock), rest_(rest), sessions_(sessions), readReplies_(readReplies), adminKey_(std::move(adminKey))
     {
     }
 
@@ -31,5 +32,6 @@ private:
     const Clock& clock_;
     RestHandler& rest_;
     SessionStore& sessions_;
+    SessionReadReplies& readReplies_;
     std::string adminKey_;
 };

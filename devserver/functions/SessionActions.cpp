@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "functions/Brain.h"
 #include "functions/FunctionBody.h"
+#include "functions/SessionReadReplies.h"
 #include "functions/WorkTypes.h"
 #include "http/ApiError.h"
 #include "session/CommitmentStore.h"
@@ -141,6 +142,11 @@ BrainReply SessionActions::read(const BrainCall& call)
     db_.prepare("INSERT INTO session_reads (id, user_id, session_id, body, created_at) VALUES (?, ?, ?, ?, ?)")
         .bindAll({Ids::make(), call.caller.userId, sessionId, call.body.dump(), call.nowMs})
         .run();
+    // A reply set through the admin controls stands in for this one.
+    if (auto next = readReplies_.take(call.caller.userId)) {
+        if (next->status != 200) throw ApiError::function(next->status, "server_error", "The session read failed.");
+        return {next->reply, {}};
+    }
 
     Json reply = Json::object();
     if (const auto share = JsonRead::number(*input, "onContextPct"); share && *share >= 0 && *share <= 1) {

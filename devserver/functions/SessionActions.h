@@ -11,13 +11,16 @@ class SessionStore;
 
 // The `brain` actions of a work session: start_session, apply_events,
 // extend_session and the close-out read session_read.
+class SessionReadReplies;
+
 class SessionActions {
 public:
     static constexpr int kMaxExtendMinutes = 120;
     static constexpr int kOfferMinimumMinutes = 5;
 
-    SessionActions(Database& db, SessionStore& sessions, CommitmentStore& commitments, SessionEventLog& events, DayPlan& plan)
-        : db_(db), sessions_(sessions), commitments_(commitments), events_(events), plan_(plan)
+    SessionActions(Database& db, SessionStore& sessions, CommitmentStore& commitments, SessionEventLog& events, DayPlan& plan,
+        SessionReadReplies& readReplies)
+        : db_(db), sessions_(sessions), commitments_(commitments), events_(events), plan_(plan), readReplies_(readReplies)
     {
     }
 
@@ -34,4 +37,5 @@ private:
     CommitmentStore& commitments_;
     SessionEventLog& events_;
     DayPlan& plan_;
+    SessionReadReplies& readReplies_;
 };

@@ -265,6 +265,41 @@ TEST_F(SessionFlowTest, TheCloseOutReadOffersAnAllowOnlyForUnansweredSubjects)
     EXPECT_EQ(client.brain(user, "add_work_allow", Json{{"subject", " "}, {"workType", "design"}, {"allowed", true}}).status, 400);
 }
 
+TEST_F(SessionFlowTest, AnAdminSetSessionReadReplyAnswersOnceForItsUserOnly)
+{
+    const auto other = client.signIn("ib@example.com");
+    const std::string mine = start(user, client.seedCommitment(user, Json::object())["id"]);
+    const std::string theirs = start(other, client.seedCommitment(other, Json::object())["id"]);
+    const Json input{{"onContextPct", 0.8}, {"activeMs", 1500000}, {"plannedMinutes", 25}, {"driftCount", 0}, {"fastRecoveries", 0},
+        {"medianRecoverySec", nullptr}, {"overrideUsed", false}, {"concluded", true}};
+    const auto read = [&](const DevServerClient::User& who, const std::string& sessionId) {
+        return client.brain(who, "session_read", Json{{"sessionId", sessionId}, {"momentum", 72}, {"momentumInput", input}});
+    };
+    const auto setNext = [&](const Json& body) {
+        Json full = body;
+        full["user_id"] = user.id;
+        return client.send("POST", "/admin/v1/session_read_reply", full.dump(), "", {{"x-admin-key", server.adminKey()}});
+    };
+
+    const Json offer{{"allowOffer", {{"subject", "Figma"}, {"workType", "design"}, {"minutes", 1e300}}}, {"observation", ""}};
+    ASSERT_EQ(setNext(Json{{"reply", offer}}).status, 200);
+    const auto otherReply = read(other, theirs);
+    ASSERT_EQ(otherReply.status, 200);
+    EXPECT_FALSE(DevServerClient::json(otherReply).contains("allowOffer")) << "another user's reply is the server's own";
+    const auto set = read(user, mine);
+    ASSERT_EQ(set.status, 200);
+    EXPECT_EQ(DevServerClient::json(set), offer);
+    EXPECT_TRUE(DevServerClient::json(read(user, mine))["observation"].is_string()) << "the setting answers once";
+
+    ASSERT_EQ(setNext(Json{{"status", 500}}).status, 200);
+    EXPECT_EQ(read(user, mine).status, 500);
+    EXPECT_EQ(read(user, mine).status, 200);
+
+    EXPECT_EQ(setNext(Json{{"status", 200}}).status, 400) << "a reply is needed";
+    EXPECT_EQ(setNext(Json{{"status", 302}}).status, 400);
+    EXPECT_EQ(client.send("POST", "/admin/v1/session_read_reply", Json{{"user_id", user.id}, {"reply", offer}}.dump(), "", {{"x-admin-key", "wrong"}}).status, 401);
+}
+
 TEST_F(SessionFlowTest, RefreshContextBuildsTheListsOfTheRunningSession)
 {
     const auto empty = DevServerClient::json(client.brain(user, "refresh_context"));
