@@ -37,13 +37,11 @@
 
 #include <string>
 
-// The one composition root: makes the wiring units in order on the seams it
-// is handed, each owning its subsystem's services and taking what it needs
-// from the units before it; runs the launch steps, in which each unit sets
-// its hooks; owns the units for the life of the process, destroyed in
-// reverse. Main thread. Its own callbacks hold it weakly, so it is made
-// with std::make_shared. A new service goes in its subsystem's unit
-// (app/wiring/); docs/architecture.md lists the order.
+// The one composition root: makes the wiring units in order on its seams,
+// each owning its subsystem's services and taking from the units before it;
+// runs the launch steps, in which each unit sets its hooks; destroys the
+// units in reverse. Main thread; made with std::make_shared, its callbacks
+// hold it weakly. A new service goes in its subsystem's unit (app/wiring/).
 class AppDelegate final : public std::enable_shared_from_this<AppDelegate> {
 public:
     static constexpr Seconds kHousekeeping{60.0};
@@ -105,8 +103,7 @@ public:
 
 private:
     void step(const char* name);
-    // One step of a sequence (the tick, wake): runs `body` only while the
-    // delegate is still alive, so one that is gone halfway skips the rest.
+    // One step of the tick or wake: runs `body` only while the delegate lives.
     template <typename Body>
     static void runStep(const std::weak_ptr<AppDelegate>& weak, const char* name, Body body);
     void fillShell();
@@ -115,8 +112,7 @@ private:
     AppSeams seams_;
     FeatureFlags flags_;
     ShellHooks shell_; // what the units ask of the shell; filled first at launch
-    // The main window's model and the coach's slots, which every unit
-    // fills its part of, and the services not built yet: before the units.
+    // What every unit fills its part of, and the stand-ins: before the units.
     PanelModel panelModel_;
     AssistantActions assistantActions_;
     StandInFlipTimer flipTimer_;
