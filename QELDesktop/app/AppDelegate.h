@@ -95,7 +95,6 @@ public:
     PanelWindow* window() { return panelWiring_.window.get(); }
     StatusWiring& status() { return statusWiring_; }
     SettingsWiring& settings() { return settingsWiring_; }
-    CloseOutWindow& closeOut() { return *closeOutWiring_.closeOut; }
     bool soundEnabled() const { return sounds_.enabled; }
 
     // What launch has done, step by step, for the call-log tests.
