@@ -97,7 +97,9 @@ int main(int argc, char** argv)
     }
 
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &QApplication::quit);
+    // exit(), not quit(): a window that refuses to close (a card mid-save)
+    // may turn down a quit, never the session's or the user's SIGTERM.
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::exit(0); });
 
     const auto env = [](const char* name) { return environment(name); };
     auto folders = AppFolders::fromProcessEnvironment();

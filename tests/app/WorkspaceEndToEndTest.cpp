@@ -282,8 +282,5 @@ TEST_F(WorkspaceEndToEndTest, AFinishWithTheWindowHiddenClosesOutOnACardAndThePu
     ASSERT_TRUE(putBack) << program->log();
     ASSERT_TRUE(AtspiDriver::press(*putBack));
     EXPECT_TRUE(within(30, [&] { return !iconic(music.window()); })) << program->log();
-    // Ended, not asked to quit: after a put-back from the card a window
-    // titled "Zelkor" stays mapped and the program does not quit on
-    // SIGTERM, which is still to be mended.
-    program->kill();
+    EXPECT_EQ(program->terminate(10), 0) << program->log();
 }
