@@ -1,5 +1,7 @@
 #include "AtspiDriver.h"
 
+#include <algorithm>
+
 #include <atspi/atspi.h>
 #include <chrono>
 #include <thread>
@@ -131,6 +133,33 @@ bool AtspiDriver::press(const Widget& widget)
     AtspiAction* action = atspi_accessible_get_action_iface(widget.node.get());
     if (!action) return false;
     const bool done = atspi_action_get_n_actions(action, nullptr) > 0 && atspi_action_do_action(action, 0, nullptr);
+    g_object_unref(action);
+    return done;
+}
+
+std::vector<std::string> AtspiDriver::actionNames(const Widget& widget)
+{
+    std::vector<std::string> names;
+    AtspiAction* action = atspi_accessible_get_action_iface(widget.node.get());
+    if (!action) return names;
+    const int count = atspi_action_get_n_actions(action, nullptr);
+    for (int i = 0; i < count; ++i) {
+        gchar* name = atspi_action_get_action_name(action, i, nullptr);
+        names.emplace_back(name ? name : "");
+        g_free(name);
+    }
+    g_object_unref(action);
+    return names;
+}
+
+bool AtspiDriver::act(const Widget& widget, const std::string& name)
+{
+    const auto names = actionNames(widget);
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) return false;
+    AtspiAction* action = atspi_accessible_get_action_iface(widget.node.get());
+    if (!action) return false;
+    const bool done = atspi_action_do_action(action, static_cast<int>(at - names.begin()), nullptr);
     g_object_unref(action);
     return done;
 }

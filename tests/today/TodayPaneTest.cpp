@@ -1,6 +1,7 @@
 #include "TodayFixture.h"
 
 #include "kit/Copy.h"
+#include "records/FirstSession.h"
 
 using Action = TodayLook::MenuItem::Action;
 
@@ -482,4 +483,22 @@ TEST_F(TodayPaneTest, TheAttentionStripAndThePhoneInvite)
     status.session.upcoming.clear();
     publish();
     EXPECT_FALSE(pane.look().phoneInvite) << "hidden while nothing is upcoming";
+}
+
+TEST(FirstSessionPlannedAheadTest, OnlyReadableTimesAfterTheCurrentMinuteCount)
+{
+    const auto utc = date::locate_zone("UTC");
+    using namespace std::chrono;
+    const auto now = time_point_cast<WallTime::duration>(date::sys_days{date::year{2026} / 3 / 4} + hours(8) + minutes(30) + seconds(40));
+    struct Row {
+        std::optional<std::string> entry;
+        bool ahead;
+    };
+    const Row rows[] = {
+        {"08:30", false}, {"08:31", true}, {"8:5", false}, {"24:00", false}, {"12:60", false}, {"12:30:00", false},
+        {"", false}, {std::nullopt, false}, {"::21:15", true}, {" 9:30", false}, {"+9:30", true},
+    };
+    for (const auto& row : rows) EXPECT_EQ(FirstSession::hasPlannedAhead({row.entry}, now, utc), row.ahead) << row.entry.value_or("(absent)");
+    EXPECT_FALSE(FirstSession::hasPlannedAhead({}, now, utc));
+    EXPECT_TRUE(FirstSession::hasPlannedAhead({"24:00", std::nullopt, "09:00"}, now, utc));
 }

@@ -6,10 +6,12 @@
 namespace PanelViewsWiring {
 
 ZelkorRoot::DashboardMaker dashboardMaker(PanelModel& model, const UserDefaults& defaults, MainQueue& queue, const Clock& clock,
-    TextScale& scale, Appearance& appearance)
+    TextScale& scale, Appearance& appearance, std::function<decltype(DashboardHosted::pane)(decltype(DashboardHosted::pane))> pane)
 {
-    return [&model, &defaults, &queue, &clock, &scale, &appearance](QWidget* parent) {
-        return new ZelkorDashboard(model, defaults, queue, clock, scale, appearance, StandInPanes::hosted(model, clock), parent);
+    return [&model, &defaults, &queue, &clock, &scale, &appearance, pane = std::move(pane)](QWidget* parent) {
+        auto hosted = StandInPanes::hosted(model);
+        if (pane) hosted.pane = pane(std::move(hosted.pane));
+        return new ZelkorDashboard(model, defaults, queue, clock, scale, appearance, std::move(hosted), parent);
     };
 }
 
