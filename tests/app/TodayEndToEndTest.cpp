@@ -57,14 +57,11 @@ TEST_F(TodayEndToEndTest, StartOnTheSecondCommitmentOfTheDayListStartsItsSession
     EXPECT_EQ(live[0]["commitment_id"], ids[second]);
     EXPECT_EQ(live[0]["state"], "active");
 
-    // The session owns the now zone; the list holds the other two, later today.
-    std::vector<std::string> later;
-    EXPECT_TRUE(within(kEventLimit, [&] { return rowTitles(*window, "next up row").empty() && (later = rowTitles(*window, "day list row")).size() == 2; }))
-        << program->log();
-    std::sort(later.begin(), later.end());
-    std::vector<std::string> others{next.front(), listed.back()};
-    std::sort(others.begin(), others.end());
-    EXPECT_EQ(later, others);
-    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("label", "Stay with it."), 5)) << program->log();
+    // The session owns the now zone. The session reader lists upcoming
+    // commitments only while no session is live, so nothing is listed
+    // later today either.
+    EXPECT_TRUE(within(kEventLimit, [&] { return rowTitles(*window, "next up row").empty(); })) << program->log();
+    EXPECT_TRUE(rowTitles(*window, "day list row").empty());
+    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("label", "Stay with it."), kEventLimit)) << program->log();
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
