@@ -181,6 +181,11 @@ TodayPaneView::TodayPaneView(TodayPane::Deps deps, QWidget* parent)
     dayColumn_->setContentsMargins(0, 0, 0, 0);
     dayColumn_->setSpacing(12);
     dayRegion_->installEventFilter(this);
+    auto* service = todayLabel("", Type::Role::body, Palette::Color::dangerInk, dayRegion_);
+    service->setObjectName("serviceLine");
+    service->hide();
+    serviceLine_ = service;
+    dayColumn_->addWidget(service);
     contentColumn_->addWidget(dayRegion_);
     auto* inner = new QWidget;
     inner->setLayout(contentColumn_);
@@ -243,10 +248,18 @@ void TodayPaneView::render()
         return n;
     };
     if (all || look.heading != before.heading) replace(heading_, dayColumn_, 0, buildHeading());
-    if (all || look.calendarHint != before.calendarHint) replace(calendarHint_, dayColumn_, at({heading_}), buildCalendarHint());
-    if (all || look.strip != before.strip) replace(strip_, dayColumn_, at({heading_, calendarHint_}), buildStrip());
+    // Why the service cannot be reached, as the window has always said it.
+    const std::string& problem = pane_->model().status().serviceProblem;
+    if (all || problem != shownProblem_) {
+        shownProblem_ = problem;
+        auto* line = static_cast<KitLabel*>(serviceLine_.data());
+        line->setText(todayText(problem));
+        line->setVisible(!problem.empty());
+    }
+    if (all || look.calendarHint != before.calendarHint) replace(calendarHint_, dayColumn_, at({heading_, serviceLine_}), buildCalendarHint());
+    if (all || look.strip != before.strip) replace(strip_, dayColumn_, at({heading_, serviceLine_, calendarHint_}), buildStrip());
     if (all || look.now != before.now || look.nextUp != before.nextUp || look.emptyDay != before.emptyDay)
-        replace(nowZone_, dayColumn_, at({heading_, calendarHint_, strip_}), buildNowZone());
+        replace(nowZone_, dayColumn_, at({heading_, serviceLine_, calendarHint_, strip_}), buildNowZone());
     if (all || look.reveal != before.reveal) replace(reveal_, contentColumn_, 1, buildReveal());
     if (all || look.list != before.list || look.listEyebrow != before.listEyebrow) replace(list_, contentColumn_, 1 + at({reveal_}), buildList());
     if (all || look.phoneInvite != before.phoneInvite) replace(phoneInvite_, contentColumn_, 1 + at({reveal_, list_}), buildPhoneInvite());

@@ -66,6 +66,8 @@ private:
     QVBoxLayout* bandColumn_ = nullptr;
     QWidget* dayRegion_ = nullptr;
     QPointer<QWidget> heading_;
+    QPointer<QWidget> serviceLine_;
+    std::string shownProblem_;
     QPointer<QWidget> calendarHint_;
     QPointer<QWidget> strip_;
     QPointer<QWidget> nowZone_;
