@@ -56,18 +56,6 @@ std::string StatusMenu::truncate(std::string_view text, std::size_t limit)
     return Utf8Text::prefix(trimmed, limit - 1) + "\u2026";
 }
 
-std::string_view StatusMenu::gestureGlyphs(SummonGesture gesture)
-{
-    switch (gesture) {
-    case SummonGesture::control: return "\u2303\u2303";
-    case SummonGesture::option:
-    case SummonGesture::leftOption:
-    case SummonGesture::rightOption: return "\u2325\u2325";
-    case SummonGesture::rightCommand: return "\u2318\u2318";
-    }
-    return "\u2303\u2303";
-}
-
 std::string StatusMenu::clockLine(const SessionView::Active& session, WallTime now)
 {
     const bool paused = session.state == "paused";
@@ -184,7 +172,7 @@ void StatusMenu::addTail(MenuModel& menu, const MacStatus& status) const
             menu.action("Ask Zelkor\u2026", "sparkles", lifetime_.guard([this] {
                 if (hooks.summon) hooks.summon();
             }));
-            menu.last().trailing = gestureGlyphs(hooks.gesture ? hooks.gesture() : SummonGesture::control);
+            menu.last().trailing = glyphs(hooks.gesture ? hooks.gesture() : SummonGesture::control);
         }
         if (hooks.placement && hooks.setPlacement) {
             MenuModel::Item item;

@@ -67,7 +67,6 @@ public:
     // Trimmed, then cut to `limit` user-perceived characters, the last of
     // them "…" when anything was cut.
     static std::string truncate(std::string_view text, std::size_t limit);
-    static std::string_view gestureGlyphs(SummonGesture gesture);
 
 private:
     MacStatus snapshot() const;

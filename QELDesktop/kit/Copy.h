@@ -123,6 +123,10 @@ inline constexpr std::string_view loopDemoAccessibility =
 inline constexpr std::array<std::string_view, 4> askBestTimeOptions{"Early morning", "Late morning", "Afternoon", "Evening"};
 inline constexpr std::array<std::string_view, 4> askPulledAwayOptions{
     "Social feeds", "Messages and email", "Video", "News and browsing"};
+// The calendar hint once access was refused. The wording names the other
+// platform's settings and is kept until the product words it for Linux.
+inline constexpr std::string_view calendarDeniedHint =
+    "macOS is holding calendar access. Turn it on in System Settings, Privacy & Security, Calendars.";
 inline constexpr std::string_view composerCollapsedHelp = "Open the composer. Your session keeps running.";
 inline constexpr std::string_view expectingEditHint = "Fix what counts as this work.";
 inline constexpr std::string_view moveDone = "Done";

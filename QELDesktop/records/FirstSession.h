@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "records/ZoneDay.h"
 
 #include <array>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The guided first session as the rest of the program sees it. The store
 // keeps the per-user record behind it (SessionStore::GuidedRecord); the
@@ -61,5 +64,10 @@ struct Guided {
     bool isGuided() const { return guidedSince.has_value(); }
     bool operator==(const Guided&) const = default;
 };
+
+// Whether any of today's planned start times ("HH:MM", split at every ":"
+// with empty pieces dropped, each piece a signed decimal) lies after the
+// current minute of `now`; absent and unreadable entries are skipped.
+bool hasPlannedAhead(const std::vector<std::optional<std::string>>& plannedAt, WallTime now, ZoneDay::Zone zone);
 
 } // namespace FirstSession

@@ -42,3 +42,16 @@ constexpr std::string_view label(SummonGesture gesture)
     }
     return "Double-tap Control";
 }
+
+// The gesture in key glyphs, as menus show shortcuts: the key twice.
+constexpr std::string_view glyphs(SummonGesture gesture)
+{
+    switch (gesture) {
+    case SummonGesture::control: return "\u2303\u2303";
+    case SummonGesture::option:
+    case SummonGesture::leftOption:
+    case SummonGesture::rightOption: return "\u2325\u2325";
+    case SummonGesture::rightCommand: return "\u2318\u2318";
+    }
+    return "\u2303\u2303";
+}

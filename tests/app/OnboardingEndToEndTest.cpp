@@ -60,8 +60,8 @@ TEST_F(OnboardingEndToEndTest, ANewAddressSignsUpAndLandsOnTheDashboard)
     // A new account: its name is set and the work beat (a stand-in) follows.
     step();
     ASSERT_TRUE(AtspiDriver::press(need(*window, button("Continue"), "work stand-in", *program)));
-    // The account line is written only once the dashboard shows.
-    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("label", "Signed in as " + email), kEventLimit)) << "no dashboard\n" << program->log();
+    // The Today pane's title is there only once the dashboard shows.
+    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndDescription("label", "today title"), kEventLimit)) << "no dashboard\n" << program->log();
 
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
     EXPECT_FALSE(program->logged(*code)) << "the code stays out of the log";
@@ -82,7 +82,7 @@ TEST_F(OnboardingEndToEndTest, ANewAddressSignsUpAndLandsOnTheDashboard)
     auto again = launch("again.log");
     auto relaunched = AtspiDriver::forProcess(again->pid(), kEventLimit);
     ASSERT_TRUE(relaunched);
-    EXPECT_TRUE(relaunched->find(AtspiDriver::byRoleAndName("label", "Signed in as " + email), kEventLimit)) << again->log();
+    EXPECT_TRUE(relaunched->find(AtspiDriver::byRoleAndDescription("label", "today title"), kEventLimit)) << again->log();
     EXPECT_FALSE(relaunched->find(field("What do you want to get done?"), 1));
     EXPECT_EQ(again->terminate(kExitLimit), 0) << again->log();
 }
@@ -105,7 +105,7 @@ TEST_F(OnboardingEndToEndTest, APhoneCodeSignsAKnownAccountIn)
     ASSERT_TRUE(AtspiDriver::type(need(*window, field("On your phone, open Zelkor, then Settings, then Connect your Mac."), "pairing field", *program),
         code.substr(0, 3) + "-" + code.substr(3)));
     ASSERT_TRUE(AtspiDriver::press(need(*window, button("Next"), "Next", *program)));
-    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndName("label", "Signed in as phone-e2e@example.com"), kEventLimit)) << "no dashboard\n" << program->log();
+    EXPECT_TRUE(window->find(AtspiDriver::byRoleAndDescription("label", "today title"), kEventLimit)) << "no dashboard\n" << program->log();
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
 

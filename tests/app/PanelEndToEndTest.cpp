@@ -67,23 +67,21 @@ TEST_F(PanelEndToEndTest, ViewHistoryLoadsTheSeededRecord)
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
 
-TEST_F(PanelEndToEndTest, TheStatusWordsFollowASessionThePhoneStartsAndEnds)
+TEST_F(PanelEndToEndTest, TheTodayHeadingFollowsASessionThePhoneStartsAndEnds)
 {
     auto program = launch();
     auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
     ASSERT_TRUE(window) << "the program is not on the accessibility bus";
-    std::string headline;
-    EXPECT_TRUE(within(kEventLimit, [&] { return (headline = statusWords(*window, "headline")) == "No active session"; })) << headline;
-    const std::string idleDetail = statusWords(*window, "detail");
-    EXPECT_EQ(idleDetail, "Ready. Counting today\u2019s app time.");
+    std::string title;
+    EXPECT_TRUE(within(kEventLimit, [&] { return (title = statusWords(*window, "today title")).rfind("Good ", 0) == 0; })) << title;
+    const std::string greeting = title;
 
     const std::string sessionId = startOnThePhone();
-    EXPECT_TRUE(within(kEventLimit, [&] { return (headline = statusWords(*window, "headline")) != "No active session"; })) << headline << program->log();
-    EXPECT_NE(statusWords(*window, "detail"), idleDetail);
+    EXPECT_TRUE(within(kEventLimit, [&] { return (title = statusWords(*window, "today title")) == "Stay with it."; })) << title << program->log();
+    EXPECT_EQ(statusWords(*window, "today subtitle"), "The finish line is in view. Zelkor is protecting this session.");
 
     endOnThePhone(sessionId);
-    EXPECT_TRUE(within(kEventLimit, [&] { return (headline = statusWords(*window, "headline")) == "No active session"; })) << headline << program->log();
-    EXPECT_EQ(statusWords(*window, "detail"), idleDetail);
+    EXPECT_TRUE(within(kEventLimit, [&] { return (title = statusWords(*window, "today title")) == greeting; })) << title << program->log();
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
 

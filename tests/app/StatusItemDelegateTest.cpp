@@ -189,8 +189,8 @@ TEST_F(StatusItemDelegateTest, WithoutATrayClosingTheWindowSaysSoOnce)
     EXPECT_EQ(told, 1);
 }
 
-// The tray's tool tip and menu, the window's clock line and the block's
-// time line read one session at one moment: minutes later they still name
+// The tray's tool tip and menu and the block's time line read one session
+// at one moment: minutes later they still name
 // the same minute, and the session's own state shows in every word.
 TEST_F(StatusItemDelegateTest, EverySurfaceReadsTheSameSessionAtTheSameMoment)
 {
@@ -198,13 +198,10 @@ TEST_F(StatusItemDelegateTest, EverySurfaceReadsTheSameSessionAtTheSameMoment)
     savedSession();
     launch();
     delegate->showWindow();
-    auto* clockLine = delegate->window()->findChild<QLabel*>("clockLine");
-    ASSERT_NE(clockLine, nullptr);
 
     queue.advanceBy(90s);
     EXPECT_EQ(statusItem.toolTip, "48:30 \u00b7 Zelkor: session active, Ship it");
     EXPECT_EQ(statusItem.menu.items[2].title, "49m left");
-    EXPECT_EQ(clockLine->text().toStdString(), "49m left") << "the window's line follows the tick";
     EXPECT_EQ(delegate->driftMonitor().timeLeftLine(), "49m left in this session");
 
     ASSERT_NE(statusItem.menu.find("Pause"), nullptr);
@@ -214,7 +211,6 @@ TEST_F(StatusItemDelegateTest, EverySurfaceReadsTheSameSessionAtTheSameMoment)
     EXPECT_EQ(statusItem.toolTip.find("session active"), std::string::npos) << statusItem.toolTip;
     EXPECT_NE(statusItem.toolTip.find("Zelkor: session paused, Ship it"), std::string::npos) << statusItem.toolTip;
     EXPECT_EQ(statusItem.menu.items[2].title, "49m left, paused");
-    EXPECT_EQ(clockLine->text().toStdString(), "49m left, paused");
     EXPECT_EQ(delegate->driftMonitor().timeLeftLine(), "49m left in this session") << "a paused session's time stands";
 }
 

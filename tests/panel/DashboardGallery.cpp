@@ -47,7 +47,7 @@ bool drawDashboard(const QString& folder, const GalleryLook& look, const Dashboa
     state.set(rig.status, rig.model, rig.queue.clock().now());
     rig.model.refresh();
     if (state.offline) rig.setOnline(false);
-    rig.open(StandInPanes::hosted(rig.model, rig.queue.clock()));
+    rig.open(StandInPanes::hosted(rig.model));
     rig.window->resize(960, 640);
     gallerySettle(80);
     const QString file = QDir(folder).filePath(QStringLiteral("dashboard-%1-%2.png").arg(state.name, look.name));

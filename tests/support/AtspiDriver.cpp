@@ -1,5 +1,7 @@
 #include "AtspiDriver.h"
 
+#include <algorithm>
+
 #include <atspi/atspi.h>
 #include <chrono>
 #include <thread>
@@ -146,6 +148,33 @@ std::optional<std::pair<int, int>> AtspiDriver::centre(const Widget& widget)
     if (rect->width > 0 && rect->height > 0) out = std::pair{rect->x + rect->width / 2, rect->y + rect->height / 2};
     g_free(rect);
     return out;
+}
+
+std::vector<std::string> AtspiDriver::actionNames(const Widget& widget)
+{
+    std::vector<std::string> names;
+    AtspiAction* action = atspi_accessible_get_action_iface(widget.node.get());
+    if (!action) return names;
+    const int count = atspi_action_get_n_actions(action, nullptr);
+    for (int i = 0; i < count; ++i) {
+        gchar* name = atspi_action_get_action_name(action, i, nullptr);
+        names.emplace_back(name ? name : "");
+        g_free(name);
+    }
+    g_object_unref(action);
+    return names;
+}
+
+bool AtspiDriver::act(const Widget& widget, const std::string& name)
+{
+    const auto names = actionNames(widget);
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) return false;
+    AtspiAction* action = atspi_accessible_get_action_iface(widget.node.get());
+    if (!action) return false;
+    const bool done = atspi_action_do_action(action, static_cast<int>(at - names.begin()), nullptr);
+    g_object_unref(action);
+    return done;
 }
 
 bool AtspiDriver::type(const Widget& widget, const std::string& text)

@@ -41,6 +41,9 @@ public:
     static std::string read(const Widget& widget);
     // Its first action ("press", "click", "toggle" ...); false when it has none.
     static bool press(const Widget& widget);
+    // Its action named `name` ("Start"); false when it has none by that name.
+    static bool act(const Widget& widget, const std::string& name);
+    static std::vector<std::string> actionNames(const Widget& widget);
     // Replaces the text of an editable widget.
     static bool type(const Widget& widget, const std::string& text);
     // The centre of the widget on the screen, for a pointer that must

@@ -6,10 +6,12 @@
 namespace PanelViewsWiring {
 
 ZelkorRoot::DashboardMaker dashboardMaker(PanelModel& model, const UserDefaults& defaults, MainQueue& queue, const Clock& clock,
-    TextScale& scale, Appearance& appearance, std::function<QWidget*(StartSheetHooks)> startSheet)
+    TextScale& scale, Appearance& appearance, std::function<decltype(DashboardHosted::pane)(decltype(DashboardHosted::pane))> pane,
+    std::function<QWidget*(StartSheetHooks)> startSheet)
 {
-    return [&model, &defaults, &queue, &clock, &scale, &appearance, startSheet](QWidget* parent) {
-        auto hosted = StandInPanes::hosted(model, clock);
+    return [&model, &defaults, &queue, &clock, &scale, &appearance, pane = std::move(pane), startSheet](QWidget* parent) {
+        auto hosted = StandInPanes::hosted(model);
+        if (pane) hosted.pane = pane(std::move(hosted.pane));
         if (startSheet) hosted.startSheet = startSheet;
         return new ZelkorDashboard(model, defaults, queue, clock, scale, appearance, std::move(hosted), parent);
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ZelkorRoot.h"
+#include "panel/DashboardHosted.h"
 #include "panel/StartSheetHooks.h"
 
 #include <functional>
@@ -14,8 +15,10 @@ class UserDefaults;
 
 // The main window's views: the maker of the dashboard that the window's
 // root places while signed in, with the panes it hosts (stand-ins until
-// each is built). Main thread; what it captures outlives every window.
+// each is built; `pane` draws the sections already built). Main thread;
+// what it captures outlives every window.
 namespace PanelViewsWiring {
 ZelkorRoot::DashboardMaker dashboardMaker(PanelModel& model, const UserDefaults& defaults, MainQueue& queue, const Clock& clock,
-    TextScale& scale, Appearance& appearance, std::function<QWidget*(StartSheetHooks)> startSheet = {});
+    TextScale& scale, Appearance& appearance, std::function<decltype(DashboardHosted::pane)(decltype(DashboardHosted::pane))> pane,
+    std::function<QWidget*(StartSheetHooks)> startSheet = {});
 }

@@ -17,6 +17,7 @@
 #include "app/wiring/KitWiring.h"
 #include "app/wiring/OnboardingWiring.h"
 #include "app/wiring/PanelViewsWiring.h"
+#include "app/wiring/TodayWiring.h"
 #include "app/wiring/PutBackWiring.h"
 #include "app/wiring/SensingWiring.h"
 #include "app/wiring/SessionWiring.h"
@@ -226,8 +227,11 @@ void PanelWiring::present(const std::string& activationToken)
     if (!window) {
         window = std::make_unique<PanelWindow>(parts_.panelModel, seams_.defaults, seams_.clock);
         window->onVisibilityChange = guard_([this](bool visible) { windowVisibilityChanged(visible); });
+        const TodayWiring::Parts today{parts_.panelModel, seams_.defaults, seams_.clock, seams_.queue, SensingWiring::localZone,
+            parts_.commitments.locale, flags_};
         window->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(parts_.panelModel, seams_.defaults, seams_.queue, seams_.clock,
-            parts_.kit.textScale, parts_.kit.appearance, startSheetMaker));
+            parts_.kit.textScale, parts_.kit.appearance, [today](auto others) { return TodayWiring::paneMaker(std::move(others), today); },
+            startSheetMaker));
         window->root().setOnboarding({seams_.queue, parts_.kit.textScale, parts_.kit.appearance, parts_.onboardingFlow.browserGrant,
             parts_.onboardingFlow.flowLinks(seams_.openURL)});
         installMainMenu();

@@ -1,0 +1,18 @@
+#include "app/wiring/TodayWiring.h"
+
+#include "store/FeatureFlags.h"
+#include "today/TodayPaneView.h"
+
+namespace TodayWiring {
+
+PaneMaker paneMaker(PaneMaker others, Parts parts)
+{
+    return [others = std::move(others), parts](PanelModel::Section section, StandInShapeConversation& shape, StandInDayDump& dump) -> QWidget* {
+        if (section != PanelModel::Section::today) return others ? others(section, shape, dump) : nullptr;
+        const FeatureFlags& flags = parts.flags;
+        return new TodayPaneView(TodayPane::Deps{parts.model, shape, parts.defaults, parts.clock, parts.queue, parts.zone, parts.locale,
+            [&flags] { return flags.witness(); }});
+    };
+}
+
+} // namespace TodayWiring
