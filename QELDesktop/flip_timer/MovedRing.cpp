@@ -131,8 +131,11 @@ MovedRing::MovedRing(double rate, int moved, int run, bool compact, QWidget* par
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
+    // Centred beside the ring, the two lines kept together.
+    column->addStretch(1);
     column->addWidget(new MovedCaption(QStringLiteral("Moved the work"), Type::Weight::semibold, Palette::Color::text3));
     column->addWidget(new MovedCaption(movedOf, Type::Weight::regular, Palette::Color::text2));
+    column->addStretch(1);
     row->addLayout(column);
     row->addStretch(1);
 }
