@@ -35,6 +35,14 @@ protected:
         return value != std::string::npos && std::atoi(own.c_str() + value + 6) == 1;
     }
 
+    // Both keys, which the program writes one after the other.
+    bool stored(const std::string& placement) const
+    {
+        const auto d = defaults();
+        if (!d.is_object()) return false;
+        return d.value("ZelkorFlipTimerPlacement", "") == placement && d.contains("ZelkorFlipTimer") && d["ZelkorFlipTimer"] == false;
+    }
+
     static bool countsDown(const TrayItem& item)
     {
         const std::string tip = item.property("ToolTip");
@@ -58,15 +66,11 @@ TEST_F(FlipPlacementEndToEndTest, TheTrayMenusPlacementIsWrittenAndTheCountdownF
     EXPECT_TRUE(within(kEventLimit, [&] { return checkedEntry(item, "Notch", "Menu Bar"); })) << item.menu();
     EXPECT_FALSE(checkedEntry(item, "Off", ""));
 
-    EXPECT_TRUE(item.clickUntil("\"Off\"", [&] { return defaults().value("ZelkorFlipTimerPlacement", "") == "off"; }, kEventLimit))
-        << item.menu() << program->log();
-    EXPECT_EQ(defaults()["ZelkorFlipTimer"], false);
+    EXPECT_TRUE(item.clickUntil("\"Off\"", [&] { return stored("off"); }, kEventLimit)) << item.menu() << program->log();
     EXPECT_TRUE(within(kEventLimit, [&] { return !countsDown(item); })) << "the countdown leaves the tool tip: " << item.property("ToolTip");
     EXPECT_TRUE(within(kEventLimit, [&] { return checkedEntry(item, "Off", ""); })) << item.menu();
 
-    EXPECT_TRUE(item.clickUntil("\"Menu Bar\"", [&] { return defaults().value("ZelkorFlipTimerPlacement", "") == "menuBar"; }, kEventLimit))
-        << item.menu();
-    EXPECT_EQ(defaults()["ZelkorFlipTimer"], false);
+    EXPECT_TRUE(item.clickUntil("\"Menu Bar\"", [&] { return stored("menuBar"); }, kEventLimit)) << item.menu();
     EXPECT_TRUE(within(kEventLimit, [&] { return countsDown(item); })) << "the countdown is back: " << item.property("ToolTip");
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
