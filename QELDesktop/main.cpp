@@ -27,6 +27,8 @@
 #include "platform/LivePowerEvents.h"
 #include "platform/LiveRunningApps.h"
 #include "platform/LiveScreenInfo.h"
+#include "platform/X11Desktop.h"
+#include "platform/X11TopStruts.h"
 #include "platform/LiveUserDefaults.h"
 #include "platform/LiveWebSocketTransport.h"
 #include "platform/LiveWindowControl.h"
@@ -156,7 +158,12 @@ int main(int argc, char** argv)
     LiveStatusItemHost statusItem;
     LiveModifierEvents modifiers(queue, clock);
     UnavailableUpdateFramework updates;
-    LiveScreenInfo screens;
+    // The top panels' struts, read on the main thread over a connection of
+    // their own, place each screen's top band.
+    auto panelDesktop = X11Desktop::connect();
+    auto panelStruts = panelDesktop ? std::make_unique<X11TopStruts>(*panelDesktop) : nullptr;
+    LiveScreenInfo screens(panelStruts ? LiveScreenInfo::TopStrutReader([&panelStruts] { return panelStruts->read(); })
+                                       : LiveScreenInfo::TopStrutReader());
     LiveAlertPresenter alerts;
     // Workspaces: windows through the window manager on a connection of
     // their own; browser windows through the debugging port the user named.

@@ -25,7 +25,10 @@ FlipTimerPlacement current(const UserDefaults& defaults)
 {
     if (auto raw = defaults.string(kKey))
         if (auto placement = parse(*raw)) return *placement;
-    if (defaults.has(kOlderKey)) return defaults.boolReading(std::string(kOlderKey)) ? FlipTimerPlacement::notch : FlipTimerPlacement::menuBar;
+    // Only a stored Boolean counts under the older key: the number 0 or the
+    // text "false" there says nothing.
+    if (const auto older = defaults.object(kOlderKey); older && std::holds_alternative<bool>(*older))
+        return std::get<bool>(*older) ? FlipTimerPlacement::notch : FlipTimerPlacement::menuBar;
     return FlipTimerPlacement::notch;
 }
 

@@ -15,7 +15,7 @@ ScreenRect rectOf(const QRect& r)
 
 } // namespace
 
-LiveScreenInfo::LiveScreenInfo()
+LiveScreenInfo::LiveScreenInfo(TopStrutReader topStruts) : topStruts_(std::move(topStruts))
 {
     auto* app = qGuiApp;
     for (QScreen* screen : QGuiApplication::screens()) watch(screen);
@@ -39,9 +39,16 @@ std::vector<BarGeometry::Screen> LiveScreenInfo::screens() const
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary == nullptr) return result;
     const ScreenRect primaryRect = rectOf(primary->geometry());
+    const auto struts = topStruts_ ? topStruts_() : std::vector<TopStrut>{};
     auto add = [&](QScreen* screen) {
-        result.push_back({screen->name().toStdString(), rectOf(screen->geometry()).flipped(primaryRect),
-                          rectOf(screen->availableGeometry()).flipped(primaryRect), 0, std::nullopt});
+        const ScreenRect frame = rectOf(screen->geometry());
+        ScreenRect visible = rectOf(screen->availableGeometry().intersected(screen->geometry()));
+        if (topStruts_) {
+            const TopBand band = TopBands::of(frame, struts);
+            const double top = band.panel ? band.top + band.height : frame.y;
+            visible = {visible.x, top, visible.width, visible.maxY() - top};
+        }
+        result.push_back({screen->name().toStdString(), frame.flipped(primaryRect), visible.flipped(primaryRect), 0, std::nullopt});
     };
     add(primary);
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -62,6 +69,10 @@ double LiveScreenInfo::menuBarHeight() const
 {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary == nullptr) return kDefaultBarHeight;
+    if (topStruts_) {
+        const TopBand band = TopBands::of(rectOf(primary->geometry()), topStruts_());
+        return band.panel ? band.height : kDefaultBarHeight;
+    }
     const int strut = primary->availableGeometry().top() - primary->geometry().top();
     return strut > 0 ? double(strut) : kDefaultBarHeight;
 }

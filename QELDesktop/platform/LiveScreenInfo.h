@@ -1,17 +1,25 @@
 #pragma once
 
 #include "platform/ScreenInfo.h"
+#include "platform/TopBand.h"
 
 #include <QObject>
+
+#include <functional>
 
 class QScreen;
 
 // Screens from QGuiApplication, converted to bottom-left-origin coordinates
-// against the primary screen. There is no notch on these screens, and the
-// bar at the top is the top panel's strut when it has one, else 24 points.
+// against the primary screen. There is no notch on these screens. The top
+// of each visible frame is the bottom of that screen's top panel, read from
+// `topStruts` (Qt's available geometry is often one work area for all
+// monitors), else the screen's top; the bar at the top is that panel, else
+// 24 points. A changed work area is a change.
 class LiveScreenInfo final : public QObject, public ScreenInfo {
 public:
-    LiveScreenInfo();
+    using TopStrutReader = std::function<std::vector<TopStrut>()>;
+
+    explicit LiveScreenInfo(TopStrutReader topStruts = nullptr);
 
     std::vector<BarGeometry::Screen> screens() const override;
     ScreenPoint pointer() const override;
@@ -21,5 +29,6 @@ public:
 private:
     void watch(QScreen* screen);
 
+    TopStrutReader topStruts_;
     Signal<> changed_;
 };

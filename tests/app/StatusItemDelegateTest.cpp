@@ -50,9 +50,8 @@ TEST_F(StatusItemDelegateTest, ALiveSessionShowsInTheToolTipAndMenuAndTicksEvery
     EXPECT_EQ(statusItem.menu.items[0].title, "RUNNING");
     EXPECT_EQ(statusItem.menu.items[2].title, "50m left");
     EXPECT_EQ(delegate->status().barTickInterval(), Seconds(1));
-    // Without a coach panel or flip clock yet, their items are left out.
+    // Without a coach panel yet, its item is left out.
     EXPECT_EQ(statusItem.menu.find("Ask Zelkor\u2026"), nullptr);
-    EXPECT_EQ(statusItem.menu.find("Flip Timer"), nullptr);
 
     const int icons = statusItem.iconsSet;
     queue.advanceBy(61s);
@@ -66,6 +65,27 @@ TEST_F(StatusItemDelegateTest, ALiveSessionShowsInTheToolTipAndMenuAndTicksEvery
     EXPECT_EQ(statusItem.menu.items[0].title, "RUNNING");
     statusItem.menu.find("Pause")->run();
     EXPECT_EQ(delegate->sessionReader().view().active->state, "paused") << "the control is authored";
+}
+
+TEST_F(StatusItemDelegateTest, TheFlipTimerPlacementIsChosenFromTheMenu)
+{
+    liveNow();
+    savedSession();
+    launch();
+    const auto* flip = statusItem.menu.find("Flip Timer");
+    ASSERT_NE(flip, nullptr);
+    ASSERT_EQ(flip->children.size(), 3u);
+    EXPECT_TRUE(flip->children[0].checked) << "Notch when nothing is stored";
+
+    statusItem.menu.find("Flip Timer")->children[2].run();
+    EXPECT_EQ(defaults.object("ZelkorFlipTimerPlacement"), DefaultsValue(std::string("off")));
+    EXPECT_EQ(defaults.object("ZelkorFlipTimer"), DefaultsValue(false));
+    EXPECT_EQ(statusItem.toolTip, "Zelkor: session active, Ship it") << "off: no countdown";
+    EXPECT_TRUE(statusItem.menu.find("Flip Timer")->children[2].checked);
+
+    statusItem.menu.find("Flip Timer")->children[1].run();
+    EXPECT_EQ(defaults.object("ZelkorFlipTimerPlacement"), DefaultsValue(std::string("menuBar")));
+    EXPECT_EQ(statusItem.toolTip, "50:00 \u00b7 Zelkor: session active, Ship it");
 }
 
 TEST_F(StatusItemDelegateTest, RefreshingWithTheSameIntervalKeepsTheTick)

@@ -81,13 +81,15 @@ TEST(CopyTodayTest, ClocksInWords)
     EXPECT_EQ(Copy::flipMinutesInWords(120), "2 hours");
     EXPECT_EQ(Copy::flipMinutesInWords(135), "2 hours 15 minutes");
 
-    FlipReading running{25, FlipReading::Caption::left, std::nullopt};
+    FlipReading running{.minutes = 25, .caption = FlipReading::Caption::left};
     EXPECT_EQ(Copy::flipTimerAccessibility(running), "Flip timer, 25 minutes left. Opens the coach.");
-    FlipReading paused{12, FlipReading::Caption::paused, FlipReading::Caption::left};
+    FlipReading paused{.minutes = 12, .caption = FlipReading::Caption::paused, .light = FlipReading::Light::paused,
+                       .heldFrom = FlipReading::Caption::left};
     EXPECT_EQ(Copy::flipTimerAccessibility(paused), "Flip timer, paused, 12 minutes left. Opens the coach.");
-    FlipReading held{3, FlipReading::Caption::held, FlipReading::Caption::over};
+    FlipReading held{.over = true, .minutes = 3, .caption = FlipReading::Caption::held, .light = FlipReading::Light::paused,
+                     .heldFrom = FlipReading::Caption::over};
     EXPECT_EQ(Copy::flipTimerAccessibility(held), "Flip timer, clock held, 3 minutes over. Opens the coach.");
-    FlipReading up{0, FlipReading::Caption::timesUp, FlipReading::Caption::left};
+    FlipReading up{.minutes = 0, .caption = FlipReading::Caption::timesUp, .light = FlipReading::Light::over};
     EXPECT_EQ(Copy::flipTimerAccessibility(up), "Flip timer, time's up. Opens the coach.");
 }
 

@@ -16,9 +16,19 @@ std::vector<std::string> TestWindow::arguments(const std::string& instance, cons
 }
 
 TestWindow::TestWindow(const std::string& instance, const std::string& wmClass, const std::string& title, bool skipTaskbar)
-    : child_(arguments(instance, wmClass, title, skipTaskbar))
+    : TestWindow(arguments(instance, wmClass, title, skipTaskbar))
+{
+}
+
+TestWindow::TestWindow(const std::vector<std::string>& args) : child_(args)
 {
     if (const auto line = child_.readLine()) window_ = static_cast<std::uint32_t>(std::stoul(*line));
+}
+
+TestWindow TestWindow::dockTop(int height, int startX, int endX)
+{
+    return TestWindow({ZELKOR_TEST_WINDOW, "panel", "TestPanel", "Top panel", "dock-top", std::to_string(height), std::to_string(startX),
+                       std::to_string(endX)});
 }
 
 bool TestWindow::activate() const { return run({"xdotool", "windowactivate", "--sync", std::to_string(window_)}); }

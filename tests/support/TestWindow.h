@@ -13,6 +13,10 @@ class TestWindow {
 public:
     TestWindow(const std::string& instance, const std::string& wmClass, const std::string& title, bool skipTaskbar = false);
 
+    // A top panel across `startX` to `endX` reserving `height` pixels at
+    // the top of the root window.
+    static TestWindow dockTop(int height, int startX, int endX);
+
     bool ok() const { return window_ != 0; }
     std::uint32_t window() const { return window_; }
     pid_t pid() const { return child_.pid(); }
@@ -26,6 +30,7 @@ public:
     static bool run(const std::vector<std::string>& argv);
 
 private:
+    explicit TestWindow(const std::vector<std::string>& args);
     static std::vector<std::string> arguments(const std::string& instance, const std::string& wmClass, const std::string& title,
                                               bool skipTaskbar);
 

@@ -4,6 +4,10 @@
 // With ZELKOR_TEST_WINDOW_ARGV set, it first appends "pid N" and then each
 // argument on a line of its own, and an empty line, to that file.
 //   zelkor-test-window INSTANCE CLASS TITLE [skip-taskbar | more arguments]
+//   zelkor-test-window INSTANCE CLASS TITLE dock-top HEIGHT START_X END_X
+// The second form is a top panel: a DOCK window across START_X to END_X
+// that reserves HEIGHT pixels at the top (_NET_WM_STRUT_PARTIAL).
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +62,20 @@ int main(int argc, char** argv)
     if (argc > 4 && std::string(argv[4]) == "skip-taskbar") {
         const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &skip);
+    }
+    if (argc > 7 && std::string(argv[4]) == "dock-top") {
+        const auto height = static_cast<std::uint32_t>(std::strtoul(argv[5], nullptr, 10));
+        const auto startX = static_cast<std::uint32_t>(std::strtoul(argv[6], nullptr, 10));
+        const auto endX = static_cast<std::uint32_t>(std::strtoul(argv[7], nullptr, 10));
+        const xcb_atom_t dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+        const std::uint32_t strut[12] = {0, 0, height, 0, 0, 0, 0, 0, startX, endX, 0, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
+        const std::uint32_t plain[4] = {0, 0, height, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, plain);
+        const std::uint32_t geometry[4] = {startX, 0, endX - startX + 1, height};
+        xcb_configure_window(c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             geometry);
     }
     setTitle(c, w, argv[3]);
     xcb_map_window(c, w);

@@ -15,6 +15,7 @@
 #include "coach/AssistantTurnRequest.h"
 #include "coach/ShapingRequests.h"
 #include "coach_panel/AssistantWorkspaces.h"
+#include "flip_timer/FlipTimerPlacement.h"
 #include "panel/PanelModel.h"
 #include "platform/LocalTime.h"
 #include "sensing/ActivityTracker.h"
@@ -115,6 +116,7 @@ AssistantTurnContext CoachWiring::turnContext()
         f.notificationsPreference = status.notificationsPreference;
         f.notificationsGranted = status.notificationsAuthorized;
         f.sounds = status.soundEnabled;
+        f.flipTimer = FlipTimerPlacements::current(seams_.defaults);
         if (seams_.loginItem.available()) f.openAtLogin = seams_.loginItem.enabled();
         f.hotkey = status.hotkeyEnabled;
         f.gesture = status.summonGesture;

@@ -73,10 +73,14 @@ void StatusWiring::wireStatusItem()
     h.gesture = guard_([this] { return parts_.backend.store->summonGesture(); });
     h.shelfShowsTime = guard_([this] { return parts_.flipTimer.isVisible(); });
     h.placement = guard_([this] { return FlipTimerPlacements::current(seams_.defaults); });
+    h.setPlacement = guard_([this](FlipTimerPlacement placement) {
+        FlipTimerPlacements::set(placement, seams_.defaults);
+        refreshStatusIcon();
+    });
     // The window has no settings page yet: the menu offers none.
     h.settingsPage = [] { return false; };
-    // The ask item and the flip clock's placement join with the coach
-    // panel and the flip clock; until then the menu leaves them out.
+    // The ask item joins with the coach panel; until then the menu leaves
+    // it out.
     if (seams_.statusItem) {
         seams_.statusItem->onMenuOpening = guard_([this] { seams_.statusItem->setMenu(statusMenu.menu(seams_.clock.now())); });
     }
