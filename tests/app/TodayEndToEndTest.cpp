@@ -47,6 +47,12 @@ TEST_F(TodayEndToEndTest, StartOnTheSecondCommitmentOfTheDayListStartsItsSession
     const auto actions = AtspiDriver::actionNames(*row);
     EXPECT_NE(std::find(actions.begin(), actions.end(), "Start"), actions.end());
     ASSERT_TRUE(AtspiDriver::act(*row, "Start"));
+    // Start opens the session start sheet; its start goes on as the sheet offers.
+    const auto sheetStart = window->find([](const AtspiDriver::Widget& w) {
+        return w.role == "push button" && (w.name == "Focus and start" || w.name == "Start as is");
+    }, kEventLimit);
+    ASSERT_TRUE(sheetStart) << program->log();
+    ASSERT_TRUE(AtspiDriver::press(*sheetStart));
 
     Json live;
     EXPECT_TRUE(within(kEventLimit, [&] {
