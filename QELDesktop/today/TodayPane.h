@@ -118,6 +118,7 @@ public:
     const Clock& clock() const { return deps_.clock; }
     MainQueue& queue() const { return deps_.queue; }
     const LocaleFormats& locale() const { return deps_.locale; }
+    bool witnessOn() const { return deps_.witnessOn && deps_.witnessOn(); }
 
     // Announced after the pane's own state changed.
     Signal<> changed;

@@ -15,6 +15,7 @@
 #include "panel/TodayClock.h"
 #include "today/AskZelkorButton.h"
 #include "today/PickTimePanel.h"
+#include "today/SessionPlate.h"
 #include "today/TodayRow.h"
 
 #include <QEvent>
@@ -382,11 +383,14 @@ QWidget* TodayPaneView::buildNowZone()
     switch (shown_.now) {
     case TodayLook::Now::none: return nullptr;
     case TodayLook::Now::live: {
-        // The live session plate's place.
+        // The plate keeps its own state (details open, the hint) while the
+        // session lives: the zone is rebuilt only when what owns it changes.
         auto* slot = new QWidget;
         slot->setObjectName("liveSessionSlot");
         auto* column = new QVBoxLayout(slot);
         column->setContentsMargins(0, 0, 0, 0);
+        auto* pane = pane_.get();
+        column->addWidget(new SessionPlate(SessionPlate::Deps{pane->model(), pane->clock(), pane->queue(), [pane] { return pane->witnessOn(); }}, slot));
         return slot;
     }
     case TodayLook::Now::nextUp: return buildNextUp(*shown_.nextUp);
