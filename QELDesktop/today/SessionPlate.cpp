@@ -261,7 +261,7 @@ QWidget* SessionPlate::buildQuestion()
     choices->addWidget(QuietChoice::make(QStringLiteral("Not for this work"), false, [&actions] {
         if (actions.rejectCurrentForWorkspace) actions.rejectCurrentForWorkspace();
     }));
-    column->addWidget(choices, 0, Qt::AlignLeft);
+    column->addWidget(choices);
     return box;
 }
 

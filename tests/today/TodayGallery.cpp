@@ -5,6 +5,8 @@
 #include "FakeLocaleFormats.h"
 #include "FakeUserDefaults.h"
 #include "TestMainQueue.h"
+#include "kit/StuckHintContent.h"
+#include "today/SessionPlate.h"
 #include "today/TodayPaneView.h"
 
 #include <QApplication>
@@ -54,6 +56,66 @@ bool drawToday(const QString& folder, const GalleryLook& look, const TodayGaller
     });
 }
 
+struct PlateGalleryState {
+    const char* name;
+    std::function<void(MacStatus&, PanelModel&, SessionView::Active&)> set;
+    std::function<void(PanelModel&, const SessionView::Active&)> after = {};
+    bool details = false;
+    bool hint = false;
+};
+
+WallTime plateGalleryAt(int h, int m, int s = 0)
+{
+    using namespace std::chrono;
+    return time_point_cast<WallTime::duration>(date::sys_days{date::year{2026} / 3 / 4} + hours(h) + minutes(m) + seconds(s));
+}
+
+// The live session plate alone, 560 points wide, at 09:20 of a session
+// planned from 09:00 to 09:45.
+bool drawPlate(const QString& folder, const GalleryLook& look, const PlateGalleryState& state)
+{
+    TestMainQueue queue;
+    queue.setWallTime(plateGalleryAt(9, 20, 12));
+    FakeUserDefaults defaults;
+    MacStatus status;
+    PanelModel model(queue.clock(), queue, defaults);
+    model.snapshot = [&] { return status; };
+    SessionView::Active active;
+    active.sessionId = "s1";
+    active.commitmentId = "c1";
+    active.outcome = "Draft the quarterly report & send it to Ana";
+    active.mode = "guard";
+    active.state = "active";
+    active.actualStart = plateGalleryAt(9, 0);
+    active.plannedStart = plateGalleryAt(9, 0);
+    active.plannedEnd = plateGalleryAt(9, 45);
+    active.firstAction = "Open last quarter's file";
+    active.definitionOfDone = "Sent to Ana with the numbers checked";
+    active.expectedApps = {"Code", "Notes"};
+    active.expectedSites = {"docs.example.com"};
+    status.signedIn = true;
+    status.driftsThisSession = 2;
+    state.set(status, model, active);
+    status.session.active = active;
+    model.refresh();
+    if (state.after) state.after(model, active);
+    queue.runUntilIdle();
+    return galleryPicture(folder, look, QStringLiteral("plate-%1").arg(state.name), QSize(560, 0), [&]() -> QWidget* {
+        auto* plate = new SessionPlate(SessionPlate::Deps{model, queue.clock(), queue});
+        if (state.details) plate->toggleDetails();
+        if (!state.hint) return plate;
+        // The hint's popover is a window of its own: drawn here under the plate.
+        auto* both = new QWidget;
+        auto* column = new QVBoxLayout(both);
+        column->addWidget(plate);
+        auto* hint = new StuckHintContent(45, [] {});
+        hint->setFixedWidth(StuckHintContent::kWidth);
+        hint->setMinimumHeight(hint->heightForWidth(StuckHintContent::kWidth) > 0 ? hint->heightForWidth(StuckHintContent::kWidth) : hint->sizeHint().height());
+        column->addWidget(hint);
+        return both;
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,8 +153,60 @@ int main(int argc, char** argv)
         {"signed-out", [](MacStatus&, PanelModel&) {}},
     };
 
+    const auto stuckAsk = [](PanelModel& m, const SessionView::Active& a, std::optional<RecoveryProposal> answer) {
+        m.actions.stuckMove = [answer](StuckReason, const std::optional<std::string>&, std::optional<RecoveryStreamSink>,
+                                  std::function<void(RecoveryProposal)> done) {
+            if (answer) done(*answer);
+        };
+        m.stuck->pick(StuckReason::tooLarge, a);
+        m.stuck->ask(std::nullopt, a, m.actions);
+    };
+    const std::vector<PlateGalleryState> plates{
+        {"active", [](MacStatus&, PanelModel&, SessionView::Active&) {}},
+        {"paused", [](MacStatus&, PanelModel&, SessionView::Active& a) {
+             a.state = "paused";
+             a.pauses = {{plateGalleryAt(9, 15), std::nullopt, std::string("idle")}};
+         }},
+        {"stuck-thinking", [](MacStatus&, PanelModel&, SessionView::Active& a) { a.state = "stuck"; },
+            [stuckAsk](PanelModel& m, const SessionView::Active& a) { stuckAsk(m, a, std::nullopt); }},
+        {"stuck-move", [](MacStatus&, PanelModel&, SessionView::Active& a) { a.state = "stuck"; },
+            [stuckAsk](PanelModel& m, const SessionView::Active& a) {
+                stuckAsk(m, a, RecoveryProposal{"Write only the summary paragraph, nothing else.", std::string("Which number matters most to Ana?"), RecoveryKind::move, true});
+            }},
+        {"stuck-offline", [](MacStatus&, PanelModel&, SessionView::Active& a) { a.state = "stuck"; },
+            [stuckAsk](PanelModel& m, const SessionView::Active& a) { stuckAsk(m, a, RecoveryProposal::fallback(StuckReason::tooLarge)); }},
+        {"recovering", [](MacStatus&, PanelModel&, SessionView::Active& a) { a.state = "recovering"; }},
+        {"stall", [](MacStatus& s, PanelModel&, SessionView::Active&) { s.stallOffer = true; }},
+        {"misestimated", [](MacStatus& s, PanelModel&, SessionView::Active& a) {
+             s.overtime = true;
+             a.plannedEnd = plateGalleryAt(8, 5);
+             a.plannedStart = plateGalleryAt(7, 50);
+         }},
+        {"preparing", [](MacStatus&, PanelModel&, SessionView::Active& a) {
+             a.state = "preparing";
+             a.actualStart.reset();
+         }},
+        {"completing", [](MacStatus&, PanelModel&, SessionView::Active& a) { a.state = "completing"; }},
+        {"question", [](MacStatus&, PanelModel& m, SessionView::Active&) {
+             PanelModel::WorkspaceLive live;
+             live.planned = {"Code", "Notes"};
+             live.hidden = {"Spotify"};
+             m.setWorkspaceLive(live);
+             m.setWorkspaceAddable(PanelModel::WorkspaceAddable{"Figma", "figma", {}});
+         }},
+        {"details", [](MacStatus&, PanelModel& m, SessionView::Active&) {
+             PanelModel::WorkspaceLive live;
+             live.planned = {"Code", "Notes"};
+             live.hidden = {"Spotify"};
+             m.setWorkspaceLive(live);
+         }, {}, true},
+        {"hint", [](MacStatus&, PanelModel&, SessionView::Active&) {}, {}, false, true},
+    };
+
     bool ok = true;
-    for (const auto& look : kGalleryLooks)
+    for (const auto& look : kGalleryLooks) {
         for (const auto& state : states) ok &= drawToday(*folder, look, state);
+        for (const auto& state : plates) ok &= drawPlate(*folder, look, state);
+    }
     return ok ? 0 : 1;
 }
