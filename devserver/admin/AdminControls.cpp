@@ -36,16 +36,37 @@ ApiResponse AdminControls::handle(const std::string& subPath, const ApiRequest& 
         return ApiResponse::json(201, rest_.insertAsServer(*table, *userId, seeded));
     }
     if (subPath == "session_state") {
+        // Sets what a test needs of the named user's session, all in one
+        // write: its state, its planned end (epoch milliseconds, or null),
+        // and the emergency override, pauses and recovery actions of its
+        // document. Another user's session is not found.
+        const char* usage = "session_state takes {\"user_id\", \"session_id\"} and any of \"state\", \"planned_end\" (ms or null), "
+                            "\"emergency_override\" (bool), \"pauses\" and \"recovery_actions\" (arrays)";
         const auto sessionId = JsonRead::string(body, "session_id");
         const auto state = JsonRead::string(body, "state");
-        if (!sessionId || !state) throw ApiError(400, Json{{"message", "session_state takes {\"user_id\", \"session_id\", \"state\"}"}});
+        const bool endGiven = body.contains("planned_end");
+        const auto plannedEnd = JsonRead::integer(body, "planned_end");
+        const auto emergency = JsonRead::boolean(body, "emergency_override");
+        const Json* pauses = JsonRead::array(body, "pauses");
+        const Json* recovery = JsonRead::array(body, "recovery_actions");
+        const bool badEnd = endGiven && !plannedEnd && !body["planned_end"].is_null();
+        const bool badKind = (body.contains("state") && !state) || (body.contains("emergency_override") && !emergency) ||
+                             (body.contains("pauses") && !pauses) || (body.contains("recovery_actions") && !recovery);
+        if (!sessionId || badEnd || badKind || (!state && !endGiven && !emergency && !pauses && !recovery))
+            throw ApiError(400, Json{{"message", usage}});
         Database::Transaction transaction(db_);
         auto session = sessions_.find(*userId, *sessionId);
         if (!session) throw ApiError(404, Json{{"message", "No such session"}});
-        session->state = *state;
+        if (state) session->state = *state;
+        if (endGiven) session->plannedEnd = plannedEnd;
+        if (emergency) session->data["emergencyOverride"] = *emergency;
+        if (pauses) session->data["pauses"] = *pauses;
+        if (recovery) session->data["recoveryActions"] = *recovery;
         sessions_.save(*session, WireTime::ms(clock_.now()));
         transaction.commit();
-        return ApiResponse::json(200, Json{{"state", *state}});
+        Json reply{{"state", session->state}};
+        reply["planned_end"] = session->plannedEnd ? Json(WireTime::iso(*session->plannedEnd)) : Json();
+        return ApiResponse::json(200, reply);
     }
     if (subPath == "pickup_answer") {
         // The phone's answer to a pick-up ask.

@@ -1,6 +1,7 @@
 #include "DevServerClient.h"
 #include "DevServerHarness.h"
 #include "RealtimeTestClient.h"
+#include "WireTime.h"
 #include "auth/TokenIssuer.h"
 
 #include "realtime/RealtimeHub.h"
@@ -333,4 +334,52 @@ TEST_F(RealtimeTest, ClosesASocketSilentForAMinute)
     EXPECT_FALSE(socket.waitClosed(1500ms)) << "a heartbeat 40 s ago keeps it open";
     server.advanceClock(25s);
     EXPECT_TRUE(socket.waitClosed());
+}
+
+TEST_F(RealtimeTest, TheAdminSessionControlSetsTheSessionInOneChangeAndOnlyTheNamedUsers)
+{
+    const auto other = client.signIn("mb@example.com");
+    const std::string mineCommitment = client.seedCommitment(user, Json::object())["id"];
+    const std::string theirCommitment = client.seedCommitment(other, Json::object())["id"];
+    const std::string mine = DevServerClient::json(client.brain(user, "start_session", Json{{"commitmentId", mineCommitment}, {"device", "mac"}}))["sessionId"];
+    const std::string theirs = DevServerClient::json(client.brain(other, "start_session", Json{{"commitmentId", theirCommitment}, {"device", "mac"}}))["sessionId"];
+    const auto admin = [&](Json body) { return client.send("POST", "/admin/v1/session_state", body.dump(), "", {{"x-admin-key", server.adminKey()}}); };
+
+    RealtimeTestClient socket(server.realtimeUrl());
+    ASSERT_TRUE(socket.waitOpen());
+    ASSERT_TRUE(socket.join(topicOf(user.id), user.accessToken, user.id));
+    const Json pauses = Json::array({Json{{"at", 1772614800000}, {"resumedAt", nullptr}, {"reason", "idle"}}});
+    const Json recovery = Json::array({Json{{"at", 1772614700000}, {"suggestion", "Write one line"}}});
+    const auto set = admin(Json{{"user_id", user.id}, {"session_id", mine}, {"state", "paused"}, {"planned_end", 1772614000000},
+        {"emergency_override", true}, {"pauses", pauses}, {"recovery_actions", recovery}});
+    ASSERT_EQ(set.status, 200) << set.body;
+
+    const auto updated = socket.waitFor(change("sessions", "UPDATE"));
+    ASSERT_TRUE(updated);
+    const Json record = (*updated)["payload"]["data"]["record"];
+    EXPECT_EQ(record["state"], "paused");
+    EXPECT_EQ(record["planned_end"], WireTime::iso(1772614000000));
+    EXPECT_EQ(record["data"]["emergencyOverride"], true);
+    EXPECT_EQ(record["data"]["pauses"], pauses);
+    EXPECT_EQ(record["data"]["recoveryActions"], recovery);
+    socket.waitFor([](const Json&) { return false; }, std::chrono::milliseconds(300));
+    const auto changes = socket.changes();
+    EXPECT_EQ(std::count_if(changes.begin(), changes.end(), change("sessions", "UPDATE")), 1) << "one write, one change";
+
+    // The planned end alone, then cleared; the rest is kept.
+    ASSERT_EQ(admin(Json{{"user_id", user.id}, {"session_id", mine}, {"planned_end", nullptr}}).status, 200);
+    const Json row = DevServerClient::json(client.get(user, "/rest/v1/sessions?select=state,planned_end,data&id=eq." + mine))[0];
+    EXPECT_TRUE(row["planned_end"].is_null());
+    EXPECT_EQ(row["state"], "paused");
+    EXPECT_EQ(row["data"]["pauses"], pauses);
+
+    // Another user's session is not reached through this user's name.
+    EXPECT_EQ(admin(Json{{"user_id", user.id}, {"session_id", theirs}, {"state", "paused"}}).status, 404);
+    const Json theirRow = DevServerClient::json(client.get(other, "/rest/v1/sessions?select=state,data&id=eq." + theirs))[0];
+    EXPECT_EQ(theirRow["state"], "active");
+    EXPECT_NE(theirRow["data"].value("pauses", Json()), pauses);
+
+    for (const Json& bad : {Json{{"user_id", user.id}, {"session_id", mine}}, Json{{"user_id", user.id}, {"session_id", mine}, {"planned_end", "soon"}},
+             Json{{"user_id", user.id}, {"session_id", mine}, {"pauses", "none"}}, Json{{"user_id", user.id}, {"session_id", mine}, {"emergency_override", 1}}})
+        EXPECT_EQ(admin(bad).status, 400) << bad.dump();
 }
