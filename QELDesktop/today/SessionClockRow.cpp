@@ -107,6 +107,7 @@ SessionClockRow::SessionClockRow(const Clock& clock, MainQueue& queue, QWidget* 
     readingRow->setSpacing(6);
     reading_ = new ClockRowReading(this);
     reading_->setObjectName("sessionClockReading");
+    reading_->setAccessibleDescription(QStringLiteral("session clock"));
     word_ = clockRowLabel(Type::Role::body, Palette::Color::text3, this, false);
     word_->setObjectName("sessionClockWord");
     readingRow->addWidget(reading_, 0, Qt::AlignBaseline);

@@ -88,19 +88,16 @@ StuckCardView::StuckCardView(std::shared_ptr<StuckFlow> flow, const StuckMoves& 
     column_->setSpacing(8);
     PlateParts::cardHead(column_, "What\u2019s pulling you off?", 15, std::nullopt, this);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    int i = 0;
-    constexpr int kColumns = 3;
+    grid_ = new QGridLayout;
+    grid_->setHorizontalSpacing(8);
+    grid_->setVerticalSpacing(8);
     for (auto reason : StuckReasons::allCases) {
         auto* chip = new StuckReasonChip(QString::fromUtf8(StuckReasons::title(reason).data(), static_cast<qsizetype>(StuckReasons::title(reason).size())),
             [this, reason] { flow_->pick(reason, active_); }, this);
-        grid->addWidget(chip, i / kColumns, i % kColumns);
         chips_.push_back(chip);
-        ++i;
     }
-    column_->addLayout(grid);
+    placeChips(3 * kStuckChipMinWidth + 16);
+    column_->addLayout(grid_);
 
     auto* noteColumn = new QVBoxLayout;
     noteColumn->setSpacing(6);
@@ -135,6 +132,23 @@ StuckCardView::StuckCardView(std::shared_ptr<StuckFlow> flow, const StuckMoves& 
     actionRow->addWidget(action_);
     actionRow->addStretch(1);
     column_->addLayout(actionRow);
+}
+
+void StuckCardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeChips(width());
+}
+
+void StuckCardView::placeChips(int width)
+{
+    const int columns = std::max(1, (width + 8) / (kStuckChipMinWidth + 8));
+    if (columns == columns_) return;
+    columns_ = columns;
+    for (auto* chip : chips_) grid_->removeWidget(chip);
+    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnStretch(c, 0);
+    for (std::size_t i = 0; i < chips_.size(); ++i) grid_->addWidget(chips_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+    for (int c = 0; c < columns; ++c) grid_->setColumnStretch(c, 1);
 }
 
 void StuckCardView::fitNote()

@@ -29,8 +29,13 @@ public:
     const SessionPlateLook::StuckCard& shown() const { return shown_; }
     QPlainTextEdit* note() const { return note_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void fitNote();
+    // As many chip columns of at least 128 points as the width holds.
+    void placeChips(int width);
 
     std::shared_ptr<StuckFlow> flow_;
     const StuckMoves& moves_;
@@ -38,6 +43,8 @@ private:
     SessionPlateLook::StuckCard shown_;
     bool drawn_ = false;
     std::vector<QWidget*> chips_;
+    QGridLayout* grid_ = nullptr;
+    int columns_ = 0;
     QPlainTextEdit* note_ = nullptr;
     PillButton* ask_ = nullptr;
     QWidget* coach_ = nullptr;

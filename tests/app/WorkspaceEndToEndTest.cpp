@@ -284,3 +284,42 @@ TEST_F(WorkspaceEndToEndTest, AFinishWithTheWindowHiddenClosesOutOnACardAndThePu
     EXPECT_TRUE(within(30, [&] { return !iconic(music.window()); })) << program->log();
     EXPECT_EQ(program->terminate(10), 0) << program->log();
 }
+
+TEST_F(WorkspaceEndToEndTest, ThePlatesDetailsListTheHiddenAppAndTheirRestoreShowsItAgain)
+{
+    TestStatusNotifierWatcher watcher(QDBusConnection::sessionBus());
+    ASSERT_TRUE(watcher.claimed()) << "another tray watcher owns the name";
+    TestWindow music("spotify", "Spotify", "Liked songs");
+    ASSERT_TRUE(music.ok());
+    ASSERT_TRUE(within(30, [&] { return !shownOfClass("Spotify").empty(); }));
+    extraEnvironment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+
+    auto program = launch();
+    ASSERT_TRUE(within(30, [&] { return !watcher.items().isEmpty(); })) << program->log();
+    const TrayItem item{watcher.items().first().toStdString()};
+    ASSERT_TRUE(within(30, [&] { return item.entry("Start \u201cShip the report").has_value(); })) << item.menu() << program->log();
+    auto sheetWindow = AtspiDriver::forProcess(program->pid(), 30);
+    ASSERT_TRUE(sheetWindow) << "the program is not on the accessibility bus";
+    const auto focusAndStart = openSheet(item, *sheetWindow, "Ship the report");
+    ASSERT_TRUE(focusAndStart) << program->log();
+    ASSERT_TRUE(AtspiDriver::press(*focusAndStart));
+    ASSERT_TRUE(within(30, [&] { return iconic(music.window()); })) << program->log();
+    ASSERT_TRUE(within(30, [&] { return program->logged("[wait] hidden after"); })) << program->log();
+
+    // The plate's details hold the workspace inspector, listing Spotify as
+    // hidden; its restore shows Spotify's window again.
+    const auto details = sheetWindow->find(AtspiDriver::byRoleAndName("push button", "Session details"), 30);
+    ASSERT_TRUE(details) << program->log();
+    ASSERT_TRUE(AtspiDriver::press(*details));
+    const auto inspector = sheetWindow->find([](const AtspiDriver::Widget& w) {
+        return w.role == "push button" && w.name.find("Spotify") != std::string::npos && w.name.find("idden") != std::string::npos;
+    }, 30);
+    ASSERT_TRUE(inspector) << program->log();
+    ASSERT_TRUE(AtspiDriver::press(*inspector));
+    const auto restore = sheetWindow->find(AtspiDriver::byRoleAndName("push button", "Show the hidden apps again"), 30);
+    ASSERT_TRUE(restore) << program->log();
+    ASSERT_TRUE(AtspiDriver::press(*restore));
+    EXPECT_TRUE(within(30, [&] { return !iconic(music.window()); })) << program->log();
+
+    EXPECT_EQ(program->terminate(10), 0) << program->log();
+}

@@ -172,6 +172,10 @@ void SessionWiring::fillActions(Links& links)
         if (alive.expired()) return completion(std::nullopt);
         moveActions->askNextMove(std::move(completion));
     };
+    p.completeMove = [this, alive](const std::optional<std::string>& moveId, const std::string& text, std::function<void(std::optional<std::string>)> completion) {
+        if (alive.expired()) return completion(std::nullopt);
+        moveActions->completeMove(moveId, text, std::move(completion));
+    };
     p.finishSession = guard_([this] { finishRoad->finishSession(); });
 
     auto& c = links.assistantActions;
