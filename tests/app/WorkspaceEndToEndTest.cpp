@@ -311,11 +311,13 @@ TEST_F(WorkspaceEndToEndTest, ThePlatesDetailsListTheHiddenAppAndTheirRestoreSho
     const auto details = sheetWindow->find(AtspiDriver::byRoleAndName("push button", "Session details"), 30);
     ASSERT_TRUE(details) << program->log();
     ASSERT_TRUE(AtspiDriver::press(*details));
+    // The inspector's line names what preparing did first; opened, it lists the hidden app.
     const auto inspector = sheetWindow->find([](const AtspiDriver::Widget& w) {
-        return w.role == "push button" && w.name.find("Spotify") != std::string::npos && w.name.find("idden") != std::string::npos;
+        return w.role == "push button" && w.name.rfind("Opened: ", 0) == 0 && w.description == "Collapsed";
     }, 30);
     ASSERT_TRUE(inspector) << program->log();
     ASSERT_TRUE(AtspiDriver::press(*inspector));
+    EXPECT_TRUE(sheetWindow->find(AtspiDriver::byRoleAndName("label", "Hidden: Spotify"), 30)) << program->log();
     const auto restore = sheetWindow->find(AtspiDriver::byRoleAndName("push button", "Show the hidden apps again"), 30);
     ASSERT_TRUE(restore) << program->log();
     ASSERT_TRUE(AtspiDriver::press(*restore));
