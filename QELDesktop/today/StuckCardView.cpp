@@ -140,6 +140,16 @@ void StuckCardView::resizeEvent(QResizeEvent* event)
     placeChips(width());
 }
 
+bool StuckCardView::event(QEvent* event)
+{
+    // The note is a plain field: it takes the text size when shown and when the look changes.
+    if (event->type() == QEvent::Show || event->type() == KitStyle::lookChangedEvent()) {
+        note_->setFont(KitStyle::font(Type::Role::body, this));
+        fitNote();
+    }
+    return QWidget::event(event);
+}
+
 void StuckCardView::placeChips(int width)
 {
     const int columns = std::max(1, (width + 8) / (kStuckChipMinWidth + 8));
