@@ -81,14 +81,13 @@ struct WiringUnitsToDrift {
         kit.emplace(seams, *backend.store);
         interventions.emplace(seams, *kit);
         drift.emplace(seams, flags, backend,
-            DriftWiring::Parts{account, sensing, sessions, commitments, *coach, *judgement, *interventions, flipTimer, growthReader, onboarding, panel,
+            DriftWiring::Parts{account, sensing, sessions, commitments, *coach, *judgement, *interventions, growthReader, onboarding, panel,
                 actions, shell});
         remoteJudgement.emplace(seams, backend, *judgement, *drift);
     }
 
     PanelModel panel;
     AssistantActions actions;
-    StandInFlipTimer flipTimer;
     StandInGrowthReader growthReader;
     StandInOnboarding onboarding;
     ShellHooks shell;
