@@ -5,6 +5,7 @@
 #include "account/UploadFlush.h"
 #include "commitments/Notifier.h"
 #include "drift/DriftMonitor.h"
+#include "flip_timer/FlipTimerController.h"
 #include "platform/MainQueue.h"
 #include "sensing/FocusContext.h"
 #include "sensing/InputWitness.h"
