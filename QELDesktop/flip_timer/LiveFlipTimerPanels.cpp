@@ -236,9 +236,9 @@ private:
     FlipClockHost* host_;
 };
 
-QAccessibleInterface* flipClockAccessibleFactory(const QString& className, QObject* object)
+QAccessibleInterface* flipClockAccessibleFactory(const QString&, QObject* object)
 {
-    if (object && object->isWidgetType() && object->objectName() == QLatin1String("flipClock") && className == QLatin1String("FlipClockHost")) {
+    if (object && object->isWidgetType() && object->objectName() == QLatin1String("flipClock")) {
         if (auto* host = dynamic_cast<FlipClockHost*>(object)) return new FlipClockAccessible(host);
     }
     return nullptr;
