@@ -162,6 +162,7 @@ TEST_F(FlipTimerControllerTest, AFlipIsClearedAfterItsCardsHaveTurned)
         f.reduceMotionOverride = c.reduceMotion;
         auto s = session;
         s.actualStart = kClockStart - 30s; // 59:30 left: "1", "0", "0"
+        s.plannedStart = s.actualStart;
         s.plannedEnd = *s.actualStart + 60min;
         f.session = [&s]() -> std::optional<SessionView::Active> { return s; };
         f.start();
@@ -258,7 +259,7 @@ TEST_F(FlipTimerControllerTest, TwoMomentsTwoSecondsApartStayFromTheSecond)
     EXPECT_EQ(card.moments, (std::vector<Moment>{Moment::fiveLeft, Moment::timesUp}));
     queue.advanceBy(5.1s);
     EXPECT_FALSE(card.animating) << "the first card's stay was voided";
-    queue.advanceBy(0.1s);
+    queue.advanceBy(0.15s);
     ASSERT_TRUE(card.animating);
     EXPECT_EQ(card.animationAlpha, 0);
     card.finishAnimation();

@@ -201,7 +201,7 @@ TEST_F(FlipTimerWindowX11Test, AnUnmanagedWindowOverEverythingThatTakesThePointe
     const int bx = int(last.maxX()) + 20;
     ASSERT_TRUE(TestWindow::run({"xdotool", "mousemove", std::to_string(bx), std::to_string(fy)}));
     spinUntil([] { return false; }, 200);
-    const std::string under = flipOutput("xdotool getmouse --shell");
+    const std::string under = flipOutput("xdotool getmouselocation --shell");
     EXPECT_EQ(under.find("WINDOW=" + std::to_string(id) + "\n"), std::string::npos) << under;
     ASSERT_TRUE(TestWindow::run({"xdotool", "click", "1"}));
     spinUntil([] { return false; }, 300);
