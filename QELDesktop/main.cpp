@@ -26,6 +26,7 @@
 #include "platform/LivePathMonitor.h"
 #include "platform/LivePowerEvents.h"
 #include "platform/LiveRunningApps.h"
+#include "platform/LiveMenuBarAX.h"
 #include "platform/LiveScreenInfo.h"
 #include "platform/X11Desktop.h"
 #include "platform/X11TopStruts.h"
@@ -164,6 +165,8 @@ int main(int argc, char** argv)
     auto panelStruts = panelDesktop ? std::make_unique<X11TopStruts>(*panelDesktop) : nullptr;
     LiveScreenInfo screens(panelStruts ? LiveScreenInfo::TopStrutReader([&panelStruts] { return panelStruts->read(); })
                                        : LiveScreenInfo::TopStrutReader());
+    // The top bands the flip clock fits between, read on its own queue.
+    LiveMenuBarAX menuBar(screens, getpid());
     LiveAlertPresenter alerts;
     // Workspaces: windows through the window manager on a connection of
     // their own; browser windows through the debugging port the user named.
@@ -228,6 +231,7 @@ int main(int argc, char** argv)
         .modifiers = &modifiers,
         .windowControl = &windowControl,
         .updates = &updates,
+        .menuBar = &menuBar,
         .openURL = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
         .workspaceSystem = workspaceSystem,
         .browserWindows = browserWindows,

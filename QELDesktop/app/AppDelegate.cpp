@@ -5,6 +5,7 @@
 #include "account/UploadFlush.h"
 #include "commitments/Notifier.h"
 #include "drift/DriftMonitor.h"
+#include "flip_timer/FlipTimerController.h"
 #include "platform/MainQueue.h"
 #include "sensing/FocusContext.h"
 #include "sensing/InputWitness.h"
@@ -30,8 +31,9 @@ AppDelegate::AppDelegate(AppSeams seams)
           [this] { settingsWiring_.enableWindowTitles(); }}),
       interventionsWiring_(seams_, kitWiring_),
       driftWiring_(seams_, flags_, backendWiring_,
-          {accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, interventionsWiring_, flipTimer_,
+          {accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, interventionsWiring_,
               growthReader_, onboarding_, panelModel_, assistantActions_, shell_}),
+      flipWiring_(seams_, kitWiring_, sessionWiring_, coachWiring_, interventionsWiring_, driftWiring_),
       remoteJudgementWiring_(seams_, backendWiring_, judgementWiring_, driftWiring_),
       workspaceWiring_(seams_, flags_,
           {backendWiring_, sensingWiring_, sessionWiring_, coachWiring_, judgementWiring_, kitWiring_, driftWiring_, panelModel_, assistantActions_, shell_}),
@@ -46,10 +48,10 @@ AppDelegate::AppDelegate(AppSeams seams)
       startSheetWiring_(seams_),
       panelWiring_(seams_, flags_,
           {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, kitWiring_, onboardingWiring_, driftWiring_,
-              workspaceWiring_, putBackWiring_, flipTimer_, onboarding_, panelModel_, shell_}),
+              workspaceWiring_, putBackWiring_, *flipWiring_.controller, onboarding_, panelModel_, shell_}),
       statusWiring_(seams_, flags_,
           {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, driftWiring_,
-              workspaceWiring_, panelWiring_, flipTimer_, panelModel_, shell_}),
+              workspaceWiring_, panelWiring_, flipWiring_, panelModel_, shell_}),
       settingsWiring_(seams_,
           {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, sounds_,
               panelModel_, shell_}),
@@ -103,7 +105,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("mainMenu");
     step("statusItem");
     statusWiring_.wireStatusItem();
-    flipTimer_.start();
+    flipWiring_.launch();
     refreshStatusIcon();
 
     step("tracker");

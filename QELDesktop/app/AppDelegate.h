@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/AppSeams.h"
-#include "app/StandInFlipTimer.h"
 #include "app/StandInGrowthReader.h"
 #include "app/StandInOnboarding.h"
 #include "app/StandInSounds.h"
@@ -11,6 +10,7 @@
 #include "app/wiring/CoachWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/DriftWiring.h"
+#include "app/wiring/FlipWiring.h"
 #include "app/wiring/InterventionsWiring.h"
 #include "app/wiring/JudgementWiring.h"
 #include "app/wiring/KitWiring.h"
@@ -114,7 +114,6 @@ private:
     // What every unit fills its part of, and the stand-ins: before the units.
     PanelModel panelModel_;
     AssistantActions assistantActions_;
-    StandInFlipTimer flipTimer_;
     StandInSounds sounds_;
     StandInGrowthReader growthReader_;
     StandInOnboarding onboarding_;
@@ -131,6 +130,7 @@ private:
     OnboardingWiring onboardingWiring_;
     InterventionsWiring interventionsWiring_;
     DriftWiring driftWiring_;
+    FlipWiring flipWiring_;
     RemoteJudgementWiring remoteJudgementWiring_;
     WorkspaceWiring workspaceWiring_;
     PutBackWiring putBackWiring_;

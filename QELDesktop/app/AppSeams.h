@@ -30,6 +30,7 @@ class PathMonitor;
 class PowerEvents;
 class RunningApps;
 class ScreenInfo;
+class MenuBarAX;
 class ShareSheet;
 class ModifierEvents;
 class StatusItemHost;
@@ -108,6 +109,9 @@ struct AppSeams {
     WindowControl* windowControl = nullptr;
     // The software-update framework; none: the fallback checker alone.
     UpdateFramework* updates = nullptr;
+    // The items in the screens' top bands, which the flip clock fits
+    // between; none: nothing is read and the clock stays hidden.
+    MenuBarAX* menuBar = nullptr;
     // Opens a web page in the user's browser.
     std::function<void(const std::string& url)> openURL;
 

@@ -2,10 +2,10 @@
 
 #include "interventions/BlockView.h"
 #include "kit/TextSized.h"
+#include "kit/UnmanagedWindow.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -89,22 +89,6 @@ BlockView::Values values(const BlockOverlay::Content& content, OverlayPanelFacto
     return v;
 }
 
-// The plate's window: no key or request closes it; only its owner does.
-class PlateWindow final : public QWidget {
-public:
-    PlateWindow()
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint)
-    {
-        setObjectName(QStringLiteral("blockPlate"));
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setWindowTitle(QStringLiteral("Zelkor"));
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
-};
-
 } // namespace
 
 class LiveOverlayPanelFactory::Plate final : public OverlayPlate {
@@ -167,7 +151,7 @@ std::unique_ptr<OverlayPlate> LiveOverlayPanelFactory::putUp(const BarGeometry::
     QScreen* target = qscreen(screen);
     if (!target) return nullptr; // a screen that went away since it was listed
 
-    auto* window = new PlateWindow;
+    auto* window = new UnmanagedWindow(QStringLiteral("blockPlate"), UnmanagedWindow::Focus::takes, UnmanagedWindow::Ground::opaque);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto blockValues = std::make_shared<BlockView::Values>(values(content, std::move(actions)));

@@ -171,6 +171,11 @@ TEST_F(EndToEndTest, TheLastMinutesAndTheSessionsEndReachTheNotificationDaemon)
 {
     FakeNotificationServer daemon(QDBusConnection::sessionBus());
     ASSERT_TRUE(daemon.claimed()) << "another notification daemon owns the name";
+    // The flip clock at the top of the screen says the last five minutes
+    // itself; with the countdown in the tray the notification says them.
+    const auto defaults = home / "config/com.halvek.qel.desktop/defaults.json";
+    std::filesystem::create_directories(defaults.parent_path());
+    ASSERT_TRUE(AtomicFile::write(defaults, "{\"ZelkorFlipTimerPlacement\": \"menuBar\"}\n"));
     auto program = launch();
     const std::string pid = std::to_string(program->pid()) + "\n";
     ASSERT_TRUE(within(kEventLimit, [&] { return output("xdotool getactivewindow getwindowpid 2>/dev/null") == pid; })) << "our window is active";

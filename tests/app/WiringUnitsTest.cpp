@@ -8,6 +8,7 @@
 #include "app/wiring/CoachWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/DriftWiring.h"
+#include "app/wiring/FlipWiring.h"
 #include "app/wiring/InterventionsWiring.h"
 #include "app/wiring/JudgementWiring.h"
 #include "app/wiring/KitWiring.h"
@@ -15,6 +16,9 @@
 #include "app/wiring/SensingWiring.h"
 #include "app/wiring/SessionWiring.h"
 #include "app/wiring/ShellHooks.h"
+#include "coach/AssistantModel.h"
+#include "coach/AssistantPanel.h"
+#include "interventions/DriftOffer.h"
 #include "judgement/ForegroundClassifier.h"
 #include "session/SessionReader.h"
 #include "store/FeatureFlags.h"
@@ -81,14 +85,13 @@ struct WiringUnitsToDrift {
         kit.emplace(seams, *backend.store);
         interventions.emplace(seams, *kit);
         drift.emplace(seams, flags, backend,
-            DriftWiring::Parts{account, sensing, sessions, commitments, *coach, *judgement, *interventions, flipTimer, growthReader, onboarding, panel,
+            DriftWiring::Parts{account, sensing, sessions, commitments, *coach, *judgement, *interventions, growthReader, onboarding, panel,
                 actions, shell});
         remoteJudgement.emplace(seams, backend, *judgement, *drift);
     }
 
     PanelModel panel;
     AssistantActions actions;
-    StandInFlipTimer flipTimer;
     StandInGrowthReader growthReader;
     StandInOnboarding onboarding;
     ShellHooks shell;
@@ -171,4 +174,33 @@ TEST_F(WiringUnitsTest, TheDriftUnitCountsCatchesAndTheJudgesAnswerUncertainOnce
     EXPECT_EQ(reply->second, 0);
     queue.runUntilIdle();
     EXPECT_EQ(requestsTo("/functions/v1/"), 0u);
+}
+
+// A click on the flip clock opens the coach card with a fresh conversation
+// and closes a quiet one, but leaves a card alone while the coach asks
+// something of its own.
+TEST_F(WiringUnitsTest, TheClocksToggleOfTheCoachLeavesAnUninvitedAskAlone)
+{
+    FeatureFlags flags(defaults);
+    WiringUnitsToDrift units(seams, flags);
+    units.buildThroughDrift(seams, flags);
+    units.coach->makePanel();
+    FlipWiring flip(seams, *units.kit, units.sessions, *units.coach, *units.interventions, *units.drift);
+    auto& panel = *units.coach->panel;
+    auto& coach = *units.coach->assistant;
+
+    flip.toggleCoachFromTimer();
+    EXPECT_TRUE(panel.isOpen());
+    EXPECT_EQ(coach.writer().target(), AssistantModel::kAsk) << "a fresh conversation";
+    flip.toggleCoachFromTimer();
+    EXPECT_FALSE(panel.isOpen()) << "a quiet card closes";
+
+    DriftOffer::Facts facts;
+    facts.label = "Slack";
+    ASSERT_TRUE(panel.announceDrift(DriftOffer::make(facts), "Slack", ""));
+    ASSERT_TRUE(coach.isUninvitedAsk());
+    flip.toggleCoachFromTimer();
+    EXPECT_TRUE(panel.isOpen()) << "the drift card stays";
+    EXPECT_TRUE(coach.drift());
+    EXPECT_FALSE(flip.shelfShowsTime()) << "no top bands to read here: the clock stays hidden";
 }

@@ -6,7 +6,6 @@
 #include "account/PresenceBeat.h"
 #include "account/TokenGate.h"
 #include "app/AppSeams.h"
-#include "app/StandInFlipTimer.h"
 #include "app/StandInGrowthReader.h"
 #include "app/StandInOnboarding.h"
 #include "app/wiring/AccountWiring.h"
@@ -184,15 +183,13 @@ void DriftWiring::wireIntent()
     });
 }
 
-// The hooks that reach the coach's card, the status, the flip clock and
-// the day's count.
+// The hooks that reach the coach's card, the status and the day's count
+// (the flip clock's unit sets its own two).
 void DriftWiring::wireMonitor()
 {
     auto& m = *monitor;
     auto& coach = parts_.coach;
     m.onDriftCaught = guard_([this] { noteDriftCaught(); });
-    m.onBackOnTask = guard_([this] { parts_.flipTimer.noteBackOnTask(); });
-    m.flipTimerShowing = guard_([this] { return parts_.flipTimer.isVisible(); });
     m.sessionRemainingMs = guard_([this]() -> std::optional<double> {
         const auto& live = parts_.sessions.sessionReader->view().active;
         return live ? SessionClock::remainingMs(*live, seams_.clock.now()) : std::nullopt;

@@ -19,13 +19,12 @@ class JudgementWiring;
 class PanelModel;
 class SensingWiring;
 class SessionWiring;
-class StandInFlipTimer;
 class StandInGrowthReader;
 class StandInOnboarding;
 struct ShellHooks;
 
 // The drift monitor and the day's count of catches. At launch it sets the
-// monitor's hooks into the coach's card, the flip clock and the session
+// monitor's hooks into the coach's card and the session
 // log, the coach's drift context, the hooks of earlier units that refresh
 // the monitor, and the slots through which the coach and the main window
 // answer a drift. Main thread; every hook holds this unit weakly.
@@ -39,7 +38,6 @@ public:
         CoachWiring& coach;
         JudgementWiring& judgement;
         InterventionsWiring& interventions;
-        StandInFlipTimer& flipTimer;
         StandInGrowthReader& growthReader;
         StandInOnboarding& onboarding;
         PanelModel& panelModel;

@@ -6,7 +6,6 @@
 #include "app/AppSeams.h"
 #include "app/MainMenu.h"
 #include "app/PanelWindow.h"
-#include "app/StandInFlipTimer.h"
 #include "app/StandInOnboarding.h"
 #include "app/StatusItemHost.h"
 #include "app/ZelkorRoot.h"

@@ -22,7 +22,6 @@ class PanelWindow;
 class PutBackWiring;
 class SensingWiring;
 class SessionWiring;
-class StandInFlipTimer;
 class StandInOnboarding;
 class WorkspaceWiring;
 class KitWiring;
@@ -46,7 +45,7 @@ public:
         DriftWiring& drift;
         WorkspaceWiring& workspaces;
         PutBackWiring& putBack;
-        StandInFlipTimer& flipTimer;
+        SessionChangeHub::FlipTimerController& flipTimer;
         StandInOnboarding& onboarding;
         PanelModel& panelModel;
         ShellHooks& shell;

@@ -5,7 +5,7 @@
 #include "app/AppSeams.h"
 #include "app/AppUpdater.h"
 #include "app/PanelWindow.h"
-#include "app/StandInFlipTimer.h"
+#include "app/wiring/FlipWiring.h"
 #include "app/StatusIcon.h"
 #include "app/StatusItemHost.h"
 #include "app/SummonHotkey.h"
@@ -71,7 +71,7 @@ void StatusWiring::wireStatusItem()
     auto& h = statusMenu.hooks;
     h.snapshot = guard_([this] { return makeStatus(); });
     h.gesture = guard_([this] { return parts_.backend.store->summonGesture(); });
-    h.shelfShowsTime = guard_([this] { return parts_.flipTimer.isVisible(); });
+    h.shelfShowsTime = guard_([this] { return parts_.flip.shelfShowsTime(); });
     h.placement = guard_([this] { return FlipTimerPlacements::current(seams_.defaults); });
     h.setPlacement = guard_([this](FlipTimerPlacement placement) {
         FlipTimerPlacements::set(placement, seams_.defaults);

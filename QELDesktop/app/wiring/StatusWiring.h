@@ -26,7 +26,7 @@ class PanelWiring;
 class SensingWiring;
 class ServiceReach;
 class SessionWiring;
-class StandInFlipTimer;
+class FlipWiring;
 class SummonHotkey;
 class UnavailableUpdateFramework;
 class UpdateChecker;
@@ -53,7 +53,7 @@ public:
         DriftWiring& drift;
         WorkspaceWiring& workspaces;
         PanelWiring& panel;
-        StandInFlipTimer& flipTimer;
+        FlipWiring& flip;
         PanelModel& panelModel;
         ShellHooks& shell;
     };

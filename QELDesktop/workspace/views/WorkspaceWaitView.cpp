@@ -3,9 +3,9 @@
 #include "kit/KitLabel.h"
 #include "kit/KitStyle.h"
 #include "kit/TextSized.h"
+#include "kit/UnmanagedWindow.h"
 #include "onboarding/screens/ThinkingDots.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QGuiApplication>
 #include <QPainter>
@@ -73,24 +73,6 @@ private:
     std::array<const QLabel*, 2> lines_{};
 };
 
-// No key or request closes a plate; only the overlay does.
-class PlateWindow final : public QWidget {
-public:
-    PlateWindow()
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint
-                      | Qt::WindowDoesNotAcceptFocus)
-    {
-        setObjectName(QStringLiteral("waitPlate"));
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::NoFocus);
-        setWindowTitle(QStringLiteral("Zelkor"));
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
-};
-
 class LivePlate final : public WorkspaceWaitOverlay::Plate {
 public:
     explicit LivePlate(QWidget* window) : window_(window) {}
@@ -130,7 +112,7 @@ WorkspaceWaitOverlay::PutUp liveWaitPlates(TextScale& scale, Appearance& appeara
     return [&scale, &appearance](WorkspaceWaitOverlay::Kind kind) {
         std::vector<std::unique_ptr<WorkspaceWaitOverlay::Plate>> plates;
         for (QScreen* screen : QGuiApplication::screens()) {
-            auto* window = new PlateWindow;
+            auto* window = new UnmanagedWindow(QStringLiteral("waitPlate"), UnmanagedWindow::Focus::never, UnmanagedWindow::Ground::translucent);
             auto* layout = new QVBoxLayout(window);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(new TextSized(scale, appearance, [kind] { return new WorkspaceWaitView(kind); }));
