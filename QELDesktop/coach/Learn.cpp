@@ -6,7 +6,7 @@
 
 namespace {
 
-const nlohmann::json* member(const nlohmann::json& object, const char* key)
+const nlohmann::json* learnMember(const nlohmann::json& object, const char* key)
 {
     if (!object.is_object()) return nullptr;
     const auto it = object.find(key);
@@ -36,26 +36,26 @@ std::pair<std::optional<Recommendation>, std::vector<LearnedPolicy>> parse(const
     std::pair<std::optional<Recommendation>, std::vector<LearnedPolicy>> out;
     if (!reply) return out;
 
-    if (const auto* top = member(*reply, "top"); top && top->is_object()) {
-        const auto id = nonEmptyString(member(*top, "id"));
-        const auto text = trimmedText(member(*top, "recommendation"));
+    if (const auto* top = learnMember(*reply, "top"); top && top->is_object()) {
+        const auto id = nonEmptyString(learnMember(*top, "id"));
+        const auto text = trimmedText(learnMember(*top, "recommendation"));
         if (id && text) {
             Recommendation r{*id, *text, "low", 0};
-            if (const auto* confidence = member(*top, "confidence"); confidence && confidence->is_string()) r.confidence = confidence->get<std::string>();
-            if (const auto* sessions = member(*top, "supportingSessionIds"); sessions && sessions->is_array()) r.support = int(sessions->size());
+            if (const auto* confidence = learnMember(*top, "confidence"); confidence && confidence->is_string()) r.confidence = confidence->get<std::string>();
+            if (const auto* sessions = learnMember(*top, "supportingSessionIds"); sessions && sessions->is_array()) r.support = int(sessions->size());
             out.first = std::move(r);
         }
     }
 
-    const auto* policies = member(*reply, "policies");
+    const auto* policies = learnMember(*reply, "policies");
     if (!policies || !policies->is_array()) return out;
     for (const auto& element : *policies) {
-        const auto id = nonEmptyString(member(element, "id"));
-        const auto label = trimmedText(member(element, "label"));
+        const auto id = nonEmptyString(learnMember(element, "id"));
+        const auto label = trimmedText(learnMember(element, "label"));
         if (!id || !label) continue;
         LearnedPolicy policy{*id, *label, true, false};
-        if (const auto* enabled = member(element, "enabled"); enabled && enabled->is_boolean()) policy.enabled = enabled->get<bool>();
-        policy.fromBreak = nonEmptyString(member(element, "sourceBreakId")).has_value();
+        if (const auto* enabled = learnMember(element, "enabled"); enabled && enabled->is_boolean()) policy.enabled = enabled->get<bool>();
+        policy.fromBreak = nonEmptyString(learnMember(element, "sourceBreakId")).has_value();
         out.second.push_back(std::move(policy));
     }
     return out;

@@ -3,7 +3,6 @@
 #include "account/GatedCalls.h"
 #include "account/TokenGate.h"
 #include "app/AppSeams.h"
-#include "app/StandInAssistantPanel.h"
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/SensingWiring.h"
@@ -66,8 +65,6 @@ void CoachWiring::wireCatchUp()
     // The main window shows the catch-up while the open card talks a drift through.
     panelModel_.isCatchUp = guard_([this] { return panel && panel->isOpen() && assistant->drift().has_value(); });
 }
-
-void CoachWiring::makePanel() { panel = std::make_unique<StandInAssistantPanel>(*assistant); }
 
 void CoachWiring::summon()
 {
