@@ -53,6 +53,10 @@ AssistantCardView::AssistantCardView(AssistantModel& model, Parts parts, std::fu
         parts_.intervention.composer = [this](InterventionCardModel&, const QString& placeholder) { return dockComposer(placeholder); };
     }
     modelSubscription_ = model_.onChanged([this] { choose(); });
+    if (parts_.presence) {
+        shown_ = parts_.presence->shown();
+        presenceSubscription_ = parts_.presence->onChanged([this](bool shown) { setShown(shown); });
+    }
     choose();
     // The card came on screen: a beat clock starts again, else the rest clock.
     const auto pending = model_.pendingClock();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coach_panel/BarPresence.h"
 #include "coach_panel/BarView.h"
 #include "interventions/InterventionCard.h"
 #include "platform/Signal.h"
@@ -21,6 +22,7 @@ public:
         InterventionCard::Parts intervention;
         bool hasPanel = false; // the main window's model is at hand
         double textScale = 1.0;
+        BarPresence* presence = nullptr; // this showing's; outlives the view
     };
 
     AssistantCardView(AssistantModel& model, Parts parts, std::function<void(QSize)> onResize, QWidget* parent = nullptr);
@@ -47,4 +49,5 @@ private:
     AssistantComposer* talk_ = nullptr;
     bool talkFocused_ = false;
     Subscription modelSubscription_;
+    Subscription presenceSubscription_;
 };

@@ -45,22 +45,21 @@ bool cardWindowBackground(QObject* object)
 LiveCoachPanelWindow::LiveCoachPanelWindow(AssistantModel& model, TextScale& scale, Appearance& look,
     std::function<AssistantCardView::Parts()> parts, double pillWidth, Events events)
     : events_(std::move(events))
+    , presence_(pillWidth)
     , compositor_(FloatingSurface::compositorPresent())
 {
-    (void)pillWidth; // the fold into the pill is drawn as a fade here
     const bool translucent = compositor_;
     auto build = [this, &model, parts, translucent]() -> QWidget* {
         auto p = parts();
+        p.presence = &presence_;
         if (!p.bar.surface) {
             p.bar.surface = [translucent](QPainter& painter, const QRectF& rect, const QWidget* widget) {
                 FloatingSurface::paint(painter, rect, widget, translucent);
             };
         }
-        auto* card = new AssistantCardView(model, std::move(p), [this](QSize size) {
+        return new AssistantCardView(model, std::move(p), [this](QSize size) {
             if (events_.fitting) events_.fitting(size.width(), size.height());
         });
-        card->setShown(shown_);
-        return card;
     };
     sized_ = new TextSized(scale, look, std::move(build));
     host_ = new CardHostingView(sized_);
@@ -110,11 +109,7 @@ void LiveCoachPanelWindow::setTopLeft(ScreenPoint topLeft)
     window_->place({topLeft.x, topLeft.y - f.height, f.width, f.height});
 }
 
-void LiveCoachPanelWindow::setShown(bool shown)
-{
-    shown_ = shown;
-    if (auto* c = card()) c->setShown(shown);
-}
+void LiveCoachPanelWindow::setShown(bool shown) { presence_.setShown(shown); }
 
 void LiveCoachPanelWindow::present(bool takeKeyboard)
 {

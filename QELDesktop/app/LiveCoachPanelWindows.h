@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AssistantCardView.h"
+#include "app/FloatingWindow.h"
 #include "coach/CoachPanelWindow.h"
 #include "kit/Appearance.h"
 
@@ -10,7 +11,6 @@
 
 class AssistantModel;
 class CardHostingView;
-class FloatingWindow;
 class TextScale;
 class TextSized;
 
@@ -52,11 +52,11 @@ private:
     void shape();
 
     Events events_;
+    BarPresence presence_;
     QPointer<FloatingWindow> window_;
     TextSized* sized_ = nullptr;
     CardHostingView* host_ = nullptr;
     bool dragging_ = false;
-    bool shown_ = false;
     bool compositor_ = false;
 };
 

@@ -47,11 +47,6 @@ AssistantComposer::AssistantComposer(Hooks hooks, QWidget* parent)
     field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     field_->document()->setDocumentMargin(2);
     field_->installEventFilter(this);
-    field_->setFont(KitStyle::font(KitStyle::scaled(13, this), Type::Weight::regular));
-    QPalette p = field_->palette();
-    p.setColor(QPalette::Text, KitStyle::color(Palette::Color::text, this));
-    p.setColor(QPalette::PlaceholderText, KitStyle::color(Palette::Color::text3, this));
-    field_->setPalette(p);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         grow();
         if (applying_) return;
@@ -72,10 +67,6 @@ AssistantComposer::AssistantComposer(Hooks hooks, QWidget* parent)
     send_->setCursor(Qt::PointingHandCursor);
     send_->setToolTip(QStringLiteral("Send"));
     send_->setAccessibleName(QStringLiteral("Send"));
-    const int sendPoints = KitStyle::scaled(kComposerSendPoints, this);
-    const QImage arrow = Symbol::image("arrow.up.circle.fill", sendPoints, KitStyle::color(Palette::Color::accent, this), Type::Weight::regular, 2.0);
-    send_->setIcon(QIcon(QPixmap::fromImage(arrow)));
-    send_->setIconSize(QSize(sendPoints, sendPoints));
     send_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(send_, &QToolButton::clicked, this, [this] {
         if (hooks_.send) hooks_.send();
@@ -83,7 +74,28 @@ AssistantComposer::AssistantComposer(Hooks hooks, QWidget* parent)
     send_->hide();
     row->addWidget(send_, 0, Qt::AlignVCenter);
     setMinimumHeight(kComposerRowMinimum + 7);
+    restyle();
+}
+
+void AssistantComposer::restyle()
+{
+    if (!send_) return; // still being made
+    field_->setFont(KitStyle::font(KitStyle::scaled(13, this), Type::Weight::regular));
+    QPalette p = field_->palette();
+    p.setColor(QPalette::Text, KitStyle::color(Palette::Color::text, this));
+    p.setColor(QPalette::PlaceholderText, KitStyle::color(Palette::Color::text3, this));
+    field_->setPalette(p);
+    const int sendPoints = KitStyle::scaled(kComposerSendPoints, this);
+    const QImage arrow = Symbol::image("arrow.up.circle.fill", sendPoints, KitStyle::color(Palette::Color::accent, this), Type::Weight::regular, 2.0);
+    send_->setIcon(QIcon(QPixmap::fromImage(arrow)));
+    send_->setIconSize(QSize(sendPoints, sendPoints));
     grow();
+}
+
+bool AssistantComposer::event(QEvent* event)
+{
+    if (event->type() == KitStyle::lookChangedEvent() || event->type() == QEvent::ParentChange || event->type() == QEvent::Polish) restyle();
+    return QWidget::event(event);
 }
 
 void AssistantComposer::setState(const AssistantComposerState& state, const std::string& text, int focusRequest)

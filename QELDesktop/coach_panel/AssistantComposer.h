@@ -35,18 +35,21 @@ public:
     SummonMicButton* mic() const { return mic_; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void grow();
+    // Fonts and colours for the look and text size of the window it is in.
+    void restyle();
 
     Hooks hooks_;
     AssistantComposerState state_;
-    QPlainTextEdit* field_;
-    KitLabel* sent_;
-    SummonMicButton* mic_;
-    QToolButton* send_;
+    QPlainTextEdit* field_ = nullptr;
+    KitLabel* sent_ = nullptr;
+    SummonMicButton* mic_ = nullptr;
+    QToolButton* send_ = nullptr;
     int focusRequest_ = -1;
     bool applying_ = false;
 };

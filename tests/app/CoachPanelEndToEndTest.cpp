@@ -1,16 +1,25 @@
 #include "AtspiDriver.h"
 #include "ProgramRig.h"
+#include "TestWindow.h"
 
 using namespace ProgramRig;
 
 namespace {
 
+// A command's output without its line end.
+std::string coachLine(const std::string& command)
+{
+    auto out = output(command);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
 // Signed in with a session started on the phone; the card is summoned with
 // the gesture.
 class CoachPanelEndToEndTest : public SignedInHome {
 protected:
-    std::string cardWindow() { return output("xdotool search --onlyvisible --name '^Coach$' 2>/dev/null | head -1"); }
-    std::string activeName() { return output("xdotool getactivewindow getwindowname 2>/dev/null"); }
+    std::string cardWindow() { return coachLine("xdotool search --onlyvisible --name '^Coach$' 2>/dev/null | head -1"); }
+    std::string activeName() { return coachLine("xdotool getactivewindow getwindowname 2>/dev/null"); }
 
     std::string startOnThePhone(Program& program)
     {
@@ -64,12 +73,36 @@ TEST_F(CoachPanelEndToEndTest, EscapeInTheMainWindowLeavesTheCardUp)
     auto program = launch();
     std::string main;
     ASSERT_TRUE(within(kEventLimit, [&] {
-        main = output("xdotool search --onlyvisible --pid " + std::to_string(program->pid()) + " --name '^Today$' 2>/dev/null | head -1");
+        main = coachLine("xdotool search --onlyvisible --pid " + std::to_string(program->pid()) + " --name '^Today$' 2>/dev/null | head -1");
         return !main.empty();
     })) << program->log();
     ASSERT_TRUE(summon(*program)) << program->log();
     ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", main, "key", "Escape"}));
     pause(1);
     EXPECT_FALSE(cardWindow().empty()) << "the main window's Escape is its own";
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+}
+
+TEST_F(CoachPanelEndToEndTest, ADriftCaughtWhileAnotherProgramTypesShowsTheCardWithoutTakingTheKeyboard)
+{
+    ASSERT_TRUE(AtomicFile::write(home / "data/applications/org.example.Notes.desktop",
+        "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=ExampleNotes\nExec=notes\n"));
+    ASSERT_TRUE(AtomicFile::write(home / "data/applications/spotify.desktop",
+        "[Desktop Entry]\nType=Application\nName=Spotify\nStartupWMClass=Spotify\nExec=spotify\n"));
+    auto program = launch();
+    TestWindow notes("notes", "ExampleNotes", "Report draft");
+    TestWindow music("spotify", "Spotify", "Liked songs");
+    ASSERT_TRUE(notes.ok() && music.ok());
+    startOnThePhone(*program);
+    ASSERT_TRUE(notes.activate());
+    pause(15); // the session settles on the work
+    ASSERT_TRUE(music.activate());
+    ASSERT_TRUE(within(60, [&] { return !cardWindow().empty(); })) << program->log();
+    const std::string active = coachLine("xdotool getactivewindow 2>/dev/null");
+    EXPECT_EQ(active, std::to_string(music.window())) << "the card leaves the keyboard where it was";
+    ASSERT_TRUE(run({"xdotool", "type", "--delay", "30", "still typing"}));
+    pause(1);
+    EXPECT_EQ(coachLine("xdotool getactivewindow 2>/dev/null"), std::to_string(music.window()));
+    EXPECT_FALSE(cardWindow().empty()) << "typed keys do not reach the card";
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }

@@ -190,7 +190,7 @@ TEST_F(WorkspaceEndToEndTest, TheCoachsPrepareCardFocusesTheStartOpeningTheTwoAp
     // The coach starts the commitment, and its prepare card asks how.
     pause(1); // the key reader has started
     ASSERT_TRUE(run({"xdotool", "key", "ctrl", "ctrl"}));
-    ASSERT_TRUE(within(kEventLimit, [&] { return output("xdotool getactivewindow getwindowname 2>/dev/null") == "Coach"; })) << program->log();
+    ASSERT_TRUE(within(kEventLimit, [&] { return output("xdotool getactivewindow getwindowname 2>/dev/null") == "Coach\n"; })) << program->log();
     ASSERT_TRUE(run({"xdotool", "type", "--delay", "30", "start 1"}));
     ASSERT_TRUE(run({"xdotool", "key", "Return"}));
     const auto focus = app->find(AtspiDriver::byRoleAndName("push button", "Focus and start"), 30);

@@ -10,6 +10,7 @@
 #include "app/wiring/ShellHooks.h"
 #include "coach/AssistantActions.h"
 #include "coach/AssistantModel.h"
+#include "coach/AssistantPanel.h"
 #include "coach/AssistantTurnBody.h"
 #include "coach/AssistantTurnRequest.h"
 #include "coach/ShapingRequests.h"
