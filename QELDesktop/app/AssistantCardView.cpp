@@ -68,18 +68,18 @@ AssistantCardView::~AssistantCardView() { delete talk_; }
 
 QWidget* AssistantCardView::dockComposer(const QString& placeholder)
 {
-    auto& m = model_;
+    AssistantModel* m = &model_; // outlives the card
     if (!talk_) {
         AssistantComposer::Hooks hooks;
-        hooks.edited = [&m](const std::string& text) {
-            m.setInput(text);
-            if (const auto pending = m.pendingClock()) m.arm(pending->first, pending->second);
+        hooks.edited = [m](const std::string& text) {
+            m->setInput(text);
+            if (const auto pending = m->pendingClock()) m->arm(pending->first, pending->second);
         };
-        hooks.send = [&m] { m.send(); };
-        hooks.toggleMic = [&m] { m.toggleMic(); };
+        hooks.send = [m] { m->send(); };
+        hooks.toggleMic = [m] { m->toggleMic(); };
         talk_ = new AssistantComposer(std::move(hooks));
     }
-    const auto& s = m.state();
+    const auto& s = m->state();
     talk_->setState(AssistantComposerState::of({
                         .thinking = s.phase == AssistantModel::Phase::thinking,
                         .listening = s.phase == AssistantModel::Phase::listening,
@@ -151,35 +151,35 @@ void AssistantCardView::choose()
 
 BarView::Actions AssistantCardView::barActions()
 {
-    auto& m = model_;
+    AssistantModel* m = &model_; // outlives the card
     BarView::Actions a;
-    a.composer.edited = [&m](const std::string& text) {
-        m.setInput(text);
+    a.composer.edited = [m](const std::string& text) {
+        m->setInput(text);
         // Typing keeps the card up: a pending clock starts its delay again.
-        if (const auto pending = m.pendingClock()) m.arm(pending->first, pending->second);
+        if (const auto pending = m->pendingClock()) m->arm(pending->first, pending->second);
     };
-    a.composer.send = [&m] { m.send(); };
-    a.composer.toggleMic = [&m] { m.toggleMic(); };
-    a.stopAndSend = [&m] { m.stopAndSend(); };
-    a.choose = [&m](const std::string& option) { m.choose(option); };
-    a.confirmAct = [&m] { m.confirmAct(); };
-    a.cancelAct = [&m] { m.cancelAct(); };
-    a.undo = [&m] { m.undo(); };
-    a.stopAway = [&m] { m.stopAway(); }; // a second press finds nothing to stop
-    a.resumeAway = [&m](std::optional<int> minutes) { m.resumeAway(minutes); };
-    a.startScheduled = [&m] { m.startScheduled(); };
-    a.toggleWorking = [&m] { m.toggleWorkingExpanded(); };
-    a.setMinutes = [&m](const std::string& id, std::optional<int> minutes) { m.setMinutes(id, minutes); };
-    a.setField = [&m](const std::string& id, const std::string& key, const std::string& text) { m.setField(id, key, text); };
-    a.dropProposal = [&m](const std::string& id) { m.dropProposal(id); };
-    a.addProposals = [&m](bool startFirst) { m.addProposals(startFirst); };
-    a.handOffCut = [&m] { m.handOffCut(); };
-    a.requestChange = [&m] { m.requestChange(); };
-    a.reshape = [&m] { m.reshape(); };
-    a.choosePrepare = [&m](bool focus) { m.choosePrepare(focus ? CoachLaunchChoice::focus : CoachLaunchChoice::asIs); };
-    a.editSetup = [&m] { m.editPrepare(); };
-    a.hovering = [&m](bool inside) {
-        if (inside != m.state().hovering) m.setHovering(inside);
+    a.composer.send = [m] { m->send(); };
+    a.composer.toggleMic = [m] { m->toggleMic(); };
+    a.stopAndSend = [m] { m->stopAndSend(); };
+    a.choose = [m](const std::string& option) { m->choose(option); };
+    a.confirmAct = [m] { m->confirmAct(); };
+    a.cancelAct = [m] { m->cancelAct(); };
+    a.undo = [m] { m->undo(); };
+    a.stopAway = [m] { m->stopAway(); }; // a second press finds nothing to stop
+    a.resumeAway = [m](std::optional<int> minutes) { m->resumeAway(minutes); };
+    a.startScheduled = [m] { m->startScheduled(); };
+    a.toggleWorking = [m] { m->toggleWorkingExpanded(); };
+    a.setMinutes = [m](const std::string& id, std::optional<int> minutes) { m->setMinutes(id, minutes); };
+    a.setField = [m](const std::string& id, const std::string& key, const std::string& text) { m->setField(id, key, text); };
+    a.dropProposal = [m](const std::string& id) { m->dropProposal(id); };
+    a.addProposals = [m](bool startFirst) { m->addProposals(startFirst); };
+    a.handOffCut = [m] { m->handOffCut(); };
+    a.requestChange = [m] { m->requestChange(); };
+    a.reshape = [m] { m->reshape(); };
+    a.choosePrepare = [m](bool focus) { m->choosePrepare(focus ? CoachLaunchChoice::focus : CoachLaunchChoice::asIs); };
+    a.editSetup = [m] { m->editPrepare(); };
+    a.hovering = [m](bool inside) {
+        if (inside != m->state().hovering) m->setHovering(inside);
     };
     return a;
 }

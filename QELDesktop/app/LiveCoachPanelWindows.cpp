@@ -49,7 +49,9 @@ LiveCoachPanelWindow::LiveCoachPanelWindow(AssistantModel& model, TextScale& sca
     , compositor_(FloatingSurface::compositorPresent())
 {
     const bool translucent = compositor_;
-    auto build = [this, &model, parts, translucent]() -> QWidget* {
+    // The root is made again at each change of text size, after this
+    // constructor has returned: everything it uses is held by value.
+    auto build = [this, model = &model, parts, translucent]() -> QWidget* {
         auto p = parts();
         p.presence = &presence_;
         if (!p.bar.surface) {
@@ -57,7 +59,7 @@ LiveCoachPanelWindow::LiveCoachPanelWindow(AssistantModel& model, TextScale& sca
                 FloatingSurface::paint(painter, rect, widget, translucent);
             };
         }
-        return new AssistantCardView(model, std::move(p), [this](QSize size) {
+        return new AssistantCardView(*model, std::move(p), [this](QSize size) {
             if (events_.fitting) events_.fitting(size.width(), size.height());
         });
     };

@@ -14,6 +14,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <cmath>
@@ -143,7 +144,9 @@ void BarView::setShown(bool shown)
 void BarView::rebuild()
 {
     pending_ = false;
-    // The composer and the proposal card outlive the column.
+    // The composer and the proposal card outlive the column; the composer
+    // keeps the keyboard it had.
+    const bool typing = composer_->field()->hasFocus();
     composer_->setParent(this);
     composer_->hide();
     if (card_) card_->setParent(this);
@@ -210,6 +213,7 @@ void BarView::rebuild()
     column_->setGraphicsEffect(fade_);
     QWidget::layout()->addWidget(column_);
     column_->show();
+    if (typing && composer_->isVisible() && composer_->field()->isEnabled()) composer_->field()->setFocus(Qt::OtherFocusReason);
     QWidget::layout()->activate();
     adjustSize();
     update();

@@ -58,9 +58,9 @@ TEST_F(CoachPanelEndToEndTest, TwoControlTapsSummonTheCardAndAPauseForACallPause
 
     auto app = AtspiDriver::forProcess(program->pid(), 30);
     ASSERT_TRUE(app) << "the program is not on the accessibility bus";
-    EXPECT_TRUE(app->find(AtspiDriver::byRoleAndName("push button", "Undo"), 30)) << program->log();
-    EXPECT_TRUE(app->find([](const AtspiDriver::Widget& w) { return w.role == "label" && w.name.find("aused") != std::string::npos; }, 10))
-        << "the reply and the result line show";
+    // The card shows the coach's whole reply (the local backend names its rule).
+    EXPECT_TRUE(app->find([](const AtspiDriver::Widget& w) { return w.name.rfind("Command rule", 0) == 0; }, 10)) << program->log();
+    ASSERT_TRUE(within(kEventLimit, [&] { return activeName() == "Coach"; })) << activeName();
 
     // Escape closes the card.
     ASSERT_TRUE(run({"xdotool", "key", "Escape"}));

@@ -31,20 +31,20 @@ CoachPanelWiring::~CoachPanelWiring()
 
 void CoachPanelWiring::makePanel()
 {
-    auto& model = *parts_.coach.assistant;
-    auto parts = [this, &model] {
+    AssistantModel* model = parts_.coach.assistant.get(); // the coach unit's, made before this one
+    auto parts = [this, model] {
         AssistantCardView::Parts p;
         p.hasPanel = true; // the running-session card joins the slot later
         p.textScale = parts_.kit.textScale.factor();
         p.bar.progressive = flags_.progressiveShaping();
-        p.bar.workspace = [this, &model](const ShapedProposal& proposal) {
+        p.bar.workspace = [this, model](const ShapedProposal& proposal) {
             WorkspaceSection::Fields f;
             f.proposal = proposal;
-            f.onWorkspace = [&model, id = proposal.id](const std::vector<std::string>& apps, const std::vector<std::string>& sites) {
-                model.setWorkspace(id, apps, sites);
+            f.onWorkspace = [model, id = proposal.id](const std::vector<std::string>& apps, const std::vector<std::string>& sites) {
+                model->setWorkspace(id, apps, sites);
             };
-            f.source = model.sourceText();
-            f.observed = model.state().observedTools;
+            f.source = model->sourceText();
+            f.observed = model->state().observedTools;
             auto* section = new WorkspaceSection(std::move(f), seams_.clock);
             return ProposalCard::WorkspaceBlock{section, [section](const ShapedProposal& changed) { section->setProposal(changed); }};
         };
@@ -53,8 +53,8 @@ void CoachPanelWiring::makePanel()
         };
         return p;
     };
-    windows_ = std::make_unique<LiveCoachPanelWindows>(model, parts_.kit.textScale, seams_.display, std::move(parts));
-    auto panel = std::make_unique<FloatingAssistantPanel>(model, *windows_, seams_.screens, seams_.queue);
+    windows_ = std::make_unique<LiveCoachPanelWindows>(*model, parts_.kit.textScale, seams_.display, std::move(parts));
+    auto panel = std::make_unique<FloatingAssistantPanel>(*model, *windows_, seams_.screens, seams_.queue);
     // The flip clock's shelf and its card-frame side join here:
     // panel->anchorProvider and panel->onCardFrame.
     panel_ = panel.get();
