@@ -55,7 +55,8 @@ AppDelegate::AppDelegate(AppSeams seams)
       settingsWiring_(seams_,
           {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, sounds_,
               panelModel_, shell_}),
-      closeOutWiring_(seams_, flags_, {sessionWiring_, kitWiring_, driftWiring_, putBackWiring_, panelWiring_, panelModel_})
+      closeOutWiring_(seams_, flags_, {sessionWiring_, kitWiring_, driftWiring_, putBackWiring_, panelWiring_, panelModel_}),
+      coachPanelWiring_(seams_, flags_, {coachWiring_, sessionWiring_, commitmentsWiring_, kitWiring_})
 {
     panelWiring_.startSheetMaker = startSheetWiring_.maker();
 }
@@ -175,11 +176,12 @@ void AppDelegate::applicationDidFinishLaunching()
     settingsWiring_.fillSettingsActions();
     step("windowController");
     step("coachHooks");
-    coachWiring_.makePanel();
+    coachPanelWiring_.makePanel();
     step("assistantActions");
     coachWiring_.fillActions();
     coachWiring_.wireShaping();
     commitmentsWiring_.wire(panelModel_, assistantActions_, shell_);
+    coachPanelWiring_.wire();
     driftWiring_.wireCommitments();
     driftWiring_.fillActions();
     remoteJudgementWiring_.fillActions(panelModel_, assistantActions_);

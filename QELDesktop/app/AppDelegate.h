@@ -7,6 +7,7 @@
 #include "app/wiring/AccountWiring.h"
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/CloseOutWiring.h"
+#include "app/wiring/CoachPanelWiring.h"
 #include "app/wiring/CoachWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/DriftWiring.h"
@@ -34,7 +35,6 @@
 #include "platform/Signal.h"
 #include "platform/TimerHandle.h"
 #include "store/FeatureFlags.h"
-
 #include <string>
 
 // The one composition root: makes the wiring units in order on its seams,
@@ -56,8 +56,7 @@ public:
     void applicationDidFinishLaunching();
     // After the event loop: stops sensing, waits briefly for the last upload and sign-off.
     void applicationWillTerminate();
-    // A second launch asked this copy to come forward.
-    void applicationShouldHandleReopen() { showWindow(); }
+    void applicationShouldHandleReopen() { showWindow(); } // a second launch asked this copy to come forward
     void showWindow();
     void togglePause();
     // The one switch of the background services for the signed-in and
@@ -142,6 +141,7 @@ private:
     StatusWiring statusWiring_;
     SettingsWiring settingsWiring_;
     CloseOutWiring closeOutWiring_;
+    CoachPanelWiring coachPanelWiring_;
 
     bool launched_ = false, terminated_ = false;
     Subscription willSleep_, didWake_, locked_, unlocked_;

@@ -265,6 +265,30 @@ void AssistantModel::setHovering(bool hovering)
     changed();
 }
 
+void AssistantModel::toggleWorkingExpanded()
+{
+    state_.workingExpanded = !state_.workingExpanded;
+    changed();
+}
+
+void AssistantModel::requestChange()
+{
+    if (!canRequestChange()) return;
+    state_.error.reset();
+    ++state_.composerFocus;
+    changed();
+}
+
+void AssistantModel::editPrepare()
+{
+    if (!state_.prepare) return;
+    const std::string id = state_.prepare->commitmentId;
+    state_.prepare.reset();
+    changed();
+    actions_.openPrepare(id);
+    if (onDismiss) onDismiss();
+}
+
 void AssistantModel::setInput(std::string text)
 {
     if (text == state_.input) return;

@@ -223,6 +223,11 @@ public:
     // its full delay again.
     void setHovering(bool hovering);
     void setInput(std::string text);
+    // The working panel's disclosure; it stays as left for the model's life.
+    void toggleWorkingExpanded();
+    // The card's change button: clears the error and moves the keyboard to
+    // the composer, while a change may still be asked for.
+    void requestChange();
 
     // ---- Uninvited cards
     void announceGuidedNote(GuidedNote note);
@@ -269,6 +274,9 @@ public:
     void reshape();
     void addProposals(bool startFirst);
     void choosePrepare(CoachLaunchChoice choice);
+    // The prepare card's "Edit setup…": the main window's start sheet takes
+    // the commitment over and the card goes. Nothing once the card is gone.
+    void editPrepare();
     void handOffCut();
 
     // ---- A turn

@@ -13,7 +13,11 @@ public:
     virtual ~AssistantPanel() = default;
 
     virtual bool isOpen() const = 0;
+    // The user asked for the card: it opens (or stays) and takes the keyboard.
     virtual void show() = 0;
+    // The program opens the card unasked: it leaves the keyboard where it is
+    // until the user clicks into the card.
+    virtual void showUninvited() = 0;
     // Closes the card and tears the model's conversation down.
     virtual void hide() = 0;
     // Opens the drift card: always when the panel is closed, over a drift

@@ -42,3 +42,9 @@ AssistantWorkingFacts AssistantWorkingFacts::of(const SessionView& view, const n
     }
     return facts;
 }
+
+bool AssistantWorkingFacts::isEmpty() const
+{
+    const auto blank = [](const std::optional<std::string>& text) { return !text || text->empty(); };
+    return blank(liveTitle) && openCount == 0 && !clearUntil && blank(focus) && blank(pageTitle) && dumpTotal == 0;
+}

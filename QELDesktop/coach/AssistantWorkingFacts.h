@@ -22,6 +22,11 @@ struct AssistantWorkingFacts {
 
     bool operator==(const AssistantWorkingFacts&) const = default;
 
+    // Nothing worth showing: the minutes in front and the chosen count say
+    // nothing alone, while a calendar boundary counts even when its text is
+    // empty.
+    bool isEmpty() const;
+
     // Read now from the session view, what is in front ("app", "site",
     // "doc", "pageTitle", "minutes"), the next calendar boundary (shown
     // through `timeOfDay` only while it is ahead) and today's dump.

@@ -89,7 +89,14 @@ std::optional<Command> command(const std::string& text, const std::vector<Commit
         return out;
     }
     out.intent["commitmentId"] = today[std::size_t(*place - 1)].id;
-    if (first == "length") {
+    if (first == "start") {
+        // "start 2 focus" or "start 2 as_is" chooses how the workspace opens;
+        // a bare start leaves it to the user's prepare card.
+        if (words.size() > 2) {
+            const auto mode = Utf8Text::lowercased(words[2]);
+            if (mode == "focus" || mode == "as_is") out.intent["mode"] = mode;
+        }
+    } else if (first == "length") {
         if (const auto minutes = number(words, 2)) out.intent["minutes"] = *minutes;
         else out.refusal = "bad_value";
     } else if (first == "move") {

@@ -107,6 +107,8 @@ TEST_F(EndToEndTest, TwoControlTapsSummonAndTheUpdateRowNamesTheBackendsVersion)
     ASSERT_TRUE(run({"xdotool", "key", "--delay", "600", "ctrl", "ctrl"}));
     ASSERT_TRUE(run({"xdotool", "key", "ctrl", "ctrl"}));
     EXPECT_TRUE(within(kEventLimit, [&] { return count(program->log(), "[zelkor] summoned") == 1; })) << program->log();
+    EXPECT_TRUE(within(kEventLimit, [&] { return !output("xdotool search --onlyvisible --name '^Coach$' 2>/dev/null").empty(); }))
+        << "the summon opens the coach's card";
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
 

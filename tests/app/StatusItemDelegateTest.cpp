@@ -1,6 +1,7 @@
 #include "DelegateRig.h"
 
 #include "app/PanelWindow.h"
+#include "coach/AssistantPanel.h"
 #include "drift/DriftMonitor.h"
 #include "app/SummonHotkey.h"
 #include "app/UpdateChecker.h"
@@ -50,8 +51,11 @@ TEST_F(StatusItemDelegateTest, ALiveSessionShowsInTheToolTipAndMenuAndTicksEvery
     EXPECT_EQ(statusItem.menu.items[0].title, "RUNNING");
     EXPECT_EQ(statusItem.menu.items[2].title, "50m left");
     EXPECT_EQ(delegate->status().barTickInterval(), Seconds(1));
-    // Without a coach panel yet, its item is left out.
-    EXPECT_EQ(statusItem.menu.find("Ask Zelkor\u2026"), nullptr);
+    // The ask item opens the coach's card.
+    ASSERT_NE(statusItem.menu.find("Ask Zelkor\u2026"), nullptr);
+    statusItem.menu.find("Ask Zelkor\u2026")->run();
+    EXPECT_TRUE(delegate->coachPanel().isOpen());
+    delegate->coachPanel().hide();
 
     const int icons = statusItem.iconsSet;
     queue.advanceBy(61s);
@@ -130,7 +134,7 @@ TEST_F(StatusItemDelegateTest, APickUpsStartRaisesTheWindowWithTheNotificationsA
     qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
-TEST_F(StatusItemDelegateTest, TwoControlTapsBringUpTheWindowAndALetterBetweenDoesNot)
+TEST_F(StatusItemDelegateTest, TwoControlTapsBringUpTheCoachsCardAndALetterBetweenDoesNot)
 {
     launch();
     delegate->window()->close();
@@ -142,24 +146,24 @@ TEST_F(StatusItemDelegateTest, TwoControlTapsBringUpTheWindowAndALetterBetweenDo
     modifiers.flags(kControl, 100.2);
     modifiers.flags(0, 100.3);
     queue.runUntilIdle();
-    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(delegate->coachPanel().isOpen());
     modifiers.flags(kControl, 101.2);
     modifiers.flags(0, 101.3);
     modifiers.flags(kControl, 101.4);
     modifiers.flags(0, 101.5);
     queue.runUntilIdle();
-    EXPECT_EQ(steps, std::vector<std::string>{"window.show"});
-    EXPECT_TRUE(delegate->window()->isVisible());
+    EXPECT_TRUE(delegate->coachPanel().isOpen());
+    EXPECT_FALSE(delegate->window()->isVisible()) << "the card, not the window";
     EXPECT_TRUE(delegate->makeStatus().hotkeyAvailable);
+    delegate->coachPanel().hide();
 
     delegate->status().setHotkey(false);
-    steps.clear();
     modifiers.flags(kControl, 102.0);
     modifiers.flags(0, 102.1);
     modifiers.flags(kControl, 102.2);
     modifiers.flags(0, 102.3);
     queue.runUntilIdle();
-    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(delegate->coachPanel().isOpen());
 }
 
 TEST_F(StatusItemDelegateTest, WithoutAModifierStreamThereIsNoGesture)

@@ -177,6 +177,32 @@ TEST_F(WorkspaceEndToEndTest, AStartThroughTheSheetsFocusOpensTwoAppsHidesTheThi
     EXPECT_EQ(again->terminate(10), 0) << again->log();
 }
 
+TEST_F(WorkspaceEndToEndTest, TheCoachsPrepareCardFocusesTheStartOpeningTheTwoAppsAndHidingTheThird)
+{
+    TestWindow music("spotify", "Spotify", "Liked songs");
+    ASSERT_TRUE(music.ok());
+    ASSERT_TRUE(within(30, [&] { return !shownOfClass("Spotify").empty(); }));
+    extraEnvironment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+    auto program = launch();
+    auto app = AtspiDriver::forProcess(program->pid(), 30);
+    ASSERT_TRUE(app) << "the program is not on the accessibility bus";
+
+    // The coach starts the commitment, and its prepare card asks how.
+    pause(1); // the key reader has started
+    ASSERT_TRUE(run({"xdotool", "key", "ctrl", "ctrl"}));
+    ASSERT_TRUE(within(kEventLimit, [&] { return output("xdotool getactivewindow getwindowname 2>/dev/null") == "Coach\n"; })) << program->log();
+    ASSERT_TRUE(run({"xdotool", "type", "--delay", "30", "start 1"}));
+    ASSERT_TRUE(run({"xdotool", "key", "Return"}));
+    const auto focus = app->find(AtspiDriver::byRoleAndName("push button", "Focus and start"), 30);
+    ASSERT_TRUE(focus) << program->log();
+    ASSERT_TRUE(AtspiDriver::press(*focus));
+
+    EXPECT_TRUE(within(30, [&] { return launched.pids().size() == 2; })) << program->log();
+    EXPECT_TRUE(within(30, [&] { return !shownOfClass("ExampleNotes").empty() && !shownOfClass("Slack").empty(); })) << program->log();
+    EXPECT_TRUE(within(30, [&] { return iconic(music.window()); })) << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+}
+
 TEST_F(WorkspaceEndToEndTest, TheStartSheetDefinesTheSessionAndCancelLeavesNone)
 {
     TestStatusNotifierWatcher watcher(QDBusConnection::sessionBus());

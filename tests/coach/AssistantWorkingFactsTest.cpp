@@ -63,3 +63,29 @@ TEST(AssistantWorkingFactsTest, SessionBoundaryAndDump)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AssistantWorkingFactsTest, EmptyOnlyWithoutAFactWorthShowing)
+{
+    struct Case {
+        const char* name;
+        AssistantWorkingFacts facts;
+        bool empty;
+    };
+    const std::vector<Case> cases{
+        {"neutral", {}, true},
+        {"only minutes and chosen", {.focusMinutes = 12, .dumpChosen = 2}, true},
+        {"blank title and focus", {.liveTitle = "", .pageTitle = "", .focus = ""}, true},
+        {"empty clear-until counts", {.clearUntil = ""}, false},
+        {"live title", {.liveTitle = "Draft"}, false},
+        {"open count", {.openCount = 1}, false},
+        {"page title", {.pageTitle = "Docs"}, false},
+        {"focus", {.focus = "Editor"}, false},
+        {"dump", {.dumpTotal = 3}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.facts.isEmpty(), c.empty) << c.name;
+    EXPECT_NE((AssistantWorkingFacts{.focus = std::nullopt}), (AssistantWorkingFacts{.focus = ""}));
+}
+
+} // namespace

@@ -150,6 +150,11 @@ TEST_F(CoachTurnsTest, CommandsJoinedByThenNameCommitmentsByTheirPlaceToday)
                                     {{"type", "set_length"}, {"commitmentId", ids[0]}, {"minutes", 45}}})));
     EXPECT_EQ(reply["dropped"], (Json::array({{{"type", "pause"}, {"reason", "not_open"}}, {{"type", "delete_commitment"}, {"reason", "not_found"}}})));
 
+    // A start may name how its workspace opens; without it the prepare card asks.
+    EXPECT_EQ(turn(user, turnOf("start 2 focus"))["intents"], (Json::array({{{"type", "start_session"}, {"commitmentId", ids[1]}, {"mode", "focus"}}})));
+    EXPECT_EQ(turn(user, turnOf("start 1"))["intents"], (Json::array({{{"type", "start_session"}, {"commitmentId", ids[0]}}})));
+    EXPECT_EQ(turn(user, turnOf("start 1 loudly"))["intents"], (Json::array({{{"type", "start_session"}, {"commitmentId", ids[0]}}})));
+
     // Words that only begin like a command are words; another user has no places.
     EXPECT_TRUE(turn(user, turnOf("start the quarterly report")).contains("proposal"));
     const auto other = client.signIn("other-places@example.com");

@@ -3,7 +3,6 @@
 #include "account/GatedCalls.h"
 #include "account/TokenGate.h"
 #include "app/AppSeams.h"
-#include "app/StandInAssistantPanel.h"
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/SensingWiring.h"
@@ -11,6 +10,7 @@
 #include "app/wiring/ShellHooks.h"
 #include "coach/AssistantActions.h"
 #include "coach/AssistantModel.h"
+#include "coach/AssistantPanel.h"
 #include "coach/AssistantTurnBody.h"
 #include "coach/AssistantTurnRequest.h"
 #include "coach/ShapingRequests.h"
@@ -66,8 +66,6 @@ void CoachWiring::wireCatchUp()
     // The main window shows the catch-up while the open card talks a drift through.
     panelModel_.isCatchUp = guard_([this] { return panel && panel->isOpen() && assistant->drift().has_value(); });
 }
-
-void CoachWiring::makePanel() { panel = std::make_unique<StandInAssistantPanel>(*assistant); }
 
 void CoachWiring::summon()
 {

@@ -31,8 +31,8 @@ class ShapingRequests;
 struct ShellHooks;
 
 // The coach: the turn request, the assistant's model, the shaping requests
-// of the main window's brain dump and the coach's card (a stand-in without
-// a window for now), with the assistant's slots that reach the units before
+// of the main window's brain dump and the coach's card (made by the coach
+// panel's unit), with the assistant's slots that reach the units before
 // it. Main thread; every slot and late completion holds this unit weakly.
 class CoachWiring {
 public:
@@ -56,7 +56,6 @@ public:
     // and the shaping requests; once every unit has filled its slots, the
     // table goes to the model.
     void wireCatchUp();
-    void makePanel();
     void fillActions();
     void wireShaping();
     void handOverActions();
@@ -69,7 +68,7 @@ public:
     const std::shared_ptr<AssistantTurnRequest> turn;
     const std::unique_ptr<AssistantModel> assistant;
     std::shared_ptr<ShapingRequests> shaping; // made at launch
-    std::unique_ptr<AssistantPanel> panel;    // made at launch
+    std::unique_ptr<AssistantPanel> panel;    // made at launch by the coach panel's unit
 
 private:
     // What a coach turn tells the server beside the transcript, read now.

@@ -20,7 +20,6 @@
 #include "commitments/Witness.h"
 #include "panel/PanelModel.h"
 #include "platform/LocalTime.h"
-#include "platform/Log.h"
 #include "sensing/ActivityHealth.h"
 #include "session/FinishRoad.h"
 #include "session/Overtime.h"
@@ -242,9 +241,7 @@ void CommitmentsWiring::wireDailyLoop(PanelModel& panel, ShellHooks& shell)
         return view.active->commitmentId;
     });
     r.busy = guard_([this, &reader] { return account_.account->userPaused() || reader.view().active.has_value(); });
-    // The coach panel is not built yet: it is never open and announces nothing.
-    r.coachPanelOpen = [] { return false; };
-    r.announce = [](const Scheduler::Due& due) { Log::line("schedule", "a planned start came due: " + due.at); };
+    // `coachPanelOpen` and `announce` are the coach panel unit's.
     r.refreshDailyLoop = guard_([this] { dailyLoop.refreshDailyLoop(true, false); });
     r.refreshPickups = guard_([this] { dailyLoop.refreshPickups(); });
     r.withdrawAllPickups = guard_([this] { dailyLoop.pickups->withdrawAllPickups(); });

@@ -79,8 +79,7 @@ void StatusWiring::wireStatusItem()
     });
     // The window has no settings page yet: the menu offers none.
     h.settingsPage = [] { return false; };
-    // The ask item joins with the coach panel; until then the menu leaves
-    // it out.
+    h.summon = guard_([this] { parts_.coach.summon(); });
     if (seams_.statusItem) {
         seams_.statusItem->onMenuOpening = guard_([this] { seams_.statusItem->setMenu(statusMenu.menu(seams_.clock.now())); });
     }
@@ -136,10 +135,9 @@ void StatusWiring::installSummonGesture()
     hotkeyEnabled_ = parts_.backend.store->hotkeyEnabled();
     hotkeyGesture_ = parts_.backend.store->summonGesture();
     if (!hotkey) return;
-    // Until the coach panel exists, the gesture brings up the window.
     hotkey->onSummon = guard_([this] {
         Log::line("zelkor", "summoned");
-        parts_.shell.showWindow();
+        parts_.coach.summon();
     });
     hotkey->enabled = hotkeyEnabled_;
     hotkey->setGesture(hotkeyGesture_);

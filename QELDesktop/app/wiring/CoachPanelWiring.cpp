@@ -1,0 +1,96 @@
+#include "app/wiring/CoachPanelWiring.h"
+
+#include "app/AppSeams.h"
+#include "app/DailyLoopServices.h"
+#include "app/LiveCoachPanelWindows.h"
+#include "app/wiring/CoachWiring.h"
+#include "app/wiring/CommitmentsWiring.h"
+#include "app/wiring/KitWiring.h"
+#include "app/wiring/SessionWiring.h"
+#include "coach/AssistantModel.h"
+#include "coach/FloatingAssistantPanel.h"
+#include "coach_panel/ListeningPanel.h"
+#include "session/AwayPauses.h"
+#include "session/FinishRoad.h"
+#include "session/Overtime.h"
+#include "store/FeatureFlags.h"
+#include "workspace/views/WorkspaceSection.h"
+
+CoachPanelWiring::CoachPanelWiring(AppSeams& seams, const FeatureFlags& flags, Parts parts)
+    : seams_(seams),
+      flags_(flags),
+      parts_(parts)
+{
+}
+
+CoachPanelWiring::~CoachPanelWiring()
+{
+    // The controller holds the windows this unit makes.
+    parts_.coach.panel.reset();
+}
+
+void CoachPanelWiring::makePanel()
+{
+    AssistantModel* model = parts_.coach.assistant.get(); // the coach unit's, made before this one
+    auto parts = [this, model] {
+        AssistantCardView::Parts p;
+        p.hasPanel = true; // the running-session card joins the slot later
+        p.textScale = parts_.kit.textScale.factor();
+        p.bar.progressive = flags_.progressiveShaping();
+        p.bar.workspace = [this, model](const ShapedProposal& proposal) {
+            WorkspaceSection::Fields f;
+            f.proposal = proposal;
+            f.onWorkspace = [model, id = proposal.id](const std::vector<std::string>& apps, const std::vector<std::string>& sites) {
+                model->setWorkspace(id, apps, sites);
+            };
+            f.source = model->sourceText();
+            f.observed = model->state().observedTools;
+            auto* section = new WorkspaceSection(std::move(f), seams_.clock);
+            return ProposalCard::WorkspaceBlock{section, [section](const ShapedProposal& changed) { section->setProposal(changed); }};
+        };
+        p.intervention.listening = [](double level, bool blind, std::function<void()> stop) -> QWidget* {
+            return new ListeningPanel(level, blind, std::move(stop));
+        };
+        return p;
+    };
+    windows_ = std::make_unique<LiveCoachPanelWindows>(*model, parts_.kit.textScale, seams_.display, std::move(parts));
+    auto panel = std::make_unique<FloatingAssistantPanel>(*model, *windows_, seams_.screens, seams_.queue);
+    // The flip clock's shelf and its card-frame side join here:
+    // panel->anchorProvider and panel->onCardFrame.
+    panel_ = panel.get();
+    parts_.coach.panel = std::move(panel);
+}
+
+void CoachPanelWiring::wire()
+{
+    auto& coach = parts_.coach;
+    auto& sessions = parts_.sessions;
+    const auto open = guard_([&coach] { return coach.panel && coach.panel->isOpen(); });
+    const auto uninvited = guard_([&coach] { return coach.panel && coach.panel->isOpen() && coach.assistant->isUninvitedAsk(); });
+
+    auto& f = sessions.finishRoad->hooks;
+    f.coachPanelOpen = open;
+    f.hideCoachPanel = guard_([&coach] {
+        if (coach.panel) coach.panel->hide();
+    });
+    f.coachCard = guard_([this]() -> std::optional<FinishPlace::Card> {
+        const auto frame = panel_ ? panel_->cardFrame() : std::nullopt;
+        if (!frame) return std::nullopt;
+        for (const auto& screen : seams_.screens.screens()) {
+            if (screen.frame.contains({frame->midX(), frame->midY()})) return FinishPlace::Card{*frame, screen.visibleFrame};
+        }
+        const auto screen = seams_.screens.pointerScreen();
+        if (!screen) return std::nullopt;
+        return FinishPlace::Card{*frame, screen->visibleFrame};
+    });
+    sessions.away->hooks.uninvitedAsk = uninvited;
+    sessions.overtime->hooks.uninvitedAsk = uninvited;
+
+    auto& r = parts_.commitments.dailyLoop.reminders->hooks;
+    r.coachPanelOpen = open;
+    r.announce = guard_([&coach](const Scheduler::Due& due) {
+        if (!coach.panel) return;
+        coach.panel->showUninvited();
+        coach.assistant->announce(due);
+    });
+}
