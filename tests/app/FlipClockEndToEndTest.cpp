@@ -61,5 +61,10 @@ TEST_F(FlipClockEndToEndTest, ThePillShowsDropsItsMinuteFollowsTheTrayAndOpensTh
         output("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
         return within(3, [&] { return program->logged("[flip] coach opened from the clock"); });
     })) << program->log();
+    // The real card: its window shows under the clock, and the next click puts it away.
+    const auto card = [&] { return output("xdotool search --onlyvisible --name '^Coach$' 2>/dev/null | head -1"); };
+    EXPECT_TRUE(within(kEventLimit, [&] { return !card().empty(); })) << program->log();
+    output("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    EXPECT_TRUE(within(kEventLimit, [&] { return program->logged("[flip] coach closed from the clock") && card().empty(); })) << program->log();
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }

@@ -5,6 +5,7 @@
 #include "app/LiveCoachPanelWindows.h"
 #include "app/wiring/CoachWiring.h"
 #include "app/wiring/CommitmentsWiring.h"
+#include "app/wiring/FlipWiring.h"
 #include "app/wiring/KitWiring.h"
 #include "app/wiring/SessionWiring.h"
 #include "coach/AssistantModel.h"
@@ -55,8 +56,10 @@ void CoachPanelWiring::makePanel()
     };
     windows_ = std::make_unique<LiveCoachPanelWindows>(*model, parts_.kit.textScale, seams_.display, std::move(parts));
     auto panel = std::make_unique<FloatingAssistantPanel>(*model, *windows_, seams_.screens, seams_.queue);
-    // The flip clock's shelf and its card-frame side join here:
-    // panel->anchorProvider and panel->onCardFrame.
+    // The card opens under the clock's shelf when it shows, and the clock
+    // keeps its hover and moments off the card's frame.
+    panel->anchorProvider = guard_([this] { return CoachAnchor{parts_.flip.coachAnchorScreen(), parts_.flip.coachAnchorShelfWidth()}; });
+    panel->onCardFrame = guard_([this](std::optional<ScreenRect> frame) { parts_.flip.coachCardFrame(frame); });
     panel_ = panel.get();
     parts_.coach.panel = std::move(panel);
 }

@@ -8,6 +8,7 @@ struct AppSeams;
 class CoachWiring;
 class CommitmentsWiring;
 class FeatureFlags;
+class FlipWiring;
 class FloatingAssistantPanel;
 class KitWiring;
 class LiveCoachPanelWindows;
@@ -24,6 +25,7 @@ public:
         SessionWiring& sessions;
         CommitmentsWiring& commitments;
         KitWiring& kit;
+        FlipWiring& flip;
     };
 
     CoachPanelWiring(AppSeams& seams, const FeatureFlags& flags, Parts parts);
