@@ -5,8 +5,9 @@
 #    tracker sees it: the program's CPU and what it adds to the X server's,
 #    against the xprop pair (the active window, then its class and title)
 #    run on the same display in the same run;
-#  - idle: the program's CPU, wake-ups and requests over a quiet stretch,
-#    against a bare Qt window idling beside it.
+#  - idle with a live session (started as the phone would): the program's
+#    CPU, wake-ups and requests over a quiet stretch, against a bare Qt
+#    window idling beside it.
 # CPU is each process's on-CPU time from /proc (every thread, in
 # nanoseconds); the xprop pair's is what its processes used. The program's
 # idle rate is taken off its figure per change. Needs an X display with a
@@ -65,6 +66,8 @@ fi
 
 # A local backend and a signed-in user whose session the program picks up
 # from its data folder (and moves into the keyring).
+export ZELKOR_DEVSERVER_ADMIN_KEY
+ZELKOR_DEVSERVER_ADMIN_KEY=$(head -c 32 /dev/urandom | base64 | tr -d '/+=\n')
 "$build/zelkor-devserver" --port 0 --data-dir "$tmp/backend" >"$tmp/backend.out" 2>"$tmp/backend.log" &
 pids+=($!)
 for _ in $(seq 1 100); do grep -q 'One-time codes:' "$tmp/backend.out" && break; sleep 0.1; done
@@ -82,6 +85,11 @@ jq '{accessToken: .access_token, refreshToken: .refresh_token, expiresAt: .expir
   "$tmp/verify.json" >"$XDG_DATA_HOME/QELDesktop/session.json"
 chmod 600 "$XDG_DATA_HOME/QELDesktop/session.json"
 export ZELKOR_BACKEND_URL="$url"
+user_id=$(jq -r .user.id "$tmp/verify.json")
+token=$(jq -r .access_token "$tmp/verify.json")
+commitment=$(curl -sf -X POST "$url/admin/v1/rows/commitments" -H "x-admin-key: $ZELKOR_DEVSERVER_ADMIN_KEY" -H 'Content-Type: application/json' \
+  -d "{\"user_id\":\"$user_id\",\"rows\":[{\"data\":{\"title\":\"Draft the report\",\"outcomeStatement\":\"Draft the quarterly report\",\"status\":\"scheduled\",\"plannedDate\":\"$(date -u +%F)\",\"plannedMinutes\":60}}]}" | jq -r '.[0].id')
+[ -n "$commitment" ] && [ "$commitment" != null ] || { echo "the local backend took no commitment"; exit 1; }
 
 # Client windows to switch among.
 ids=()
@@ -129,7 +137,11 @@ read -r _ program < <("$wait_tool" 30000 "$build/zelkor" 2>"$tmp/program.log") |
 pids+=("$program")
 read -r _ bare < <("$wait_tool" 30000 "$build/bench/zelkor-bare-window" 2>/dev/null) || { echo "the bare window did not show"; exit 1; }
 pids+=("$bare")
-sleep 20 # sign-in, first reads and the first presence beat
+curl -sf -X POST "$url/functions/v1/brain" -H "apikey: $key" -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
+  -d "{\"action\":\"start_session\",\"dayKey\":\"$(date -u +%F)\",\"tzOffsetMinutes\":0,\"commitmentId\":\"$commitment\",\"device\":\"phone\"}" >/dev/null ||
+  { echo "the session did not start"; exit 1; }
+sleep 20 # sign-in, first reads, the session picked up and the first presence beat
+grep -q '\[status\] live session' "$tmp/program.log" || { echo "the program did not pick up the live session"; tail -n 5 "$tmp/program.log"; exit 1; }
 requests() { grep -c ' ms$' "$tmp/backend.log" || true; }
 # Each thread's name, on-CPU nanoseconds and context switches.
 thread_switches() {
@@ -149,7 +161,7 @@ if [ -n "${ZELKOR_IDLE_THREADS:-}" ]; then
 fi
 p1=$(cpu_ns "$program"); b1=$(cpu_ns "$bare"); x1=$(cpu_ns "$xserver"); w1=$(switches "$program"); r1=$(requests); t1=$(now_ns)
 awk -v p=$((p1 - p0)) -v b=$((b1 - b0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v r=$((r1 - r0)) -v t=$((t1 - t0)) 'BEGIN {
-  printf "idle, signed in, %.0f s: zelkor %.3f%% of a core, %.1f wake-ups a second, %d requests; bare Qt window %.3f%%; X server %.3f%%; against the bare window: %.3g\n",
+  printf "idle, signed in, a live session, %.0f s: zelkor %.3f%% of a core, %.1f wake-ups a second, %d requests; bare Qt window %.3f%%; X server %.3f%%; against the bare window: %.3g\n",
     t / 1e9, 100 * p / t, w * 1e9 / t, r, 100 * b / t, 100 * x / t, (b > 0 ? p / b : 0) }'
 idle_rate=$(awk -v p=$((p1 - p0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.6f", p / t }')
 idle_wakes=$(awk -v w=$((w1 - w0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.9f", w / t }')

@@ -18,13 +18,16 @@ fs::path LoginItem::entryPath() const { return folder_ / (std::string(AppFolders
 
 bool LoginItem::available() const
 {
-    if (folder_.empty() || executable_.empty() || installedBinDir_.empty()) return false;
-    std::error_code error;
-    const auto running = fs::weakly_canonical(executable_, error);
-    if (error) return false;
-    const auto installed = fs::weakly_canonical(installedBinDir_, error);
-    if (error) return false;
-    return running.parent_path() == installed && entryText(running).has_value();
+    if (!available_) available_ = [this] {
+        if (folder_.empty() || executable_.empty() || installedBinDir_.empty()) return false;
+        std::error_code error;
+        const auto running = fs::weakly_canonical(executable_, error);
+        if (error) return false;
+        const auto installed = fs::weakly_canonical(installedBinDir_, error);
+        if (error) return false;
+        return running.parent_path() == installed && entryText(running).has_value();
+    }();
+    return *available_;
 }
 
 bool LoginItem::enabled() const

@@ -17,6 +17,8 @@ public:
     LoginItem() = default;
     LoginItem(std::filesystem::path autostartFolder, std::filesystem::path executable, std::filesystem::path installedBinDir);
 
+    // Decided once: where the running program lives does not change while it
+    // runs, and the status asks every second.
     bool available() const;
     // Whether the entry exists.
     bool enabled() const;
@@ -36,4 +38,5 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path executable_;
     std::filesystem::path installedBinDir_;
+    mutable std::optional<bool> available_;
 };

@@ -23,6 +23,15 @@ QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return {widget ? widget->width() : 200, pitch(factor_)};
 }
 
+const QImage& SidebarRowDelegate::symbolImage(const QString& name, int points, const QColor& ink, qreal pixelRatio) const
+{
+    constexpr std::size_t kMostSymbols = 64;
+    const SymbolKey key{name, points, pixelRatio, ink.rgba()};
+    if (auto found = symbols_.find(key); found != symbols_.end()) return found->second;
+    if (symbols_.size() >= kMostSymbols) symbols_.clear();
+    return symbols_[key] = Symbol::image(name.toStdString(), points, ink, Type::Weight::regular, pixelRatio);
+}
+
 void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QWidget* widget = option.widget;
@@ -39,9 +48,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QColor ink = KitStyle::color(selected ? Palette::Color::text : Palette::Color::text2, widget);
     const int symbol = KitStyle::scaled(14, widget);
     const QRect inner = row.adjusted(kRowPadX, 0, -kRowPadX, 0);
-    const QImage image = Symbol::image(index.data(symbolRole).toString().toStdString(), symbol,
-        KitStyle::color(selected ? Palette::Color::accentInk : Palette::Color::text2, widget), Type::Weight::regular,
-        painter->device()->devicePixelRatioF());
+    const QImage& image = symbolImage(index.data(symbolRole).toString(), symbol,
+        KitStyle::color(selected ? Palette::Color::accentInk : Palette::Color::text2, widget), painter->device()->devicePixelRatioF());
     if (!image.isNull()) painter->drawImage(QRectF(inner.left(), inner.center().y() - symbol / 2.0 + 0.5, symbol, symbol), image);
 
     int right = inner.right();

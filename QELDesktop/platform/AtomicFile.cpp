@@ -22,6 +22,14 @@ std::optional<std::string> read(const fs::path& path)
     return std::move(buffer).str();
 }
 
+std::optional<Stamp> stamp(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    const auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return Stamp{static_cast<std::uint64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+}
+
 namespace {
 
 bool writeAll(int fd, const std::string& contents)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,20 @@ namespace AtomicFile {
 
 // The whole file, or nothing when it is missing or cannot be read.
 std::optional<std::string> read(const std::filesystem::path& path);
+
+// What identifies one version of a file without reading it: a write in
+// place changes the times or the size, a replacement by rename the inode.
+struct Stamp {
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+
+    bool operator==(const Stamp&) const = default;
+};
+
+// The file's stamp, or nothing when it is missing or cannot be looked at.
+std::optional<Stamp> stamp(const std::filesystem::path& path);
 
 // Writes `contents` as the whole file with mode 0600. Answers false when any
 // step fails; the target is then untouched.

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -33,18 +35,32 @@ namespace {
 
 class LiveTimer final : public ScheduledTimer {
 public:
-    LiveTimer(std::shared_ptr<LiveMainQueue::TimerPool> pool, Seconds interval, bool repeating, MainQueue::Work work)
+    // `firstMs`, when given, is the wait before the first tick of a
+    // repeating timer; the ticks then follow every `interval`.
+    LiveTimer(std::shared_ptr<LiveMainQueue::TimerPool> pool, Seconds interval, bool repeating, MainQueue::Work work,
+        std::optional<int> firstMs)
         : pool_(std::move(pool)), timer_(pool_->take())
     {
-        const double ms = std::clamp(std::ceil(interval.count() * 1000.0), 0.0, double(std::numeric_limits<int>::max()));
+        const int ms = toMs(interval);
+        const bool phased = repeating && firstMs && *firstMs != ms;
         timer_->setTimerType(Qt::PreciseTimer);
-        timer_->setSingleShot(!repeating);
-        timer_->setInterval(static_cast<int>(ms));
-        QObject::connect(timer_, &QTimer::timeout, timer_, [work = std::move(work)] {
+        timer_->setSingleShot(!repeating || phased);
+        timer_->setInterval(phased ? *firstMs : ms);
+        QObject::connect(timer_, &QTimer::timeout, timer_, [timer = timer_, phased, ms, work = std::move(work)] {
+            // After the first tick in phase, the timer repeats from there.
+            if (phased && timer->isSingleShot()) {
+                timer->setSingleShot(false);
+                timer->start(ms);
+            }
             auto local = work; // the handle may be destroyed by the work itself
             local();
         });
         timer_->start();
+    }
+
+    static int toMs(Seconds interval)
+    {
+        return static_cast<int>(std::clamp(std::ceil(interval.count() * 1000.0), 0.0, double(std::numeric_limits<int>::max())));
     }
 
     ~LiveTimer() override
@@ -78,9 +94,20 @@ void LiveMainQueue::post(Work work)
 
 TimerHandle LiveMainQueue::after(Seconds delay, Work work) { return schedule(delay, false, std::move(work)); }
 
-TimerHandle LiveMainQueue::every(Seconds interval, Work work) { return schedule(interval, true, std::move(work)); }
+TimerHandle LiveMainQueue::every(Seconds interval, Work work)
+{
+    // Ticks of whole seconds fall on whole seconds of the monotonic clock,
+    // so the program's many once-a-second ticks wake it once, not once each.
+    // The first tick is the first such second at least `interval` away.
+    const double whole = std::round(interval.count());
+    if (whole < 1.0 || std::abs(interval.count() - whole) > 1e-9) return schedule(interval, true, std::move(work));
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const auto due = now + static_cast<long long>(whole) * 1000;
+    const auto first = static_cast<int>(due + (1000 - due % 1000) % 1000 - now);
+    return TimerHandle(std::make_unique<LiveTimer>(timers_, interval, true, std::move(work), first));
+}
 
 TimerHandle LiveMainQueue::schedule(Seconds interval, bool repeating, Work work)
 {
-    return TimerHandle(std::make_unique<LiveTimer>(timers_, interval, repeating, std::move(work)));
+    return TimerHandle(std::make_unique<LiveTimer>(timers_, interval, repeating, std::move(work), std::nullopt));
 }

@@ -7,7 +7,9 @@
 
 // The main queue on the Qt event loop of the thread that creates it (the
 // main thread). Timers are QTimers owned by their handles, kept for reuse
-// once their handles go.
+// once their handles go. Ticks of whole seconds fall on whole seconds of the
+// monotonic clock, so they share wake-ups; their first tick may come up to a
+// second later than `interval`.
 class LiveMainQueue final : public MainQueue {
 public:
     struct TimerPool;

@@ -21,6 +21,7 @@ public:
     [[nodiscard]] virtual TimerHandle after(Seconds delay, Work work) = 0;
 
     // Runs `work` every `interval`, first `interval` from now, until the
-    // handle is gone.
+    // handle is gone. A live queue may put the first tick of a whole-second
+    // interval up to a second later, in step with its other ticks.
     [[nodiscard]] virtual TimerHandle every(Seconds interval, Work work) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "records/FirstSession.h"
 #include "records/PickupLedger.h"
@@ -27,8 +28,9 @@
 // signed-in session in the keychain, and this machine's device identity.
 //
 // Every operation reads its file afresh, changes the record in memory and
-// writes the whole record back atomically; no record is cached, so a change
-// is seen by the next call at once. A file that is missing or does not
+// writes the whole record back atomically, so a change is seen by the next
+// call at once. Only prefs.json, read every second for the status, keeps its
+// last decoding, used while the file's stamp is unchanged. A file that is missing or does not
 // decode reads as the record's default; a damaged file is set aside before
 // the next write replaces it. Write failures are not reported. Main thread
 // only; the store takes no locks.
@@ -356,5 +358,10 @@ private:
     std::optional<std::int64_t> pendingCountCache_;
     // Whether the checkpoint file is known to be this store's own, whole
     // write; shared with the work that writes it.
+    struct PrefsReading {
+        std::optional<AtomicFile::Stamp> stamp; // nothing: the file was missing
+        Prefs prefs;
+    };
+    mutable std::optional<PrefsReading> prefsReading_;
     std::shared_ptr<std::atomic<bool>> inFlightWhole_ = std::make_shared<std::atomic<bool>>(false);
 };

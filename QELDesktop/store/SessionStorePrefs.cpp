@@ -45,11 +45,19 @@ bool sameDate(const std::optional<WallTime>& a, const std::optional<WallTime>& b
 
 SessionStore::Prefs SessionStore::readPrefs() const
 {
-    return load<Prefs>("prefs.json").value_or(Prefs{});
+    if (dir_.empty()) return Prefs{};
+    // Stamped before reading: a change that lands in between is read now
+    // and seen again by the next call, never missed.
+    auto stamp = AtomicFile::stamp(file("prefs.json"));
+    if (prefsReading_ && prefsReading_->stamp == stamp) return prefsReading_->prefs;
+    auto prefs = load<Prefs>("prefs.json").value_or(Prefs{});
+    prefsReading_ = PrefsReading{stamp, prefs};
+    return prefs;
 }
 
 void SessionStore::writePrefs(const Prefs& prefs)
 {
+    prefsReading_.reset();
     save("prefs.json", prefs);
 }
 

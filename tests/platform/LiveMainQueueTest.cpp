@@ -9,6 +9,7 @@
 #include "SpinEventLoop.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -52,6 +53,33 @@ TEST(LiveMainQueueTest, TimersFireAndCancelWithTheirHandles)
     EXPECT_EQ(repeated, 3);
     EXPECT_EQ(cancelled, 0);
     EXPECT_FALSE(a.pending());
+}
+
+// Once-a-second ticks started at different moments wake the program
+// together, each no sooner than a second after it was asked for.
+TEST(LiveMainQueueTest, WholeSecondTicksFallTogether)
+{
+    LiveMainQueue queue;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::vector<qint64> first, second;
+    auto a = queue.every(1s, [&] { first.push_back(elapsed.elapsed()); });
+    bool armed = false;
+    TimerHandle b;
+    auto later = queue.after(0.3s, [&] {
+        armed = true;
+        b = queue.every(1s, [&] { second.push_back(elapsed.elapsed() - 300); });
+    });
+    spinUntil([&] { return second.size() >= 2; }, 5000);
+    ASSERT_TRUE(armed);
+    ASSERT_GE(first.size(), 2u);
+    ASSERT_GE(second.size(), 2u);
+    EXPECT_GE(first[0], 995);
+    EXPECT_GE(second[0], 995);
+    // The later tick lands on one of the earlier one's beats.
+    const qint64 at = second[1] + 300;
+    const bool together = std::any_of(first.begin(), first.end(), [&](qint64 beat) { return std::abs(beat - at) <= 40; });
+    EXPECT_TRUE(together) << "second timer at " << at << " ms";
 }
 
 // Timers are reused once their handles go: a debounce armed again and

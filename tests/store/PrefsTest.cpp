@@ -185,3 +185,20 @@ TEST_F(PrefsTest, AClaimOnDamagedPrefsStartsFromTheDefaults)
                                       {"milestonesSentByUser", {{"u", {"mac_signup_complete"}}}}}));
     EXPECT_EQ(setAside("prefs.json").size(), 1u);
 }
+
+TEST_F(PrefsTest, EveryChangeOfTheFileIsSeenByTheNextRead)
+{
+    // The same size each time, so only the file's identity tells them apart.
+    plant({{"notificationsEnabled", true}, {"lastOpenDayKey", "2026-01-01"}});
+    EXPECT_EQ(store.lastOpenDayKey(), "2026-01-01");
+    plant({{"notificationsEnabled", true}, {"lastOpenDayKey", "2026-01-02"}});
+    EXPECT_EQ(store.lastOpenDayKey(), "2026-01-02");
+    store.setLastOpenDayKey("2026-01-03");
+    EXPECT_EQ(store.lastOpenDayKey(), "2026-01-03");
+    put("prefs.json", "{\"notificationsEnabled\": tru");
+    EXPECT_FALSE(store.lastOpenDayKey());
+    std::filesystem::remove(dir / "prefs.json");
+    EXPECT_FALSE(store.lastOpenDayKey());
+    plant({{"notificationsEnabled", false}});
+    EXPECT_FALSE(store.notificationsEnabled());
+}
