@@ -47,7 +47,7 @@ public:
     const std::string& text() const { return text_; }
     const std::string& say() const { return say_; }
     const std::vector<DayDumpItem>& items() const { return items_; }
-    int slots() const { return slots_; }
+    int openSlots() const { return slots_; } // "slots" on the wire; Qt keeps that word for itself
     const std::vector<ShapedProposal>& proposals() const { return proposals_; }
     bool busy() const { return busy_; }
     const std::optional<std::string>& error() const { return error_; }

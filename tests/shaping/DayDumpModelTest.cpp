@@ -67,7 +67,7 @@ protected:
 TEST_F(DayDumpModelTest, StagesAndNarrowing)
 {
     EXPECT_EQ(model.stage(), Stage::writing);
-    EXPECT_EQ(model.slots(), 3);
+    EXPECT_EQ(model.openSlots(), 3);
     model.setText("   \n");
     model.narrow(moves);
     EXPECT_TRUE(fake.narrows.empty()) << "blanks send nothing";
@@ -171,7 +171,7 @@ TEST_F(DayDumpModelTest, AdoptStages)
     DayDumpModel m;
     m.adopt(std::nullopt);
     m.adopt(turnOf({}, 2));
-    EXPECT_EQ(m.slots(), 3) << "nothing taken from an absent or empty record";
+    EXPECT_EQ(m.openSlots(), 3) << "nothing taken from an absent or empty record";
     m.setText("new words");
     m.adopt(turnOf({dumpItem("a")}, 2));
     EXPECT_EQ(m.stage(), Stage::writing) << "the user is writing";
