@@ -29,7 +29,7 @@ DayDumpTurn turnOf(std::vector<DayDumpItem> items, int slots)
     return t;
 }
 
-ShapedProposal pick(const std::string& title, json extra = json::object())
+ShapedProposal modelPick(const std::string& title, json extra = json::object())
 {
     json object{{"title", title}, {"definitionOfDone", "Done"}, {"minimumProgress", "Start"}};
     object.update(extra);
@@ -193,7 +193,7 @@ TEST_F(DayDumpModelTest, RefreshIsSkippedWhenOffBusyOrProposing)
     fake.fetches[0](turnOf({dumpItem("a", true)}, 3));
     EXPECT_EQ(model.stage(), Stage::picking);
 
-    shapeTo({pick("A")}, {"a"});
+    shapeTo({modelPick("A")}, {"a"});
     model.refresh(moves);
     EXPECT_EQ(fake.fetches.size(), 1u) << "not while proposing";
 }
@@ -211,7 +211,7 @@ TEST_F(DayDumpModelTest, ShapingPairsProposalsWithTheirItems)
     EXPECT_EQ(model.stage(), Stage::picking);
 
     const auto oldDraft = model.draftId();
-    shapeTo({pick("A"), pick("W")}, {"w", "nope"});
+    shapeTo({modelPick("A"), modelPick("W")}, {"w", "nope"});
     EXPECT_EQ(model.stage(), Stage::proposing);
     EXPECT_EQ(taps, 1);
     EXPECT_NE(model.draftId(), oldDraft);
@@ -227,7 +227,7 @@ TEST_F(DayDumpModelTest, ShapingPairsProposalsWithTheirItems)
 TEST_F(DayDumpModelTest, CommitBindsEachNewCommitmentByPosition)
 {
     narrowTo({dumpItem("a", true), dumpItem("b", true), dumpItem("c", true)}, 3);
-    shapeTo({pick("A", {{"expectedApps", {"Figma"}}}), pick("B", {{"expectedWebsites", {"github.com"}}}), pick("C")}, {"a", "b", "c"});
+    shapeTo({modelPick("A", {{"expectedApps", {"Figma"}}}), modelPick("B", {{"expectedWebsites", {"github.com"}}}), modelPick("C")}, {"a", "b", "c"});
     WorkspaceLaunchResource figma;
     figma.subject = {WorkspaceSubject::Kind::app, "figma"};
     model.addDraftResource(figma);
@@ -267,7 +267,7 @@ TEST_F(DayDumpModelTest, CommitBindsEachNewCommitmentByPosition)
 
     // Without a record the commit fetches today's dump.
     model.toggle("d");
-    shapeTo({pick("D")}, {"d"});
+    shapeTo({modelPick("D")}, {"d"});
     model.commit(moves, {});
     const auto fetched = fake.fetches.size();
     fake.commits[2].done(std::nullopt, {"c4"}, std::nullopt);
@@ -278,10 +278,12 @@ TEST_F(DayDumpModelTest, CompletionsAfterReleaseDoNothing)
 {
     {
         DayDumpModel gone;
+        gone.refresh(moves);
         gone.setText("words");
         gone.narrow(moves);
-        gone.refresh(moves);
     }
+    ASSERT_EQ(fake.narrows.size(), 1u);
+    ASSERT_EQ(fake.fetches.size(), 1u);
     fake.narrows.back().second(turnOf({dumpItem("a")}, 3), std::nullopt);
     fake.fetches.back()(turnOf({dumpItem("a")}, 3));
 }

@@ -9,12 +9,12 @@ namespace {
 
 using json = nlohmann::json;
 
-json item(const std::string& id, const std::string& text) { return {{"id", id}, {"text", text}}; }
+json turnItem(const std::string& id, const std::string& text) { return {{"id", id}, {"text", text}}; }
 
 TEST(DayDumpTurnTest, Items)
 {
     const json reply = {{"items",
-                            {item("a", " Write the report "), json{{"text", "no id"}}, item("", "empty id"), item("b", "   "), "not an object",
+                            {turnItem("a", " Write the report "), json{{"text", "no id"}}, turnItem("", "empty id"), turnItem("b", "   "), "not an object",
                                 json{{"id", "c"}, {"text", "Call"}, {"commitmentId", "  "}, {"picked", true}, {"why", " soon "}},
                                 json{{"id", "d"}, {"text", "Walk"}, {"where", "away"}, {"origin", "coach"}, {"commitmentId", "c9"}}}},
         {"say", " Three. "}, {"slots", 2}};
@@ -35,7 +35,7 @@ TEST(DayDumpTurnTest, Items)
 
 TEST(DayDumpTurnTest, SlotsSourceAndUnusableReplies)
 {
-    const json one = {item("a", "A")};
+    const json one = {turnItem("a", "A")};
     const struct {
         const char* name;
         json reply;
@@ -55,17 +55,17 @@ TEST(DayDumpTurnTest, SlotsSourceAndUnusableReplies)
         EXPECT_EQ(turn->openSlots, row.slots) << row.name;
         EXPECT_EQ(turn->fromCoach, row.fromCoach) << row.name;
     }
-    for (const auto& bad : {json{{"items", one}, {"error", nullptr}}, json{{"items", {item("", "x")}}}, json::array({one}), json("text")})
+    for (const auto& bad : {json{{"items", one}, {"error", nullptr}}, json{{"items", {turnItem("", "x")}}}, json::array({one}), json("text")})
         EXPECT_FALSE(DayDumpTurn::parse(bad.dump())) << bad;
     EXPECT_FALSE(DayDumpTurn::parse("not json"));
 }
 
 TEST(DayDumpTurnTest, Envelopes)
 {
-    const json record = {{"items", {item("a", "A")}}, {"slots", 5}};
+    const json record = {{"items", {turnItem("a", "A")}}, {"slots", 5}};
     EXPECT_EQ(DayDumpTurn::parseEnvelope(json{{"record", record}}.dump())->openSlots, 0) << "the record's own slots never count";
     EXPECT_EQ(DayDumpTurn::parseEnvelope(json{{"record", record}, {"slots", 2}}.dump())->openSlots, 2);
-    for (const auto& bad : {json::object(), json{{"record", nullptr}}, json{{"record", json::array()}}, json{{"record", {{"error", "x"}, {"items", {item("a", "A")}}}}}})
+    for (const auto& bad : {json::object(), json{{"record", nullptr}}, json{{"record", json::array()}}, json{{"record", {{"error", "x"}, {"items", {turnItem("a", "A")}}}}}})
         EXPECT_FALSE(DayDumpTurn::parseEnvelope(bad.dump())) << bad;
 }
 

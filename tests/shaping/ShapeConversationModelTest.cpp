@@ -76,7 +76,7 @@ TEST(ShapeConversationModelTest, SettleRows)
     EXPECT_TRUE(ShapeConversationModel::settle({}, {}).cards.empty());
 }
 
-nlohmann::json complete(const std::string& title, nlohmann::json extra = nlohmann::json::object())
+nlohmann::json shapeCard(const std::string& title, nlohmann::json extra = nlohmann::json::object())
 {
     nlohmann::json out{{"title", title}, {"definitionOfDone", "Done: " + title}, {"minimumProgress", "A start"}};
     out.update(extra);
@@ -135,7 +135,7 @@ TEST_F(ShapeModelTest, SendTranscripts)
     answer({{"say", "Two things."}, {"ask", "By when?"}, {"options", {"Today"}}});
     sendText("Friday");
     EXPECT_EQ(model.record().answeredByChip, (std::vector<bool>{true, false}));
-    answer({{"plan", {complete("A"), complete("B")}}, {"slotsLeft", 3}});
+    answer({{"plan", {shapeCard("A"), shapeCard("B")}}, {"slotsLeft", 3}});
     EXPECT_EQ(model.proposals().size(), 2u);
 }
 
@@ -144,7 +144,7 @@ TEST_F(ShapeModelTest, OneResultKeepsTheFirstCardAndEmptyRepliesFail)
     model.setOneResultOnly(true);
     sendText("write and send the report");
     EXPECT_TRUE(fake.shapes[0].oneResult);
-    answer({{"plan", {complete("A"), complete("B"), complete("C")}}});
+    answer({{"plan", {shapeCard("A"), shapeCard("B"), shapeCard("C")}}});
     ASSERT_EQ(model.proposals().size(), 1u);
     EXPECT_EQ(model.proposals()[0].title(), "A");
 
@@ -171,7 +171,7 @@ TEST_F(ShapeModelTest, StreamEventsCountOnlyWhileTheirTurnIsInFlight)
     sink.say("Here");
     EXPECT_EQ(model.face(), ShapeConversationModel::Face::coachTurn);
     EXPECT_EQ(model.reasoning(), "");
-    answer({{"say", "Final."}, {"proposal", complete("A")}});
+    answer({{"say", "Final."}, {"proposal", shapeCard("A")}});
     sink.say("late");
     sink.options({"x"});
     EXPECT_EQ(model.say(), "Final.") << "an event after the completion changes nothing";
@@ -191,7 +191,7 @@ TEST_F(ShapeModelTest, AResetTurnsAwayItsLateReplies)
     EXPECT_EQ(model.elapsed(), 3) << "the timer stopped";
 
     first.sink->say("late words");
-    first.done(reply({{"plan", {complete("A"), complete("B")}}}), std::nullopt);
+    first.done(reply({{"plan", {shapeCard("A"), shapeCard("B")}}}), std::nullopt);
     EXPECT_TRUE(model.proposals().empty()) << "cards of a finished conversation never come back";
     EXPECT_EQ(model.say(), "");
     EXPECT_FALSE(model.shaping());
@@ -199,12 +199,12 @@ TEST_F(ShapeModelTest, AResetTurnsAwayItsLateReplies)
     // The same after proposals were added: the conversation was reset and
     // a stale revision must not bring the added cards back.
     sendText("write the report");
-    answer({{"proposal", complete("Report")}});
+    answer({{"proposal", shapeCard("Report")}});
     model.setText("shorter");
     model.requestChange(moves);
     auto revision = fake.shapes.back();
     model.reset(false);
-    revision.done(reply({{"proposal", complete("Report v2")}}), std::nullopt);
+    revision.done(reply({{"proposal", shapeCard("Report v2")}}), std::nullopt);
     EXPECT_TRUE(model.proposals().empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(ShapeModelTest, ElapsedCountsWholeSecondsOfTheTurn)
     sendText("the report today");
     queue.advanceBy(2.5s);
     EXPECT_EQ(model.elapsed(), 2);
-    answer({{"proposal", complete("A")}});
+    answer({{"proposal", shapeCard("A")}});
     queue.advanceBy(10s);
     EXPECT_EQ(model.elapsed(), 2) << "the reply stops it";
     sendText("again");
@@ -229,7 +229,7 @@ TEST_F(ShapeModelTest, ElapsedCountsWholeSecondsOfTheTurn)
 TEST_F(ShapeModelTest, ChangeRequestsAndTheirBudget)
 {
     sendText("write the report");
-    answer({{"proposal", complete("Report", {{"firstAction", "Open it"}})}});
+    answer({{"proposal", shapeCard("Report", {{"firstAction", "Open it"}})}});
     model.setField(model.proposals()[0].id, ShapedProposal::Field::minimumProgress, "One page");
     model.setText("  make it shorter ");
     model.requestChange(moves);
@@ -238,13 +238,13 @@ TEST_F(ShapeModelTest, ChangeRequestsAndTheirBudget)
     EXPECT_EQ(turns.back(), nlohmann::json(user("make it shorter")));
     EXPECT_EQ(turns[turns.size() - 2]["text"], ShapeConversationModel::summary(model.proposals()));
     EXPECT_EQ(model.record().changeNotes, (std::vector<std::string>{"make it shorter"}));
-    answer({{"proposal", complete("Report", {{"firstAction", "Open the doc"}})}});
+    answer({{"proposal", shapeCard("Report", {{"firstAction", "Open the doc"}})}});
     EXPECT_EQ(model.proposals()[0].minimumProgress(), "One page") << "the user's edit survives";
     EXPECT_EQ(model.changedFields(model.proposals()[0]), (std::set<std::string>{"firstAction"}));
 
     model.setText("again");
     model.requestChange(moves);
-    answer({{"proposal", complete("Report")}});
+    answer({{"proposal", shapeCard("Report")}});
     EXPECT_EQ(model.changesUsed(), 2);
     model.setText("a third");
     EXPECT_FALSE(model.canRequestChange());
@@ -261,7 +261,7 @@ TEST_F(ShapeModelTest, SplitAsksForStagesWithoutTheOneResultFlag)
 {
     model.setOneResultOnly(true);
     sendText("write the whole book");
-    answer({{"proposal", complete("Book")}, {"splitOffer", true}});
+    answer({{"proposal", shapeCard("Book")}, {"splitOffer", true}});
     model.splitIt(moves);
     ASSERT_EQ(fake.shapes.size(), 2u);
     EXPECT_FALSE(fake.shapes[1].oneResult);
@@ -285,7 +285,7 @@ TEST_F(ShapeModelTest, CapacityLines)
         ShapeConversationModel m(queue, queue.clock());
         m.setText("two things");
         m.send(moves);
-        auto object = nlohmann::json{{"plan", {complete("A"), complete("B")}}};
+        auto object = nlohmann::json{{"plan", {shapeCard("A"), shapeCard("B")}}};
         if (row.slotsLeft) object["slotsLeft"] = *row.slotsLeft;
         fake.shapes.back().done(reply(object), std::nullopt);
         EXPECT_EQ(m.capacityLine(), row.line) << row.slotsLeft.value_or(-1);
@@ -297,12 +297,12 @@ TEST_F(ShapeModelTest, SealedRecordAndProvenance)
 {
     sendText("write the report");
     queue.advanceBy(1s);
-    answer({{"proposal", complete("Report", {{"expectedApps", {"Figma", "Notes"}}})}, {"source", "fallback"}, {"precedentUsed", "Last week's report"}});
+    answer({{"proposal", shapeCard("Report", {{"expectedApps", {"Figma", "Notes"}}})}, {"source", "fallback"}, {"precedentUsed", "Last week's report"}});
     queue.advanceBy(2s);
     model.setText("shorter");
     model.requestChange(moves);
     queue.advanceBy(1.5s);
-    answer({{"proposal", complete("Report", {{"expectedApps", {"Figma", "Notes"}}})}});
+    answer({{"proposal", shapeCard("Report", {{"expectedApps", {"Figma", "Notes"}}})}});
     model.setWorkspace(model.proposals()[0].id, {"Figma"}, {});
     queue.advanceBy(0.25s);
     EXPECT_TRUE(model.shapedByFallback()) << "one fallback reply marks the conversation";
@@ -322,7 +322,7 @@ TEST_F(ShapeModelTest, SealedRecordAndProvenance)
 
     ShapeConversationModel fresh(queue, queue.clock());
     EXPECT_FALSE(fresh.sealedRecord(ShapingRecord::Outcome::startOver, {}, std::nullopt, "").msToAccept);
-    fresh.adopt({ShapedProposal(complete("Handed"))}, "from the coach", {"Figma"});
+    fresh.adopt({ShapedProposal(shapeCard("Handed"))}, "from the coach", {"Figma"});
     queue.advanceBy(2s);
     EXPECT_EQ(fresh.sealedRecord(ShapingRecord::Outcome::added, {}, std::nullopt, "").msToAccept, 2000) << "an adoption starts the count";
     EXPECT_EQ(fresh.sourceText(), "from the coach");
@@ -361,8 +361,8 @@ TEST(ShapingRecordTest, PayloadKeys)
 TEST_F(ShapeModelTest, CardEditsDropAndWhy)
 {
     sendText("two things");
-    answer({{"plan", {complete("A", {{"whyNow", "Deadline is Friday"}, {"expectedApps", {"Figma"}}}),
-                         complete("B", {{"whyNow", "Deadline is Friday"}, {"expectedWebsites", {"github.com"}}})}}});
+    answer({{"plan", {shapeCard("A", {{"whyNow", "Deadline is Friday"}, {"expectedApps", {"Figma"}}}),
+                         shapeCard("B", {{"whyNow", "Deadline is Friday"}, {"expectedWebsites", {"github.com"}}})}}});
     EXPECT_FALSE(model.showsWhy()) << "two cards with the same why hide it";
     const auto a = model.proposals()[0].id;
     const auto b = model.proposals()[1].id;

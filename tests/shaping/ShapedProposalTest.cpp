@@ -10,7 +10,7 @@ namespace {
 using json = nlohmann::json;
 using Field = ShapedProposal::Field;
 
-json complete(const std::string& title)
+json proposalObject(const std::string& title)
 {
     return {{"title", title}, {"definitionOfDone", "Done: " + title}, {"minimumProgress", "A start"}};
 }
@@ -37,33 +37,33 @@ TEST(ShapedProposalTest, PlannedMinutes)
 
 TEST(ShapedProposalTest, Parse)
 {
-    auto incomplete = complete("B");
+    auto incomplete = proposalObject("B");
     incomplete.erase("minimumProgress");
     const struct {
         const char* name;
         json reply;
         std::vector<std::string> titles;
     } cases[] = {
-        {"plan of two", {{"plan", {complete("A"), complete("B")}}}, {"A", "B"}},
-        {"plan of four falls to the proposal", {{"plan", {complete("A"), complete("B"), complete("C"), complete("D")}}, {"proposal", complete("P")}}, {"P"}},
-        {"plan of one without a proposal", {{"plan", {complete("A")}}}, {}},
-        {"one incomplete spoils the plan", {{"plan", {complete("A"), incomplete, complete("C")}}}, {}},
+        {"plan of two", {{"plan", {proposalObject("A"), proposalObject("B")}}}, {"A", "B"}},
+        {"plan of four falls to the proposal", {{"plan", {proposalObject("A"), proposalObject("B"), proposalObject("C"), proposalObject("D")}}, {"proposal", proposalObject("P")}}, {"P"}},
+        {"plan of one without a proposal", {{"plan", {proposalObject("A")}}}, {}},
+        {"one incomplete spoils the plan", {{"plan", {proposalObject("A"), incomplete, proposalObject("C")}}}, {}},
         {"incomplete proposal", {{"proposal", incomplete}}, {}},
-        {"plan not of objects", {{"plan", {"A", "B"}}, {"proposal", complete("P")}}, {"P"}},
+        {"plan not of objects", {{"plan", {"A", "B"}}, {"proposal", proposalObject("P")}}, {"P"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> titles;
         for (const auto& p : ShapedProposal::parse(c.reply)) titles.push_back(p.title());
         EXPECT_EQ(titles, c.titles) << c.name;
     }
-    const auto twice = ShapedProposal::parse({{"plan", {complete("A"), complete("A")}}});
+    const auto twice = ShapedProposal::parse({{"plan", {proposalObject("A"), proposalObject("A")}}});
     EXPECT_NE(twice[0].id, twice[1].id) << "two cards from the same object are different cards";
 }
 
 TEST(ShapedProposalTest, SetText)
 {
     const std::string ninety(90, 'x');
-    ShapedProposal p(complete("A"));
+    ShapedProposal p(proposalObject("A"));
     p.setText(Field::outcomeStatement, "  " + ninety + "\n");
     EXPECT_EQ(p.raw["outcomeStatement"], ninety);
     EXPECT_EQ(p.raw["title"], std::string(70, 'x'));
@@ -113,11 +113,11 @@ TEST(ShapedProposalTest, EditedFields)
         std::function<void(ShapedProposal&)> edit;
         json edited;
     } cases[] = {
-        {"untouched", complete("A"), [](ShapedProposal&) {}, json::object()},
-        {"45 set on none gives null", complete("A"), [](ShapedProposal& p) { p.setPlannedMinutes(45); }, {{"plannedMinutes", nullptr}}},
+        {"untouched", proposalObject("A"), [](ShapedProposal&) {}, json::object()},
+        {"45 set on none gives null", proposalObject("A"), [](ShapedProposal& p) { p.setPlannedMinutes(45); }, {{"plannedMinutes", nullptr}}},
         {"minutes changed keep the coach's", {{"plannedMinutes", 25}}, [](ShapedProposal& p) { p.setPlannedMinutes(60); }, {{"plannedMinutes", 25}}},
-        {"outcome only, not the title", complete("A"), [](ShapedProposal& p) { p.setText(Field::outcomeStatement, "New"); }, {{"outcomeStatement", ""}}},
-        {"typing back the original drops the key", complete("A"),
+        {"outcome only, not the title", proposalObject("A"), [](ShapedProposal& p) { p.setText(Field::outcomeStatement, "New"); }, {{"outcomeStatement", ""}}},
+        {"typing back the original drops the key", proposalObject("A"),
             [](ShapedProposal& p) {
                 p.setText(Field::definitionOfDone, "Other");
                 p.setText(Field::definitionOfDone, "Done: A");
