@@ -8,5 +8,5 @@ struct PanelActions;
 // the coach's words, and where the words came from) and sending the record
 // of how the conversation went.
 struct ShapingWiring {
-    static void fillCommitmentSlots(PanelActions& actions, const CommitmentSlots& slots);
+    static void fillCommitmentSlots(PanelActions& actions, const CommitmentSlots& commitmentSlots);
 };
