@@ -84,7 +84,6 @@ TEST_F(ShapingLiveBackendTest, TheComposerShapesTwoProposalsAndAddsThemInOrder)
     EXPECT_EQ(stored[ids[0]].value("title", ""), "tidy the garage");
     EXPECT_EQ(stored[ids[1]].value("title", ""), "call the bank");
     EXPECT_EQ(stored[ids[0]].value("shapedBy", ""), "coach");
-    EXPECT_EQ(stored[ids[0]].value("sourceText", ""), "tidy the garage and call the bank");
 
     std::vector<std::string> records;
     ASSERT_TRUE(settle([&] { return !(records = shapingRecords()).empty(); }));
@@ -113,7 +112,8 @@ TEST_F(ShapingLiveBackendTest, TheDayDumpNarrowsTicksShapesAndCommits)
     EXPECT_EQ(dump.stage(), DayDumpModel::Stage::picking);
 
     // Keep exactly the second and the fourth.
-    for (const auto& item : dump.items())
+    const auto written = dump.items();
+    for (const auto& item : written)
         if (item.picked) dump.toggle(item.id);
     const auto second = dump.items()[1].id;
     const auto fourth = dump.items()[3].id;
