@@ -29,7 +29,7 @@ struct TodayBenchRig {
     TextScale scale;
     MacStatus status;
     PanelModel model{queue.clock(), queue, defaults};
-    StandInShapeConversation shape;
+    ShapeConversationModel shape{queue, queue.clock()};
     TodayPaneView* view = nullptr;
     std::unique_ptr<TextSized> root;
     std::int64_t minutes = 1;

@@ -130,7 +130,7 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     dayDumps_->registerWith(*brain_);
     coachTurns_ = std::make_unique<CoachTurns>(*db_, *profiles_, *sessions_, *dayPlan_, *dayDumps_);
     coachTurns_->registerWith(*brain_);
-    shapeTurns_ = std::make_unique<ShapeTurns>(*dayPlan_);
+    shapeTurns_ = std::make_unique<ShapeTurns>(*dayPlan_, *profiles_);
     shapeTurns_->registerWith(*brain_);
     qelAi_ = std::make_unique<QelAi>(*profiles_);
     witness_ = std::make_unique<WitnessLinks>(*db_, clock_, SigningSecret::derive(secret, "witness"));

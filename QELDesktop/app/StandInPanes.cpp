@@ -56,7 +56,7 @@ namespace StandInPanes {
 DashboardHosted hosted(PanelModel&)
 {
     DashboardHosted hosted;
-    hosted.pane = [](PanelModel::Section section, StandInShapeConversation&, StandInDayDump&) -> QWidget* {
+    hosted.pane = [](PanelModel::Section section, ShapeConversationModel&, DayDumpModel&) -> QWidget* {
         switch (section) {
         case PanelModel::Section::today: return nullptr;
         case PanelModel::Section::dump: return standInTitledPane("dumpPane", QObject::tr("Brain dump"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "coach/AssistantStreamSink.h"
+#include "records/AssistantStreamSink.h"
 #include "coach/AssistantTurnBody.h"
 #include "coach/AssistantTurnResult.h"
 #include "coach/BrainStream.h"

@@ -401,15 +401,12 @@ void CommitmentService::addShaped(const std::vector<Proposal>& proposals, const 
     });
 }
 
-void CommitmentService::recordShaping(json record)
+void CommitmentService::recordShaping(ShapingRecord record)
 {
-    if (!record.is_object()) return;
-    const auto turns = record.find("turns");
-    const bool noTurns = turns == record.end() || !turns->is_array() || turns->empty();
-    if (noTurns && stringAt(record, "sourceText").value_or("").empty()) return;
-    if (stringAt(record, "dayKey").value_or("").empty()) record["dayKey"] = today();
-    withToken({}, [record = std::move(record)](CommitmentService& self, const std::string& token) {
-        self.supa_.callBrain("record_shaping", record, token, [](SupabaseClient::BytesResult) {});
+    if (record.turns.empty() && record.sourceText.empty()) return;
+    if (record.dayKey.empty()) record.dayKey = today();
+    withToken({}, [payload = record.payload()](CommitmentService& self, const std::string& token) {
+        self.supa_.callBrain("record_shaping", payload, token, [](SupabaseClient::BytesResult) {});
     });
 }
 

@@ -6,6 +6,7 @@
 #include "commitments/CommitmentFieldMerge.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
+#include "records/ShapingRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -131,8 +132,10 @@ public:
     // sentence and the new ids, or a sentence and no ids.
     void addShaped(const std::vector<Proposal>& proposals, const std::string& witnessName, std::optional<bool> awaited, const nlohmann::json& provenance,
         const std::vector<std::string>& itemIds, std::function<void(std::optional<std::string>, std::vector<std::string>)> completion);
-    // Sends a finished shaping conversation's record; silent.
-    void recordShaping(nlohmann::json record);
+    // Sends a finished shaping conversation's record, its empty day filled
+    // with today; silent. A record with no turns and no source text is not
+    // worth sending.
+    void recordShaping(ShapingRecord record);
 
     // ----- Repeat, reorder, reschedule -----
 

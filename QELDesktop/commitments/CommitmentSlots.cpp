@@ -23,7 +23,7 @@ CommitmentSlots CommitmentSlots::make(const std::shared_ptr<CommitmentService>& 
         if (auto self = weak.lock()) return self->addShaped(proposals, witnessName, awaited, provenance, {}, std::move(completion));
         completion(std::string(Sentence::unreachable), {});
     };
-    slots.recordShaping = [weak](const json& record) {
+    slots.recordShaping = [weak](const ShapingRecord& record) {
         if (auto self = weak.lock()) self->recordShaping(record);
     };
     slots.repeatCommitment = [weak](const std::string& id) {

@@ -23,7 +23,7 @@ struct CommitmentSlots {
     std::function<void(const std::vector<CommitmentService::Proposal>&, const std::string& witnessName, std::optional<bool> awaited,
         const nlohmann::json& provenance, AddCompletion)>
         addShaped;
-    std::function<void(const nlohmann::json& record)> recordShaping;
+    std::function<void(const ShapingRecord& record)> recordShaping;
     std::function<void(const std::string& id)> repeatCommitment; // both tables
     std::function<void(const std::string& id, std::optional<std::int64_t> position, std::optional<std::string> direction)> panelReorderCommitment;
     std::function<void(const std::string& id, const std::string& time, SentenceCompletion)> pickFirstSessionTime;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "panel/PanelModel.h"
-#include "panel/StandInShaping.h"
+#include "shaping/DayDumpModel.h"
+#include "shaping/ShapeConversationModel.h"
 #include "panel/StartSheetHooks.h"
 
 #include <functional>
@@ -13,7 +14,7 @@ class QWidget;
 // session start sheet. The composition root fills them; a missing one
 // shows an empty place. Each returns a new widget the dashboard owns.
 struct DashboardHosted {
-    std::function<QWidget*(PanelModel::Section, StandInShapeConversation&, StandInDayDump&)> pane;
+    std::function<QWidget*(PanelModel::Section, ShapeConversationModel&, DayDumpModel&)> pane;
     std::function<QWidget*(std::function<void()> dismiss)> helpCard;
     std::function<QWidget*(std::function<void()> dismiss)> profileCard;
     std::function<QWidget*(const PanelModel::WorkspaceLive&, std::function<void()> restore, std::function<void()> keep)> restorePrompt;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "backend/SupabaseClient.h"
-#include "coach/AssistantStreamSink.h"
 #include "drift/StuckFlow.h"
 #include "judgement/AlwaysAllow.h"
 #include "panel/SettingsTab.h"
@@ -12,12 +11,7 @@
 #include "records/WorkspaceLaunchResource.h"
 #include "records/WorkspaceMode.h"
 #include "session/SessionControl.h"
-#include "shaping/DayDumpPicks.h"
-#include "shaping/DayDumpTurn.h"
-#include "shaping/ShapeTurnResult.h"
-#include "shaping/ShapedProposal.h"
-#include "shaping/ShapingProvenance.h"
-#include "shaping/ShapingRecord.h"
+#include "shaping/ShapingMoves.h"
 #include "store/Correctable.h"
 #include "workspace/launch/WorkspacePreflight.h"
 #include "workspace/launch/WorkspaceTabRef.h"
@@ -38,7 +32,7 @@
 // neutral value. Slots run on the main thread; their completions do too.
 // `pickFirstSessionTime` takes the picked time as a time, and
 // `reorderCommitment` a signed direction (-1 up, 1 down).
-struct PanelActions : StuckMoves {
+struct PanelActions : StuckMoves, ShapingMoves {
     using ErrorCompletion = std::function<void(std::optional<std::string> error)>;
 
     std::function<void()> enableDetection;
@@ -71,8 +65,6 @@ struct PanelActions : StuckMoves {
         const std::vector<WorkspaceResourceState>&, const std::optional<NamedWorkspace>&)> startWorkspace;
     // The installed apps and the browser tab in front, for the pickers.
     std::function<void(std::function<void(std::vector<CatalogApp>, std::optional<WorkspaceTabRef>)>)> workspacePicker;
-    std::function<void(const std::string& draftId, const std::vector<WorkspaceLaunchResource>&, const std::vector<std::string>& commitmentIds,
-        const std::map<std::string, std::string>& fingerprints)> bindWorkspaceDraft;
     std::function<void(WorkspaceCandidateDecision)> answerWorkspaceQuestion;
     std::function<void()> finishSession;
     std::function<void()> summonCoach;
@@ -81,14 +73,6 @@ struct PanelActions : StuckMoves {
     std::function<void(const std::optional<std::string>& moveId, const std::string& text, std::function<void(std::optional<std::string>)>)> completeMove =
         [](const std::optional<std::string>&, const std::string&, std::function<void(std::optional<std::string>)> completion) { completion(std::nullopt); };
     std::function<void(std::function<void(std::optional<std::string>)>)> askNextMove;
-    // Creates commitments from shaped proposals: the witness name, the
-    // waiting answer and where the words came from ride along. The answer is
-    // a failure sentence or none, and the new ids in proposal order.
-    std::function<void(const std::vector<ShapedProposal>&, const std::string& witnessName, std::optional<bool> awaited, const ShapingProvenance&,
-        std::function<void(std::optional<std::string>, std::vector<std::string>)>)>
-        addShaped = [](const std::vector<ShapedProposal>&, const std::string&, std::optional<bool>, const ShapingProvenance&,
-                        std::function<void(std::optional<std::string>, std::vector<std::string>)> completion) { completion(std::nullopt, {}); };
-    std::function<void(const ShapingRecord&)> recordShaping = [](const ShapingRecord&) {};
     std::function<void(const std::string& commitmentId)> repeatCommitment;
     std::function<void(const std::string& commitmentId)> setAsideCommitment;
     std::function<void(const std::string& commitmentId)> putBackCommitment;
@@ -98,8 +82,6 @@ struct PanelActions : StuckMoves {
     std::function<void(const std::string& linkId, std::function<void(bool)>)> witnessRevoke;
     std::function<void(const std::string& commitmentId, const std::map<std::string, std::string>& fields, ErrorCompletion)> saveCommitment;
     std::function<void(const std::string& commitmentId, ErrorCompletion)> deleteCommitment;
-    std::function<void(std::function<void(bool started, std::optional<std::string> error)>)> startDictation;
-    std::function<void(std::function<void(std::optional<std::string> text, std::optional<std::string> error)>)> finishDictation;
     std::function<void(bool)> setNotifications;
     std::function<void(bool)> setBlocking;
     std::function<void(bool)> setTrackScope;
@@ -115,17 +97,4 @@ struct PanelActions : StuckMoves {
     // removal answers true when the backend confirmed it.
     std::function<void(std::function<void(std::optional<std::vector<AlwaysAllow::Row>>)>)> alwaysList;
     std::function<void(const std::string& subject, std::function<void(bool)>)> alwaysRemove;
-    // The shaping conversation and the day dump. Each completion runs once,
-    // with a value or the line to show (a commit also gives the new
-    // commitments' ids); a fetch without a dump gives nothing.
-    std::function<void(nlohmann::json turns, bool oneResult, std::optional<AssistantStreamSink>,
-        std::function<void(std::optional<ShapeTurnResult>, std::optional<std::string>)>)>
-        shapeDump;
-    std::function<void(const std::string& raw, std::function<void(std::optional<DayDumpTurn>, std::optional<std::string>)>)> dayDumpTurn;
-    std::function<void(const std::vector<std::string>& itemIds, std::function<void(std::optional<DayDumpPicks>, std::optional<std::string>)>)>
-        dayDumpShape;
-    std::function<void(const std::vector<ShapedProposal>& picks, const std::vector<std::string>& itemIds,
-        std::function<void(std::optional<DayDumpTurn>, std::vector<std::string>, std::optional<std::string>)>)>
-        dayDumpCommit;
-    std::function<void(std::function<void(std::optional<DayDumpTurn>)>)> dayDumpFetch;
 };

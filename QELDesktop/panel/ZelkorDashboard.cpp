@@ -6,6 +6,7 @@
 #include "kit/TextScale.h"
 #include "kit/TextSized.h"
 #include "panel/SidebarView.h"
+#include "store/FeatureFlags.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -47,7 +48,9 @@ ZelkorDashboard::ZelkorDashboard(PanelModel& model, const UserDefaults& defaults
     , scale_(scale)
     , appearance_(appearance)
     , hosted_(std::move(hosted))
+    , shape_(queue, clock)
 {
+    dayDump_.dayDumpOn = [&defaults] { return FeatureFlags(defaults).dayDump(); };
     setObjectName("dashboard");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -190,9 +193,9 @@ void ZelkorDashboard::react()
         const std::string text = *seed;
         model_.setComposerSeed(std::nullopt);
         // A composer holding text or proposals keeps them; the seed is dropped.
-        if (shape_.idle()) {
+        if (shape_.text().empty() && shape_.proposals().empty()) {
             model_.setSection(Section::today);
-            shape_.text = text;
+            shape_.setText(text);
             paneSection_.reset();
             model_.requestComposerFocus();
         }

@@ -4,7 +4,8 @@
 #include "panel/DashboardHosted.h"
 #include "panel/PanelModel.h"
 #include "panel/SidebarView.h"
-#include "panel/StandInShaping.h"
+#include "shaping/DayDumpModel.h"
+#include "shaping/ShapeConversationModel.h"
 #include "platform/Signal.h"
 
 #include <QDialog>
@@ -26,8 +27,10 @@ class UserDefaults;
 // of hints, and one sheet at a time for help, putting the workspace back,
 // starting a session or the profile. It adopts coach hand-offs and
 // composer seeds into the Today composer as they arrive (one already
-// waiting when the dashboard appears is taken then), and owns the two
-// drafts that outlive a switch of section. It acts only through the panel
+// waiting when the dashboard appears is taken then), and owns the shaping
+// conversation of the Today composer and the one day dump model that the
+// Today pane and the dump section share, so both outlive a switch of
+// section. It acts only through the panel
 // model and its actions, each looked up when it runs.
 //
 // Main thread. The sheet is a child window-modal dialog and ends with the
@@ -64,9 +67,10 @@ public:
     QDialog* sheetDialog() const { return sheet_; }
     QWidget* pane() const { return pane_; }
     SidebarView* sidebar() const { return sidebar_; }
-    const StandInShapeConversation& shape() const { return shape_; }
-    StandInShapeConversation& shape() { return shape_; }
-    const StandInDayDump& dayDump() const { return dayDump_; }
+    const ShapeConversationModel& shape() const { return shape_; }
+    ShapeConversationModel& shape() { return shape_; }
+    const DayDumpModel& dayDump() const { return dayDump_; }
+    DayDumpModel& dayDump() { return dayDump_; }
 
 private:
     QWidget* buildBody();
@@ -89,8 +93,8 @@ private:
     TextScale& scale_;
     Appearance& appearance_;
     DashboardHosted hosted_;
-    StandInShapeConversation shape_;
-    StandInDayDump dayDump_;
+    ShapeConversationModel shape_;
+    DayDumpModel dayDump_;
 
     TextSized* body_ = nullptr;
     QPointer<SidebarView> sidebar_;

@@ -3,7 +3,9 @@
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
 #include "records/DualUse.h"
+#include "shaping/SessionLengths.h"
 
+#include <algorithm>
 #include <limits>
 
 using json = nlohmann::json;
@@ -33,6 +35,34 @@ std::optional<std::vector<std::string>> stringListAt(const json& raw, const char
         out.push_back(item.get<std::string>());
     }
     return out;
+}
+
+std::string proposalRawText(const json& object, std::string_view key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<int> proposalMinutesOf(const json& object)
+{
+    const auto it = object.find("plannedMinutes");
+    if (it == object.end()) return std::nullopt;
+    if (it->is_number_integer()) {
+        if (it->is_number_unsigned()) {
+            const auto value = it->get<std::uint64_t>();
+            if (value > 0 && value <= std::uint64_t(std::numeric_limits<int>::max())) return int(value);
+            return std::nullopt;
+        }
+        const auto value = it->get<std::int64_t>();
+        if (value > 0 && value <= std::numeric_limits<int>::max()) return int(value);
+        return std::nullopt;
+    }
+    if (it->is_number_float()) {
+        // Beyond an int's range reads as none rather than overflowing.
+        const double value = it->get<double>();
+        if (value >= 1.0 && value < double(std::numeric_limits<int>::max())) return int(value);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -84,22 +114,7 @@ std::string ShapedProposal::minimumProgress() const { return proposalTextAt(raw,
 std::optional<std::string> ShapedProposal::firstAction() const { return nonEmpty(proposalTextAt(raw, "firstAction")); }
 std::optional<std::string> ShapedProposal::whyNow() const { return nonEmpty(proposalTextAt(raw, "whyNow")); }
 
-std::optional<int> ShapedProposal::plannedMinutes() const
-{
-    const auto it = raw.find("plannedMinutes");
-    if (it == raw.end()) return std::nullopt;
-    if (it->is_number_integer()) {
-        const auto value = it->get<std::int64_t>();
-        if (value > 0 && value <= std::numeric_limits<int>::max()) return int(value);
-        return std::nullopt;
-    }
-    if (it->is_number_float()) {
-        // Beyond an int's range reads as none rather than overflowing.
-        const double value = it->get<double>();
-        if (value >= 1.0 && value < double(std::numeric_limits<int>::max())) return int(value);
-    }
-    return std::nullopt;
-}
+std::optional<int> ShapedProposal::plannedMinutes() const { return proposalMinutesOf(raw); }
 
 std::string ShapedProposal::outcome() const
 {
@@ -121,4 +136,76 @@ std::vector<std::string> ShapedProposal::expected() const
 bool ShapedProposal::isComplete() const
 {
     return !title().empty() && !definitionOfDone().empty() && !minimumProgress().empty();
+}
+
+json ShapedProposal::editedFields() const
+{
+    json out = json::object();
+    for (const auto field : allFields) {
+        const auto key = fieldKeys.raw(field);
+        const auto before = proposalRawText(original, key);
+        if (before != proposalRawText(raw, key)) out[std::string(key)] = before;
+    }
+    if (proposalMinutesOf(original) != proposalMinutesOf(raw)) {
+        const auto it = original.find("plannedMinutes");
+        out["plannedMinutes"] = it != original.end() ? *it : json(nullptr);
+    }
+    for (const char* key : {"expectedApps", "expectedWebsites"}) {
+        const auto before = stringListAt(original, key).value_or(std::vector<std::string>{});
+        if (before != stringListAt(raw, key).value_or(std::vector<std::string>{})) out[key] = before;
+    }
+    return out;
+}
+
+std::vector<std::string> ShapedProposal::workspaceRemoved() const
+{
+    const auto now = expected();
+    std::vector<std::string> out;
+    for (const char* key : {"expectedApps", "expectedWebsites"}) {
+        for (auto& entry : stringListAt(original, key).value_or(std::vector<std::string>{})) {
+            if (std::find(now.begin(), now.end(), entry) == now.end()) out.push_back(std::move(entry));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void ShapedProposal::setText(Field field, std::string_view text)
+{
+    auto value = Utf8Text::trimmed(text);
+    const std::string key(fieldKeys.raw(field));
+    switch (field) {
+    case Field::outcomeStatement:
+        raw["title"] = Utf8Text::prefix(value, kTitleLength);
+        raw[key] = std::move(value);
+        break;
+    case Field::definitionOfDone:
+    case Field::minimumProgress:
+        raw[key] = std::move(value);
+        break;
+    case Field::firstAction:
+        if (value.empty()) raw.erase(key);
+        else raw[key] = std::move(value);
+        break;
+    }
+}
+
+void ShapedProposal::setPlannedMinutes(std::optional<int> minutes)
+{
+    if (!minutes) {
+        raw["plannedMinutes"] = nullptr;
+        return;
+    }
+    if (SessionLengths::isAllowed(*minutes)) raw["plannedMinutes"] = *minutes;
+}
+
+void ShapedProposal::setWorkspace(const std::vector<std::string>& apps, const std::vector<std::string>& sites)
+{
+    const auto store = [this](const char* key, const std::vector<std::string>& list) {
+        if (list.empty()) raw.erase(key);
+        else raw[key] = list;
+    };
+    store("expectedApps", apps);
+    store("expectedWebsites", sites);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -10,4 +11,9 @@ struct ShapingProvenance {
     std::optional<std::string> precedentUsed;
 
     bool operator==(const ShapingProvenance&) const = default;
+
+    // The keys the add request carries beside the proposals: the trimmed
+    // source text when not blank, `shapedBy` only when it is one of the two
+    // known values, the precedent note when not empty.
+    nlohmann::json payload() const;
 };

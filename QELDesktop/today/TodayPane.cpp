@@ -110,10 +110,10 @@ std::vector<SessionView::Upcoming> TodayPane::listRows() const
 
 bool TodayPane::liveSessionOwnsTheWindow() const
 {
-    return deps_.model.status().session.active && deps_.shape.proposals.empty();
+    return deps_.model.status().session.active && deps_.shape.proposals().empty();
 }
 
-bool TodayPane::shapingConversationOpen() const { return !deps_.shape.proposals.empty(); }
+bool TodayPane::shapingConversationOpen() const { return !deps_.shape.proposals().empty(); }
 
 std::optional<SupabaseClient::CommitmentRow> TodayPane::resolvedRow(const std::string& id) const
 {
@@ -391,7 +391,7 @@ TodayLook TodayPane::look() const
         look.composer.form = TodayLook::Composer::collapsed;
     else if (!status.signedIn)
         look.composer.form = TodayLook::Composer::signedOut;
-    else if (status.session.upcoming.size() >= 3 && deps_.shape.proposals.empty())
+    else if (status.session.upcoming.size() >= 3 && deps_.shape.proposals().empty())
         look.composer.form = TodayLook::Composer::limit;
     else
         look.composer.form = TodayLook::Composer::box;

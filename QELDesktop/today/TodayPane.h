@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panel/PanelModel.h"
-#include "panel/StandInShaping.h"
+#include "shaping/ShapeConversationModel.h"
 #include "platform/Signal.h"
 #include "records/ZoneDay.h"
 #include "session/DayPlanMenu.h"
@@ -30,7 +30,7 @@ class TodayPane {
 public:
     struct Deps {
         PanelModel& model;
-        StandInShapeConversation& shape;
+        ShapeConversationModel& shape;
         UserDefaults& defaults;
         const Clock& clock;
         MainQueue& queue;
@@ -114,7 +114,7 @@ public:
     WallTime now() const;
     ZoneDay::Zone zone() const { return deps_.zone(); }
     PanelModel& model() const { return deps_.model; }
-    StandInShapeConversation& shape() const { return deps_.shape; }
+    ShapeConversationModel& shape() const { return deps_.shape; }
     const Clock& clock() const { return deps_.clock; }
     MainQueue& queue() const { return deps_.queue; }
     const LocaleFormats& locale() const { return deps_.locale; }

@@ -609,9 +609,9 @@ QWidget* TodayPaneView::buildComposer()
         column->addWidget(limit);
     } else if (composer.form == TodayLook::Composer::box) {
         auto& shape = pane_->shape();
-        if (!shape.proposals.empty()) {
+        if (!shape.proposals().empty()) {
             // The proposals wait here for the review that takes them.
-            column->addWidget(todayLabel(std::to_string(shape.proposals.size()) + (shape.proposals.size() == 1 ? " proposal" : " proposals") + " from the coach",
+            column->addWidget(todayLabel(std::to_string(shape.proposals().size()) + (shape.proposals().size() == 1 ? " proposal" : " proposals") + " from the coach",
                 Type::Role::callout, Palette::Color::text2, content));
         } else {
             column->addWidget(todaySized("What do you want to get done?", 15, Type::Weight::regular, Palette::Color::text, content));
@@ -619,8 +619,8 @@ QWidget* TodayPaneView::buildComposer()
             field->setObjectName("composer");
             field->setAccessibleName(tr("New commitment"));
             if (composer.placeholder) field->setPlaceholderText(todayText(*composer.placeholder));
-            field->setText(todayText(shape.text));
-            connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { pane_->shape().text = text.toStdString(); });
+            field->setText(todayText(shape.text()));
+            connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { pane_->shape().setText(text.toStdString()); });
             column->addWidget(field);
             composerField_ = field;
             if (pane_->state().composerFocused) field->setFocus(Qt::OtherFocusReason);

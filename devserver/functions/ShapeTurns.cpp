@@ -6,6 +6,7 @@
 #include "http/ApiError.h"
 #include "platform/Utf8Text.h"
 #include "session/DayPlan.h"
+#include "session/ProfileState.h"
 
 void ShapeTurns::registerWith(Brain& brain)
 {
@@ -31,6 +32,7 @@ BrainReply ShapeTurns::turn(const BrainCall& call)
     const auto slots = DayPlan::slotsLeft(plan_.rows(call.caller.userId, call.today).size());
 
     Json body{{"slotsLeft", slots}, {"capReached", slots == 0}};
+    if (!ProfileState::aiEnabled(profiles_.read(call.caller.userId))) body["source"] = "fallback";
     if (Utf8Text::words(text).size() < kAskBelowWords && (questionsLeft > 0 || text.empty())) {
         body["say"] = "Question rule: fewer than three words, so a question.";
         if (questionsLeft > 0) {

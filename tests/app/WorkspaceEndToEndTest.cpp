@@ -2,7 +2,7 @@
 #include "ProgramRig.h"
 #include "TestStatusNotifierWatcher.h"
 #include "TestWindow.h"
-#include "workspace/launch/WorkspaceFingerprint.h"
+#include "records/WorkspaceFingerprint.h"
 #include "workspace/launch/WorkspaceLaunchRecipe.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 

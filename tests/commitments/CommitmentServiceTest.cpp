@@ -439,8 +439,11 @@ TEST_F(CommitmentServiceTest, CreationFailuresChangeNothing)
 TEST_F(CommitmentServiceTest, ShapingRecordsGoOnlyWithSomethingInThem)
 {
     backend.answer("brain:record_shaping", 200, "{}");
-    service->recordShaping(json{{"turns", json::array()}, {"sourceText", ""}});
-    service->recordShaping(json{{"turns", {{{"role", "user"}, {"text", "plan"}}}}, {"dayKey", ""}, {"outcome", "added"}});
+    service->recordShaping(ShapingRecord{});
+    ShapingRecord record;
+    record.turns = {{{"role", "user"}, {"text", "plan"}}};
+    record.outcome = ShapingRecord::Outcome::added;
+    service->recordShaping(record);
     queue.runUntilIdle();
     ASSERT_EQ(backend.count("brain:record_shaping"), 1u);
     const json sent = FakeCommitmentBackend::bodyOf(backend.requestsOf("brain:record_shaping")[0]);

@@ -5,6 +5,7 @@
 #include "functions/CommitmentCreation.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -149,4 +150,16 @@ TEST_F(CommitmentCreationTest, ShapingRecordsAreKeptForTheirOwner)
         (std::vector<std::string>{user.id + " " + DevServerClient::today() + " added"}));
     for (const Json& bad : {Json{{"turns", {{{"role", "robot"}, {"text", "x"}}}}}, Json{{"outcome", "won"}}, Json{{"sourceText", 3}}})
         call(user, "record_shaping", bad, 400);
+}
+
+// The program binds each new commitment to its proposal by position.
+TEST_F(CommitmentCreationTest, IdsComeBackInProposalOrder)
+{
+    const Json reply = call(user, "create_commitment", Json{{"plan", {proposal("First"), proposal("Second"), proposal("Third")}}}, 200);
+    ASSERT_EQ(reply["ids"].size(), 3u);
+    std::map<std::string, std::string> titles;
+    for (const auto& row : commitments(user)) titles[row["id"].get<std::string>()] = row["data"].value("title", "");
+    EXPECT_EQ(titles[reply["ids"][0]], "First");
+    EXPECT_EQ(titles[reply["ids"][1]], "Second");
+    EXPECT_EQ(titles[reply["ids"][2]], "Third");
 }

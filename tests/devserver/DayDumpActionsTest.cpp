@@ -2,6 +2,7 @@
 #include "DevServerHarness.h"
 #include "RealtimeTestClient.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +162,41 @@ TEST_F(DayDumpActionsTest, ShapeTurnAsksThenProposes)
     ASSERT_EQ(streamed.status, 200);
     EXPECT_NE(streamed.body.find("\"t\":\"say\""), std::string::npos);
     EXPECT_NE(streamed.body.find("\"t\":\"done\""), std::string::npos);
+}
+
+// Positions bind: one item id per pick, in the order asked, and each pick
+// made from its own item.
+TEST_F(DayDumpActionsTest, ShapeGivesOneItemIdPerPickInOrder)
+{
+    const auto dump = ok(user, "day_dump_turn", Json{{"raw", "Write the report\nFix the login bug\nPlan the offsite"}});
+    const auto ids = idsOf(dump["items"]);
+    const auto shaped = ok(user, "day_dump_shape", Json{{"ids", {ids[1], ids[2], ids[0]}}});
+    ASSERT_EQ(shaped["picks"].size(), 3u);
+    EXPECT_EQ(shaped["itemIds"], (Json{ids[1], ids[2], ids[0]}));
+    EXPECT_EQ(shaped["picks"][0]["title"], "Fix the login bug");
+    EXPECT_EQ(shaped["picks"][2]["title"], "Write the report");
+
+    const auto committed = ok(user, "day_dump_commit", Json{{"picks", shaped["picks"]}, {"itemIds", shaped["itemIds"]}});
+    ASSERT_EQ(committed["ids"].size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& items = committed["record"]["items"];
+        const auto item = std::find_if(items.begin(), items.end(), [&](const Json& it) { return it["id"] == shaped["itemIds"][i]; });
+        ASSERT_NE(item, items.end());
+        EXPECT_EQ((*item)["commitmentId"], committed["ids"][i]) << i;
+    }
+}
+
+TEST_F(DayDumpActionsTest, ShapeTurnIsTheFallbackWithTheAiSwitchOff)
+{
+    const Json turn{{"turns", {{{"role", "user"}, {"text", "tidy the garage and call the bank"}}}}, {"scope", "free"}};
+    const auto coached = ok(user, "shape_turn", turn);
+    EXPECT_FALSE(coached.contains("source"));
+    ok(user, "set_prefs", Json{{"aiEnabled", false}});
+    const auto fallback = ok(user, "shape_turn", turn);
+    EXPECT_EQ(fallback["source"], "fallback");
+    EXPECT_EQ(fallback["plan"].size(), 2u) << "the same rules answer";
+    const auto other = client.signIn("other@example.com");
+    EXPECT_FALSE(ok(other, "shape_turn", turn).contains("source")) << "one account's switch only";
 }
 
 } // namespace

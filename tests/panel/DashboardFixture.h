@@ -42,11 +42,11 @@ public:
     static DashboardHosted plainHosted()
     {
         DashboardHosted hosted;
-        hosted.pane = [](PanelModel::Section section, StandInShapeConversation& shape, StandInDayDump&) -> QWidget* {
+        hosted.pane = [](PanelModel::Section section, ShapeConversationModel& shape, DayDumpModel&) -> QWidget* {
             auto* pane = new QWidget;
             pane->setObjectName(QString::fromStdString("pane-" + PanelModel::rawValue(section)));
             if (section == PanelModel::Section::today) {
-                auto* composer = new QLineEdit(QString::fromStdString(shape.text), pane);
+                auto* composer = new QLineEdit(QString::fromStdString(shape.text()), pane);
                 composer->setObjectName("composer");
                 new QVBoxLayout(pane);
                 pane->layout()->addWidget(composer);

@@ -441,11 +441,11 @@ TEST_F(DashboardViewsTest, SeedsAndHandoffsReachTheComposer)
         model.setComposerSeed(std::nullopt);
         if (row.beforeAppearance) model.setComposerSeed(std::string("write the intro"));
         auto& board = open();
-        if (!row.draft.empty()) board.shape().text = row.draft;
+        if (!row.draft.empty()) board.shape().setText(row.draft);
         const auto requests = model.composerFocusRequest();
         if (!row.beforeAppearance) model.setComposerSeed(std::string("write the intro"));
         EXPECT_FALSE(model.composerSeed().has_value()) << "taken at once";
-        EXPECT_EQ(board.shape().text, row.composer);
+        EXPECT_EQ(board.shape().text(), row.composer);
         EXPECT_EQ(model.section(), row.section);
         EXPECT_EQ(model.composerFocusRequest() > requests || (row.beforeAppearance && model.composerFocusPending()), row.focusAsked);
         if (row.section == Section::today) {
@@ -463,8 +463,8 @@ TEST_F(DashboardViewsTest, SeedsAndHandoffsReachTheComposer)
         if (!before) model.setHandoff(handoff);
         EXPECT_FALSE(model.handoff().has_value());
         EXPECT_EQ(model.section(), Section::today);
-        EXPECT_EQ(board.shape().proposals.size(), 1u);
-        EXPECT_EQ(board.shape().sourceText, "from the coach");
+        EXPECT_EQ(board.shape().proposals().size(), 1u);
+        EXPECT_EQ(board.shape().sourceText(), "from the coach");
     }
 
     model.setSection(Section::history);
@@ -478,12 +478,12 @@ TEST_F(DashboardViewsTest, DraftsOutliveASwitchOfSection)
     signIn();
     auto& board = open();
     board.pane()->findChild<QLineEdit*>("composer")->setText("keep me");
-    board.shape().text = "keep me";
-    board.shape().proposals.push_back(ShapedProposal(nlohmann::json::object()));
+    board.shape().setText("keep me");
+    board.shape().adopt({ShapedProposal(nlohmann::json::object())}, "", {});
     model.setSection(Section::history);
     model.setSection(Section::today);
     EXPECT_EQ(board.pane()->findChild<QLineEdit*>("composer")->text(), "keep me");
-    EXPECT_EQ(board.shape().proposals.size(), 1u);
+    EXPECT_EQ(board.shape().proposals().size(), 1u);
 }
 
 TEST_F(DashboardViewsTest, NewCommitmentFromSettingsFocusesTheComposer)

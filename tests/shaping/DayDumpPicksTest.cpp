@@ -12,16 +12,21 @@ json pick(const std::string& title, const std::string& done = "It is sent", cons
     return {{"title", title}, {"definitionOfDone", done}, {"minimumProgress", minimum}};
 }
 
-TEST(DayDumpPicksTest, KeepsCompletePicksAndTheIdsAsSent)
+TEST(DayDumpPicksTest, EachPickLeavesWithItsItemId)
 {
-    json reply = {{"picks", {pick("Write the report"), pick("No done", ""), pick("Blank minimum", "ok", "   "), json{{"title", "Only a title"}}}},
-        {"itemIds", {"i1", "", 7, "i2", "i3"}}};
+    // The middle pick is incomplete: the others keep their own ids.
+    const json reply = {{"picks", {pick("Write the report"), pick("No done", ""), pick("Call the bank")}}, {"itemIds", {"i1", "i2", "i3"}}};
     const auto picks = DayDumpPicks::parse(reply.dump());
     ASSERT_TRUE(picks);
-    ASSERT_EQ(picks->picks.size(), 1u);
+    ASSERT_EQ(picks->picks.size(), 2u);
     EXPECT_EQ(picks->picks[0].title(), "Write the report");
-    EXPECT_EQ(picks->itemIds, (std::vector<std::string>{"i1", "", "i2", "i3"}));
-    EXPECT_TRUE(DayDumpPicks::parse(json{{"picks", {pick("A")}}}.dump())->itemIds.empty());
+    EXPECT_EQ(picks->picks[1].title(), "Call the bank");
+    EXPECT_EQ(picks->itemIds, (std::vector<std::string>{"i1", "i3"}));
+
+    const json blanks = {{"picks", {pick("Blank minimum", "ok", "   "), json{{"title", "Only a title"}}, pick("Kept")}}, {"itemIds", {"a", "b", ""}}};
+    const auto kept = DayDumpPicks::parse(blanks.dump());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->itemIds, (std::vector<std::string>{""})) << "an empty id stays beside its pick";
 }
 
 TEST(DayDumpPicksTest, UnusableReplies)
@@ -32,6 +37,10 @@ TEST(DayDumpPicksTest, UnusableReplies)
         {{"picks", {pick("A")}}, {"error", nullptr}},
         {{"picks", {pick("", "x", "y")}}},
         json::array({pick("A")}),
+        // Picks and ids that do not pair up cannot say which item is which.
+        {{"picks", {pick("A"), pick("B")}}, {"itemIds", {"i1", "i2", "i3"}}},
+        {{"picks", {pick("A"), pick("B")}}, {"itemIds", {"i1", 7}}},
+        {{"picks", {pick("A")}}},
     };
     for (const auto& c : cases) EXPECT_FALSE(DayDumpPicks::parse(c.dump())) << c;
     EXPECT_FALSE(DayDumpPicks::parse("not json"));

@@ -30,7 +30,7 @@ protected:
     FakeLocaleFormats locale;
     MacStatus status;
     PanelModel model{queue.clock(), queue, defaults};
-    StandInShapeConversation shape;
+    ShapeConversationModel shape{queue, queue.clock()};
     bool witness = false;
     std::vector<std::string> started;
     std::vector<Reorder> reorders;

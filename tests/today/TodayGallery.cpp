@@ -46,7 +46,7 @@ bool drawToday(const QString& folder, const GalleryLook& look, const TodayGaller
     FakeLocaleFormats locale;
     MacStatus status;
     PanelModel model(queue.clock(), queue, defaults);
-    StandInShapeConversation shape;
+    ShapeConversationModel shape(queue, queue.clock());
     model.snapshot = [&] { return status; };
     state.set(status, model);
     model.refresh();

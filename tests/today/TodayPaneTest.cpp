@@ -172,7 +172,7 @@ TEST_F(TodayPaneTest, TheEmptyDaySaysHowTheDayWent)
         EXPECT_EQ(look.emptyDay->line, row.line) << row.name;
         EXPECT_EQ(look.emptyDay->illustration, row.illustration) << row.name;
     }
-    shape.proposals.emplace_back(nlohmann::json::object());
+    shape.adopt({ShapedProposal(nlohmann::json::object())}, "", {});
     EXPECT_FALSE(pane.look().emptyDay->illustration) << "no illustration while shaping";
     status.signedIn = false;
     publish();
@@ -377,9 +377,9 @@ TEST_F(TodayPaneTest, TheComposerCollapsesWhileALiveSessionOwnsTheWindow)
     publish();
     EXPECT_EQ(pane.look().composer.form, TodayLook::Composer::collapsed);
     EXPECT_DOUBLE_EQ(pane.composerHeight(800), 0);
-    shape.proposals.emplace_back(nlohmann::json::object());
+    shape.adopt({ShapedProposal(nlohmann::json::object())}, "", {});
     EXPECT_EQ(pane.look().composer.form, TodayLook::Composer::box) << "proposals under review keep it open";
-    shape.proposals.clear();
+    shape.reset(false);
     pane.openComposer();
     EXPECT_EQ(pane.look().composer.form, TodayLook::Composer::box);
     EXPECT_TRUE(pane.state().composerFocused);

@@ -199,7 +199,7 @@ TEST_F(TodayViewsTest, TheCollapsedComposerOpensWithTheFocus)
     ASSERT_TRUE(view->composerField());
     EXPECT_TRUE(view->composerField()->hasFocus() || QApplication::focusWidget() == nullptr);
     view->composerField()->setText("write it");
-    EXPECT_EQ(shape.text, "write it");
+    EXPECT_EQ(shape.text(), "write it");
 }
 
 TEST_F(TodayViewsTest, PickATimeOpensItsPopoverAndRefusesLateTimesWithTheReason)

@@ -1,5 +1,5 @@
 #include "records/WorkspaceSubject.h"
-#include "workspace/launch/WorkspaceFingerprint.h"
+#include "records/WorkspaceFingerprint.h"
 #include "workspace/model/WorkspaceExclusions.h"
 #include "workspace/model/WorkspaceURL.h"
 

@@ -10,6 +10,7 @@
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/SensingWiring.h"
 #include "app/wiring/SessionWiring.h"
+#include "app/wiring/ShapingWiring.h"
 #include "app/wiring/ShellHooks.h"
 #include "backend/SupabaseClient.h"
 #include "coach/AssistantActions.h"
@@ -111,6 +112,7 @@ void CommitmentsWiring::wireCommitments(PanelModel& panel, AssistantActions& ass
         reorder(id, position(index), direction(step));
     };
     p.saveCommitment = commitmentSlots.saveCommitment;
+    ShapingWiring::fillCommitmentSlots(p, commitmentSlots);
     p.deleteCommitment = commitmentSlots.deleteCommitment;
     p.witnessList = commitmentSlots.witnessList;
     p.witnessRevoke = commitmentSlots.witnessRevoke;

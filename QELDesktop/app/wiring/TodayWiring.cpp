@@ -7,7 +7,7 @@ namespace TodayWiring {
 
 PaneMaker paneMaker(PaneMaker others, Parts parts)
 {
-    return [others = std::move(others), parts](PanelModel::Section section, StandInShapeConversation& shape, StandInDayDump& dump) -> QWidget* {
+    return [others = std::move(others), parts](PanelModel::Section section, ShapeConversationModel& shape, DayDumpModel& dump) -> QWidget* {
         if (section != PanelModel::Section::today) return others ? others(section, shape, dump) : nullptr;
         const FeatureFlags& flags = parts.flags;
         return new TodayPaneView(TodayPane::Deps{parts.model, shape, parts.defaults, parts.clock, parts.queue, parts.zone, parts.locale,

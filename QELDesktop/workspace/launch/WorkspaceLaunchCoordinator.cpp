@@ -4,7 +4,7 @@
 #include "judgement/WorkspaceTruth.h"
 #include "platform/Utf8Text.h"
 #include "sensing/BrowserTab.h"
-#include "workspace/launch/WorkspaceFingerprint.h"
+#include "records/WorkspaceFingerprint.h"
 #include "workspace/launch/WorkspaceRecipeStore.h"
 #include "workspace/launch/WorkspaceSystem.h"
 #include "workspace/model/NamedWorkspaceMatch.h"

@@ -1,4 +1,4 @@
-#include "workspace/launch/WorkspaceFingerprint.h"
+#include "records/WorkspaceFingerprint.h"
 
 #include "records/WorkspaceSubject.h"
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/RawValueTable.h"
+
 #include <cstdint>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +14,21 @@ struct ShapingRecord {
     enum class Outcome { added, started, startOver, abandoned };
     enum class FirstRunChoice { start, today };
 
+    static constexpr RawValueTable<Outcome, 4> outcomeWire{{{
+        {Outcome::added, "added"},
+        {Outcome::started, "started"},
+        {Outcome::startOver, "start_over"},
+        {Outcome::abandoned, "abandoned"},
+    }}};
+    static constexpr RawValueTable<FirstRunChoice, 2> firstRunChoiceWire{{{
+        {FirstRunChoice::start, "start"},
+        {FirstRunChoice::today, "today"},
+    }}};
+
     std::string sourceText;
     std::vector<std::map<std::string, std::string>> turns; // {"role", "text"}
     std::vector<std::vector<std::string>> optionsOffered;
-    std::vector<bool> answeredByChip;
+    std::vector<bool> answeredByChip; // parallel to optionsOffered
     std::vector<std::string> changeNotes;
     std::vector<std::string> dropped;
     std::vector<std::string> workspaceRemoved;
@@ -25,4 +39,8 @@ struct ShapingRecord {
     std::string dayKey;
 
     bool operator==(const ShapingRecord&) const = default;
+
+    // The wire form: every list always, `dayKey`, `msToAccept` and
+    // `firstRunChoice` only when set.
+    nlohmann::json payload() const;
 };
