@@ -1,5 +1,6 @@
 #include "shaping/DayDumpModel.h"
 
+#include "platform/ChangeBatch.h"
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
 #include "records/WorkspaceFingerprint.h"
@@ -26,18 +27,9 @@ std::vector<std::string> dumpRawList(const nlohmann::json& raw, const char* key)
 
 } // namespace
 
-class DayDumpModel::Batch {
+class DayDumpModel::Batch : public ChangeBatch {
 public:
-    explicit Batch(DayDumpModel& model) : model_(model) { ++model_.batchDepth_; }
-    ~Batch()
-    {
-        if (--model_.batchDepth_ == 0) model_.announce();
-    }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-
-private:
-    DayDumpModel& model_;
+    explicit Batch(DayDumpModel& model) : ChangeBatch(model.batchDepth_, [&model] { model.announce(); }) {}
 };
 
 DayDumpModel::DayDumpModel() : draftId_(Uuid::random()) {}

@@ -1,5 +1,7 @@
 #include "shaping/ShapeConversationModel.h"
 
+#include "platform/ChangeBatch.h"
+
 #include "kit/Copy.h"
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
@@ -26,19 +28,9 @@ nlohmann::json shapeTurnsJson(const std::vector<ShapeConversationModel::Turn>& t
 
 } // namespace
 
-// Collects the changes of one operation into a single announcement.
-class ShapeConversationModel::Batch {
+class ShapeConversationModel::Batch : public ChangeBatch {
 public:
-    explicit Batch(ShapeConversationModel& model) : model_(model) { ++model_.batchDepth_; }
-    ~Batch()
-    {
-        if (--model_.batchDepth_ == 0) model_.announce();
-    }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-
-private:
-    ShapeConversationModel& model_;
+    explicit Batch(ShapeConversationModel& model) : ChangeBatch(model.batchDepth_, [&model] { model.announce(); }) {}
 };
 
 ShapeConversationModel::ShapeConversationModel(MainQueue& queue, const Clock& clock)
