@@ -1,8 +1,7 @@
 #include "shaping/ShapeConversationModel.h"
 
-#include "platform/ChangeBatch.h"
-
 #include "kit/Copy.h"
+#include "platform/ChangeBatch.h"
 #include "platform/Utf8Text.h"
 #include "platform/Uuid.h"
 #include "records/WorkspaceSubject.h"
