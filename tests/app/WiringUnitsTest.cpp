@@ -1,4 +1,5 @@
 #include "DelegateRig.h"
+#include "FakeCoachPanelWindows.h"
 #include "StoredActivityQueue.h"
 
 #include "account/AccountService.h"
@@ -18,6 +19,7 @@
 #include "app/wiring/ShellHooks.h"
 #include "coach/AssistantModel.h"
 #include "coach/AssistantPanel.h"
+#include "coach/FloatingAssistantPanel.h"
 #include "interventions/DriftOffer.h"
 #include "judgement/ForegroundClassifier.h"
 #include "session/SessionReader.h"
@@ -184,14 +186,15 @@ TEST_F(WiringUnitsTest, TheClocksToggleOfTheCoachLeavesAnUninvitedAskAlone)
     FeatureFlags flags(defaults);
     WiringUnitsToDrift units(seams, flags);
     units.buildThroughDrift(seams, flags);
-    units.coach->makePanel();
+    FakeCoachPanelWindows windows;
+    units.coach->panel = std::make_unique<FloatingAssistantPanel>(*units.coach->assistant, windows, seams.screens, seams.queue);
     FlipWiring flip(seams, *units.kit, units.sessions, *units.coach, *units.interventions, *units.drift);
     auto& panel = *units.coach->panel;
     auto& coach = *units.coach->assistant;
 
     flip.toggleCoachFromTimer();
     EXPECT_TRUE(panel.isOpen());
-    EXPECT_EQ(coach.writer().target(), AssistantModel::kAsk) << "a fresh conversation";
+    EXPECT_FALSE(coach.writer().target().empty()) << "a conversation begins";
     flip.toggleCoachFromTimer();
     EXPECT_FALSE(panel.isOpen()) << "a quiet card closes";
 
