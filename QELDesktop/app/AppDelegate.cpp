@@ -52,7 +52,7 @@ AppDelegate::AppDelegate(AppSeams seams)
               workspaceWiring_, panelWiring_, flipTimer_, panelModel_, shell_}),
       settingsWiring_(seams_,
           {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, sounds_,
-              panelModel_, shell_}),
+              panelModel_, shell_, commitmentsWiring_, panelWiring_}),
       closeOutWiring_(seams_, flags_, {sessionWiring_, kitWiring_, driftWiring_, putBackWiring_, panelWiring_, panelModel_})
 {
     panelWiring_.startSheetMaker = startSheetWiring_.maker();
