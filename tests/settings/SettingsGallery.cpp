@@ -5,12 +5,14 @@
 #include "../kit/GalleryPicture.h"
 #include "FakeUserDefaults.h"
 #include "TestMainQueue.h"
+#include "panel/PanelModel.h"
 #include "settings/views/DangerPane.h"
 #include "settings/views/SettingsGroupsView.h"
 #include "settings/views/SettingsSection.h"
 
 #include <QApplication>
-#include <QTest>
+#include <QAbstractButton>
+#include <QLineEdit>
 
 namespace {
 
@@ -54,8 +56,8 @@ void settingsGalleryArm(SettingsSection& section)
 {
     auto* pane = section.tabView()->findChild<DangerPane*>();
     if (!pane) return;
-    if (auto* arm = pane->view()->part("delete/arm")) QTest::mouseClick(arm, Qt::LeftButton);
-    if (auto* field = qobject_cast<QLineEdit*>(pane->view()->part("delete/field"))) QTest::keyClicks(field, "DELETE");
+    if (auto* arm = qobject_cast<QAbstractButton*>(pane->view()->part("delete/arm"))) arm->click();
+    if (auto* field = qobject_cast<QLineEdit*>(pane->view()->part("delete/field"))) field->setText("DELETE");
 }
 
 } // namespace

@@ -119,7 +119,8 @@ TEST(ProtectionLookTest, EachToggleShowsItsSnapshotValue)
         for (bool value : {false, true}) {
             MacStatus status;
             status.*c.field = value;
-            const Row* row = findRow(allOf(protection(status, {})), c.row);
+            const auto groups = allOf(protection(status, {}));
+            const Row* row = findRow(groups, c.row);
             ASSERT_TRUE(row) << c.row;
             EXPECT_EQ(row->kind, Row::Kind::toggle) << c.row;
             EXPECT_EQ(row->on, value) << c.row;
@@ -138,7 +139,8 @@ TEST(ProtectionLookTest, NotificationWarningShowsWhileWantedButNotDelivered)
     EXPECT_EQ(warning->tint, C::overInk);
     EXPECT_TRUE(warning->buttons.empty()) << "no known panel, no button";
 
-    const Row* withPanel = findRow(allOf(protection(status, {.canOpenNotificationSettings = true})), "notificationsWarning");
+    const auto panelGroups = allOf(protection(status, {.canOpenNotificationSettings = true}));
+    const Row* withPanel = findRow(panelGroups, "notificationsWarning");
     ASSERT_TRUE(withPanel);
     EXPECT_EQ(withPanel->buttons.at(0).title, "Open System Settings");
 

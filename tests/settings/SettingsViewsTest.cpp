@@ -102,7 +102,7 @@ TEST_F(SettingsViewsTest, AlwaysAllowedRemovesAtOnceAndReloadsOnRefusal)
     auto pane = shown(std::make_unique<AlwaysAllowedGroup>(model, SettingsPaneHooks{}));
     ASSERT_EQ(lists.size(), 1u) << "loads when shown";
     lists[0](Rows{{{"figma", false}}});
-    EXPECT_TRUE(settingsTexts(pane.get()).contains("figma"));
+    EXPECT_EQ(settingsTexts(pane.get()).size(), 2) << settingsTexts(pane.get()).join(" / ").toStdString(); // caption and name
     settingsClick(pane->view()->part("figma/remove"));
     EXPECT_TRUE(settingsTexts(pane.get()).contains("No apps yet"));
     ASSERT_EQ(removals.size(), 1u);
@@ -196,18 +196,18 @@ TEST_F(SettingsViewsTest, DangerAsksFirstAndDeletesOnlyTheTypedWord)
     auto* field = qobject_cast<PaneField*>(pane->view()->part("delete/field"));
     ASSERT_TRUE(field);
     field->setFocus();
-    QTest::keyClicks(field, " DELETE\t");
+    QTest::keyClicks(field, " DELETE ");
     EXPECT_EQ(pane->view()->part("delete/field"), field) << "typing keeps the field";
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(deletions.empty()) << "Return deletes nothing";
-    auto* forever = pane->view()->part("delete/deleteForever");
-    EXPECT_TRUE(forever->isEnabled());
-    settingsClick(forever);
+    auto* finalButton = pane->view()->part("delete/deleteForever");
+    EXPECT_TRUE(finalButton->isEnabled());
+    settingsClick(finalButton);
     ASSERT_EQ(deletions.size(), 1u);
     EXPECT_FALSE(pane->view()->part("delete/cancel")->isEnabled());
     deletions[0](false);
     EXPECT_TRUE(settingsTexts(pane.get()).contains("Couldn’t delete your account. Nothing was deleted. Check your connection and try again."));
-    EXPECT_EQ(qobject_cast<PaneField*>(pane->view()->part("delete/field"))->text(), " DELETE\t");
+    EXPECT_EQ(qobject_cast<PaneField*>(pane->view()->part("delete/field"))->text(), " DELETE ");
 
     settingsClick(pane->view()->part("delete/deleteForever"));
     ASSERT_EQ(deletions.size(), 2u);

@@ -99,6 +99,7 @@ void SettingsGroupsView::render(const SettingsLook::Groups& groups)
         column->addWidget(drawn);
     }
     column_->addWidget(content);
+    content->show(); // at once, not on the next turn of the loop
     content_ = content;
 }
 

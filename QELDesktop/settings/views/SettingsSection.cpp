@@ -97,6 +97,7 @@ void SettingsSection::renderStrip()
     } else {
         column_->insertWidget(0, strip);
     }
+    strip->show();
     strip_ = strip;
 }
 
@@ -117,5 +118,6 @@ void SettingsSection::render()
         column_->addWidget(view);
         column_->addStretch(1);
     }
+    view->show();
     tabView_ = view;
 }
