@@ -25,14 +25,11 @@ protected:
         return text ? Json::parse(*text, nullptr, false) : Json();
     }
 
-    // Opens Settings from the View menu.
+    // Opens Settings from the sidebar's footer.
     static bool openSettings(const AtspiDriver& window)
     {
-        const auto view = window.find([](const AtspiDriver::Widget& w) { return (w.role == "menu item" || w.role == "menu") && w.name == "View"; }, kEventLimit);
-        if (!view) return false;
-        AtspiDriver::press(*view);
-        const auto item = window.find(AtspiDriver::byRoleAndName("menu item", "Settings"), 5);
-        return item && AtspiDriver::press(*item);
+        const auto button = window.find(AtspiDriver::byRoleAndName("push button", "Settings"), kEventLimit);
+        return button && AtspiDriver::press(*button);
     }
     static std::optional<AtspiDriver::Widget> control(const AtspiDriver& window, const std::string& name, double seconds = 10)
     {
@@ -88,7 +85,7 @@ TEST_F(SettingsEndToEndTest, ProtectionAndGeneralChangesReachTheBackendAndThePre
     auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
     ASSERT_TRUE(window) << "the program is not on the accessibility bus";
     ASSERT_TRUE(openSettings(*window)) << program->log();
-    EXPECT_TRUE(control(*window, "Sounds", kEventLimit)) << "opens on General" << program->log();
+    EXPECT_TRUE(control(*window, "Sounds", 10)) << "opens on General" << program->log();
 
     ASSERT_TRUE(press(*window, "Protection"));
     ASSERT_TRUE(press(*window, "Remove", kEventLimit)) << program->log();

@@ -47,7 +47,8 @@ bool drawSettings(const QString& folder, const GalleryLook& look, const Settings
     return galleryPicture(
         folder, look, QStringLiteral("settings-%1").arg(state.name), QSize(state.width, 0), [&] { return new SettingsSection(model, hooks); },
         [&](QWidget* root) {
-            auto* section = root->findChild<SettingsSection*>();
+            auto* section = qobject_cast<SettingsSection*>(root);
+            if (!section) section = root->findChild<SettingsSection*>();
             if (section && state.touch) state.touch(*section);
         });
 }

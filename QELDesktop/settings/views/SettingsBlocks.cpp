@@ -119,8 +119,7 @@ KitLabel* footnote(const QString& text, Color tint, QWidget* parent)
 {
     auto* label = new KitLabel(text, Type::Role::callout, tint, parent);
     label->setBaseSize(12, Type::Weight::regular);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    label->setWordWrap(true); // keeps the label's height-for-width policy
     return label;
 }
 

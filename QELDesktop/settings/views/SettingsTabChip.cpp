@@ -25,12 +25,13 @@ SettingsTabChip::SettingsTabChip(SettingsTab tab, bool selected, std::function<v
     setToolTip(QString::fromUtf8(SettingsLook::chipTooltip(tab).data(), static_cast<int>(SettingsLook::chipTooltip(tab).size())));
     setAccessibleName(label);
     setObjectName(QString::fromUtf8(SettingsLook::rawValue(tab).data(), static_cast<int>(SettingsLook::rawValue(tab).size())));
-    setCheckable(true);
-    setChecked(selected); // the selected trait
+    // A plain button for assistive tools (a checkable one would be offered
+    // as a check box whose toggle runs no action); the selection is told in
+    // its description.
+    if (selected) setAccessibleDescription(QStringLiteral("selected"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
-        setChecked(selected_); // the selection is the model's, not the click's
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
     });
 }
