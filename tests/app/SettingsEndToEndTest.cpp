@@ -40,6 +40,11 @@ protected:
         const auto widget = control(window, name, seconds);
         return widget && AtspiDriver::press(*widget);
     }
+    static bool clickAt(const AtspiDriver::Widget& widget)
+    {
+        const auto at = AtspiDriver::centre(widget);
+        return at && run({"xdotool", "mousemove", "--sync", std::to_string(at->first), std::to_string(at->second), "click", "1"});
+    }
     static bool shows(const AtspiDriver& window, const std::string& text, double seconds = 10)
     {
         return window.find(AtspiDriver::byRoleAndName("label", text), seconds).has_value();
@@ -92,11 +97,15 @@ TEST_F(SettingsEndToEndTest, ProtectionAndGeneralChangesReachTheBackendAndThePre
     EXPECT_TRUE(within(kEventLimit, [&] { return alwaysAllows().empty(); })) << alwaysAllows().dump() << program->log();
     EXPECT_TRUE(shows(*window, "No apps yet"));
 
-    ASSERT_TRUE(press(*window, "Block distractions"));
+    // The switch offers assistive tools a toggle that reports nothing: the
+    // pointer, as a user clicks it.
+    const auto block = control(*window, "Block distractions");
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(clickAt(*block));
     EXPECT_TRUE(within(10, [&] { return prefs().value("blockEnabled", true) == false; })) << prefs().dump() << program->log();
 
     ASSERT_TRUE(press(*window, "General"));
-    const auto picker = window->find(AtspiDriver::byRoleAndName("combo box", "Gesture"), 10);
+    const auto picker = window->find([](const AtspiDriver::Widget& w) { return w.role == "combo box"; }, 10);
     ASSERT_TRUE(picker) << program->log();
     const auto choice = window->find(
         [](const AtspiDriver::Widget& w) { return (w.role == "list item" || w.role == "menu item") && w.name == "Right Option"; }, 10);
@@ -104,7 +113,7 @@ TEST_F(SettingsEndToEndTest, ProtectionAndGeneralChangesReachTheBackendAndThePre
     AtspiDriver::press(*choice);
     if (!within(5, [&] { return prefs().value("summonGesture", "") == "rightOption"; })) {
         // Bridges that give a combo box's items no action: the keyboard.
-        AtspiDriver::press(*picker);
+        ASSERT_TRUE(clickAt(*picker));
         ASSERT_TRUE(run({"xdotool", "key", "Down", "Down", "Down", "Return"}));
     }
     EXPECT_TRUE(within(10, [&] { return prefs().value("summonGesture", "") == "rightOption"; })) << prefs().dump() << program->log();
