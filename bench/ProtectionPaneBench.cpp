@@ -11,6 +11,7 @@
 #include "kit/TextSized.h"
 #include "panel/PanelModel.h"
 #include "settings/views/ProtectionPane.h"
+#include "settings/views/SettingsLook.h"
 
 #include <QApplication>
 #include <QLabel>
