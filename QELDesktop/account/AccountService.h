@@ -145,8 +145,10 @@ public:
     // Whether the account's tracking, readers and presence run now.
     bool trackingAllowed() const;
 
-private:
+    // Marks this device gone on the backend, waiting at most 2.5 s.
     void signOffPresence();
+
+private:
     TimeZoneReading currentTimeZone() const;
 
     TokenGate& gate_;

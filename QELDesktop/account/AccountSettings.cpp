@@ -229,8 +229,11 @@ void AccountSettings::deleteAccount(std::function<void(bool)> completion)
     gate_.withToken([done] { (*done)(false); }, [weak = weak_from_this(), done](const std::string& token) {
         auto self = weak.lock();
         if (!self) return;
+        // Presence is signed off while the account still exists: a write
+        // after the deletion would leave a row of a user who is gone.
+        self->account_.signOffPresence();
         self->supa_.deleteAccount(token, weakGuard(self, [done](AccountSettings& self, bool deleted) {
-            if (deleted) self.account_.signOut(); // signs off presence first, when still signed in
+            if (deleted) self.account_.signOutInner(); // writes nothing and waits on nothing
             (*done)(deleted);
         }));
     });

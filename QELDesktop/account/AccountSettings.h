@@ -49,7 +49,8 @@ public:
     void forgetMemory(const std::string& id, std::function<void(bool)> completion);
     void clearMemory(std::function<void(bool)> completion);
     void deleteChat(std::function<void(bool)> completion);
-    // On success the device signs off presence and the user is signed out.
+    // The device signs off presence before asking; on success the user is
+    // signed out locally, with no further write.
     void deleteAccount(std::function<void(bool)> completion);
 
 private:

@@ -54,7 +54,7 @@ AppDelegate::AppDelegate(AppSeams seams)
               workspaceWiring_, panelWiring_, flipWiring_, panelModel_, shell_}),
       settingsWiring_(seams_,
           {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, sounds_,
-              panelModel_, shell_}),
+              panelModel_, shell_, commitmentsWiring_, panelWiring_}),
       closeOutWiring_(seams_, flags_, {sessionWiring_, kitWiring_, driftWiring_, putBackWiring_, panelWiring_, panelModel_}),
       coachPanelWiring_(seams_, flags_, {coachWiring_, sessionWiring_, commitmentsWiring_, kitWiring_, flipWiring_})
 {

@@ -62,7 +62,7 @@ DashboardHosted hosted(PanelModel&)
         case PanelModel::Section::dump: return standInTitledPane("dumpPane", QObject::tr("Brain dump"));
         case PanelModel::Section::history: return standInTitledPane("historyPane", QObject::tr("History"));
         case PanelModel::Section::insights: return standInTitledPane("insightsPane", QObject::tr("Insights"));
-        case PanelModel::Section::settings: return standInTitledPane("settingsPane", QObject::tr("Settings"));
+        case PanelModel::Section::settings: return nullptr; // drawn by the settings unit
         }
         return nullptr;
     };

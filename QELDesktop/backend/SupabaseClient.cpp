@@ -306,15 +306,14 @@ void SupabaseClient::witnessLink(const std::string& name, const std::string& acc
     });
 }
 
-void SupabaseClient::witnessLinks(const std::string& accessToken, std::function<void(std::vector<WitnessLinkRow>)> completion)
+void SupabaseClient::witnessLinks(const std::string& accessToken, std::function<void(std::optional<std::vector<WitnessLinkRow>>)> completion)
 {
     callWitness({{"action", "list"}}, accessToken, [completion = std::move(completion)](std::optional<std::string> body) {
         const auto reply = body ? StrictJson::parse(*body) : std::nullopt;
-        if (!reply || !reply->is_object()) return completion({});
+        if (!reply || !reply->is_object()) return completion(std::nullopt);
         auto links = reply->find("links");
-        if (links == reply->end() || !links->is_array()) return completion({});
-        auto rows = StrictJson::rowsOf<WitnessLinkRow>(*links);
-        completion(rows ? std::move(*rows) : std::vector<WitnessLinkRow>{});
+        if (links == reply->end() || !links->is_array()) return completion(std::nullopt);
+        completion(StrictJson::rowsOf<WitnessLinkRow>(*links));
     });
 }
 

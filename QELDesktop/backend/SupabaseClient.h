@@ -379,7 +379,8 @@ public:
     // The trimmed transcript of a base64 WAV recording, or nothing.
     void transcribe(const std::string& audioBase64, const std::string& accessToken, std::function<void(std::optional<std::string>)> completion);
     void witnessLink(const std::string& name, const std::string& accessToken, std::function<void(std::optional<WitnessLinkRow>)> completion);
-    void witnessLinks(const std::string& accessToken, std::function<void(std::vector<WitnessLinkRow>)> completion);
+    // Nothing when the list could not be read, which is not an empty list.
+    void witnessLinks(const std::string& accessToken, std::function<void(std::optional<std::vector<WitnessLinkRow>>)> completion);
     void witnessRevoke(const std::string& id, const std::string& accessToken, std::function<void(bool)> completion);
     // The code, or nothing; the flag says the server answered 401.
     void createPairingCode(const std::string& accessToken, std::function<void(std::optional<PairingCode>, bool unauthorized)> completion);

@@ -549,9 +549,9 @@ void CommitmentService::witnessInvite(const std::string& name, const std::option
         });
 }
 
-void CommitmentService::witnessList(std::function<void(std::vector<SupabaseClient::WitnessLinkRow>)> completion)
+void CommitmentService::witnessList(std::function<void(std::optional<std::vector<SupabaseClient::WitnessLinkRow>>)> completion)
 {
-    withToken([completion] { completion({}); },
+    withToken([completion] { completion(std::nullopt); },
         [completion](CommitmentService& self, const std::string& token) { self.supa_.witnessLinks(token, completion); });
 }
 

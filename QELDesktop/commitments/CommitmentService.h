@@ -159,7 +159,7 @@ public:
 
     // A blank name answers nothing at once.
     void witnessInvite(const std::string& name, const std::optional<std::string>& title, SentenceCompletion completion);
-    void witnessList(std::function<void(std::vector<SupabaseClient::WitnessLinkRow>)> completion);
+    void witnessList(std::function<void(std::optional<std::vector<SupabaseClient::WitnessLinkRow>>)> completion);
     void witnessRevoke(const std::string& id, std::function<void(bool)> completion);
 
 private:

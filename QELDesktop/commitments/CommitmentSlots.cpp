@@ -45,9 +45,9 @@ CommitmentSlots CommitmentSlots::make(const std::shared_ptr<CommitmentService>& 
         if (auto self = weak.lock()) return self->witnessInvite(name, title, std::move(completion));
         completion(std::string(Sentence::linkFailed));
     };
-    slots.witnessList = [weak](std::function<void(std::vector<SupabaseClient::WitnessLinkRow>)> completion) {
+    slots.witnessList = [weak](std::function<void(std::optional<std::vector<SupabaseClient::WitnessLinkRow>>)> completion) {
         if (auto self = weak.lock()) return self->witnessList(std::move(completion));
-        completion({});
+        completion(std::nullopt);
     };
     slots.witnessRevoke = [weak](const std::string& linkId, std::function<void(bool)> completion) {
         if (auto self = weak.lock()) return self->witnessRevoke(linkId, std::move(completion));

@@ -29,7 +29,7 @@ struct CommitmentSlots {
     std::function<void(const std::string& id, const std::string& time, SentenceCompletion)> pickFirstSessionTime;
     std::function<void(const std::string& id, SentenceCompletion)> deleteCommitment; // both tables
     std::function<void(const std::string& name, const std::optional<std::string>& title, SentenceCompletion)> witnessInvite;
-    std::function<void(std::function<void(std::vector<SupabaseClient::WitnessLinkRow>)>)> witnessList;
+    std::function<void(std::function<void(std::optional<std::vector<SupabaseClient::WitnessLinkRow>>)>)> witnessList;
     std::function<void(const std::string& linkId, std::function<void(bool)>)> witnessRevoke;
 
     // ----- AssistantActions -----

@@ -78,7 +78,8 @@ struct PanelActions : StuckMoves, ShapingMoves {
     std::function<void(const std::string& commitmentId)> putBackCommitment;
     std::function<void(const std::string& commitmentId, std::optional<int> position, std::optional<int> direction)> reorderCommitment;
     std::function<void(const std::string& commitmentId, const std::optional<std::string>& name, std::function<void(std::optional<SupabaseClient::WitnessLinkRow>)>)> witnessInvite;
-    std::function<void(std::function<void(std::vector<SupabaseClient::WitnessLinkRow>)>)> witnessList;
+    // The user's witness links; none when they could not be read.
+    std::function<void(std::function<void(std::optional<std::vector<SupabaseClient::WitnessLinkRow>>)>)> witnessList;
     std::function<void(const std::string& linkId, std::function<void(bool)>)> witnessRevoke;
     std::function<void(const std::string& commitmentId, const std::map<std::string, std::string>& fields, ErrorCompletion)> saveCommitment;
     std::function<void(const std::string& commitmentId, ErrorCompletion)> deleteCommitment;

@@ -187,6 +187,9 @@ public:
     const MacStatus& status() const { return status_; }
     bool openAtLogin() const { return openAtLogin_; }
     void setOpenAtLogin(bool on) { publish(openAtLogin_, on); }
+    // How many people hold a witness link, as last loaded.
+    int witnessCount() const { return witnessCount_; }
+    void setWitnessCount(int count) { publish(witnessCount_, count); }
     Section section() const { return section_; }
     void setSection(Section section) { publish(section_, section); }
     SettingsTab settingsTab() const { return settingsTab_; }
@@ -411,6 +414,7 @@ private:
     const UserDefaults& defaults_;
     MacStatus status_;
     bool openAtLogin_ = false;
+    int witnessCount_ = 0;
     Section section_ = Section::today;
     SettingsTab settingsTab_ = SettingsTab::general;
     bool showingHelp_ = false;

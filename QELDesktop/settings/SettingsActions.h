@@ -11,29 +11,40 @@
 #include <vector>
 
 // What the settings panes can ask of the program. Filled once by the
-// application delegate at launch; until then every slot is empty. Main
+// application delegate at launch; until then every slot answers at once
+// with its empty value (nothing, false, an empty list), the avatar save
+// with its failure sentence, and the synchronous slots do nothing. Main
 // thread; completions run there.
 struct SettingsActions {
-    std::function<void(std::function<void(std::optional<std::string> name, std::optional<std::string> about)>)> loadAccount;
-    std::function<void(const std::string& name, std::function<void(bool)>)> saveDisplayName;
-    std::function<void(std::function<void(std::optional<std::string> about, std::optional<std::string> derived)>)> loadWorkAbout;
-    std::function<void(const std::string& text, std::function<void(bool)>)> saveWorkAbout;
+    static constexpr const char* kAvatarFailed = "That picture could not be saved. Check your connection and try again.";
+
+    template <typename... Args>
+    using Done = std::function<void(Args...)>;
+
+    std::function<void(Done<std::optional<std::string>, std::optional<std::string>>)> loadAccount = [](auto done) { done(std::nullopt, std::nullopt); };
+    std::function<void(const std::string& name, Done<bool>)> saveDisplayName = [](const std::string&, auto done) { done(false); };
+    std::function<void(Done<std::optional<std::string>, std::optional<std::string>>)> loadWorkAbout = [](auto done) { done(std::nullopt, std::nullopt); };
+    std::function<void(const std::string& text, Done<bool>)> saveWorkAbout = [](const std::string&, auto done) { done(false); };
     // Pictures travel as their encoded bytes.
-    std::function<void(std::function<void(std::optional<std::string> image)>)> loadAvatar;
-    std::function<void(const std::string& image, std::function<void(std::optional<std::string> error)>)> saveAvatar;
-    std::function<void(std::function<void(std::optional<AccountPrefs>)>)> loadPrefs;
-    std::function<void(const AccountPrefs&, std::function<void(bool)>)> setPrefs;
-    std::function<void(ThemePref)> setTheme;
-    std::function<void(TextSizePref)> setTextSize;
-    std::function<void(std::function<void(std::optional<SupabaseClient::PairingCode>, bool unauthorized)>)> makePairingCode;
-    std::function<void(const std::string& codeId, std::function<void(bool)>)> pairingConsumed;
-    std::function<void(std::function<void(std::vector<SupabaseClient::PresenceRow>)>)> loadPresence;
-    std::function<void(std::function<void(std::vector<SupabaseClient::MemoryRow>)>)> loadMemory;
-    std::function<void(const std::string& memoryId, std::function<void(bool)>)> forgetMemory;
-    std::function<void(std::function<void(bool)>)> clearMemory;
-    std::function<void(std::function<void(bool)>)> deleteChat;
-    std::function<bool()> calendarAuthorized;
-    std::function<void(std::function<void(bool granted)>)> requestCalendar;
-    std::function<void()> restartFirstRun;
-    std::function<void(std::function<void(bool)>)> deleteAccount;
+    std::function<void(Done<std::optional<std::string>>)> loadAvatar = [](auto done) { done(std::nullopt); };
+    // Nothing was saved until the delegate fills the table, so the default
+    // says so rather than answering success.
+    std::function<void(const std::string& image, Done<std::optional<std::string>>)> saveAvatar = [](const std::string&, auto done) {
+        done(std::string(kAvatarFailed));
+    };
+    std::function<void(Done<std::optional<AccountPrefs>>)> loadPrefs = [](auto done) { done(std::nullopt); };
+    std::function<void(const AccountPrefs&, Done<bool>)> setPrefs = [](const AccountPrefs&, auto done) { done(false); };
+    std::function<void(ThemePref)> setTheme = [](ThemePref) {};
+    std::function<void(TextSizePref)> setTextSize = [](TextSizePref) {};
+    std::function<void(Done<std::optional<SupabaseClient::PairingCode>, bool>)> makePairingCode = [](auto done) { done(std::nullopt, false); };
+    std::function<void(const std::string& codeId, Done<bool>)> pairingConsumed = [](const std::string&, auto done) { done(false); };
+    std::function<void(Done<std::vector<SupabaseClient::PresenceRow>>)> loadPresence = [](auto done) { done({}); };
+    std::function<void(Done<std::vector<SupabaseClient::MemoryRow>>)> loadMemory = [](auto done) { done({}); };
+    std::function<void(const std::string& memoryId, Done<bool>)> forgetMemory = [](const std::string&, auto done) { done(false); };
+    std::function<void(Done<bool>)> clearMemory = [](auto done) { done(false); };
+    std::function<void(Done<bool>)> deleteChat = [](auto done) { done(false); };
+    std::function<bool()> calendarAuthorized = [] { return false; };
+    std::function<void(Done<bool>)> requestCalendar = [](auto done) { done(false); };
+    std::function<void()> restartFirstRun = [] {};
+    std::function<void(Done<bool>)> deleteAccount = [](auto done) { done(false); };
 };

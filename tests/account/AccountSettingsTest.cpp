@@ -135,25 +135,28 @@ TEST_F(AccountSettingsTest, PresenceListSignedOutIsEmptyAndLater)
     EXPECT_EQ(rows, 0u);
 }
 
-TEST_F(AccountSettingsTest, DeletingTheAccountSignsOutOnlyWhenTheServerDidIt)
+TEST_F(AccountSettingsTest, DeletingTheAccountSignsOffBeforeAskingAndSignsOutOnlyWhenTheServerDidIt)
 {
     signInAs("u1");
     std::vector<bool> answers;
     route("POST", "/functions/v1/delete-account-data", 500, "");
-    const auto presenceWrites = sentTo("/rest/v1/device_presence").size();
     settings->deleteAccount([&](bool ok) { answers.push_back(ok); });
     queue.runUntilIdle();
     EXPECT_TRUE(gate->session());
-    EXPECT_EQ(sentTo("/rest/v1/device_presence").size(), presenceWrites);
 
     route("POST", "/functions/v1/delete-account-data", 200, R"({"ok":true})");
+    const auto sentBefore = http.requests().size();
     settings->deleteAccount([&](bool ok) { answers.push_back(ok); });
     queue.runUntilIdle();
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_FALSE(gate->session());
     EXPECT_EQ(store.loadSessionState().kind, SessionStore::SessionLoad::Kind::signedOut);
-    const auto signOff = bodyOf(sentTo("/rest/v1/device_presence").back())[0];
+    // The sign-off goes first; after the deletion nothing is written.
+    ASSERT_EQ(http.requests().size(), sentBefore + 2);
+    EXPECT_EQ(pathOf(http.requests()[sentBefore]), "/rest/v1/device_presence");
+    const auto signOff = bodyOf(http.requests()[sentBefore])[0];
     EXPECT_EQ(signOff["left_at"], signOff["online_at"]);
+    EXPECT_EQ(pathOf(http.requests()[sentBefore + 1]), "/functions/v1/delete-account-data");
 }
 
 } // namespace

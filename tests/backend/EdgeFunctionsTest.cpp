@@ -94,7 +94,7 @@ TEST_F(BackendTest, TranscriptsAreTrimmedAndBlankOnesAreNothing)
 TEST_F(BackendTest, WitnessRepliesDecodeWholeOrNotAtAll)
 {
     std::optional<SupabaseClient::WitnessLinkRow> created;
-    std::vector<std::vector<SupabaseClient::WitnessLinkRow>> lists;
+    std::vector<std::optional<std::vector<SupabaseClient::WitnessLinkRow>>> lists;
     http.enqueue(200, R"({"link":{"id":"w1","name":"Ana","token":"tok","status":"active"}})");
     supa->witnessLink("Ana", "t", [&](auto row) { created = std::move(row); });
     for (const char* reply : {R"({"links":[{"id":"w1","name":"Ana","token":"tok"},{"id":"w2","name":"Bo","token":"tok2"}]})",
@@ -110,10 +110,12 @@ TEST_F(BackendTest, WitnessRepliesDecodeWholeOrNotAtAll)
     EXPECT_EQ(created->token, "tok");
     EXPECT_EQ(created->status, "active");
     ASSERT_EQ(lists.size(), 4u);
-    EXPECT_EQ(lists[0].size(), 2u);
-    EXPECT_TRUE(lists[1].empty()); // one row without a token empties the list
-    EXPECT_TRUE(lists[2].empty());
-    EXPECT_TRUE(lists[3].empty());
+    ASSERT_TRUE(lists[0]);
+    EXPECT_EQ(lists[0]->size(), 2u);
+    // A list that cannot be read whole is no list, never an empty one.
+    EXPECT_FALSE(lists[1]); // one row without a token
+    EXPECT_FALSE(lists[2]);
+    EXPECT_FALSE(lists[3]);
 }
 
 TEST_F(BackendTest, FlagCallsSucceedOnTwoHundredOnly)

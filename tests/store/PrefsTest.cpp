@@ -202,3 +202,26 @@ TEST_F(PrefsTest, EveryChangeOfTheFileIsSeenByTheNextRead)
     plant({{"notificationsEnabled", false}});
     EXPECT_FALSE(store.notificationsEnabled());
 }
+
+TEST_F(PrefsTest, ThemeAndTextSizeRewriteTheWholeRecordEvenWhenItWasDamaged)
+{
+    struct Case {
+        const char* name;
+        const char* planted;
+        json written;
+    };
+    const Case cases[] = {
+        {"undecodable", "{not json", json{{"notificationsEnabled", true}, {"theme", "dark"}, {"textSize", "largest"}}},
+        {"wrong type", R"({"soundEnabled":"no"})", json{{"notificationsEnabled", true}, {"theme", "dark"}, {"textSize", "largest"}}},
+        {"whole", R"({"notificationsEnabled":false,"soundEnabled":false})",
+            json{{"notificationsEnabled", false}, {"soundEnabled", false}, {"theme", "dark"}, {"textSize", "largest"}}},
+    };
+    for (const auto& c : cases) {
+        put("prefs.json", c.planted);
+        store.setTheme(ThemePref::dark);
+        store.setTextSize(TextSizePref::largest);
+        EXPECT_EQ(read("prefs.json"), c.written) << c.name;
+        EXPECT_EQ(store.theme(), ThemePref::dark) << c.name;
+        EXPECT_EQ(store.textSize(), TextSizePref::largest) << c.name;
+    }
+}

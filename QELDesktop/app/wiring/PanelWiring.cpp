@@ -229,7 +229,11 @@ void PanelWiring::present(const std::string& activationToken)
         const TodayWiring::Parts today{parts_.panelModel, seams_.defaults, seams_.clock, seams_.queue, SensingWiring::localZone,
             parts_.commitments.locale, flags_};
         window->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(parts_.panelModel, seams_.defaults, seams_.queue, seams_.clock,
-            parts_.kit.textScale, parts_.kit.appearance, [today](auto others) { return TodayWiring::paneMaker(std::move(others), today); },
+            parts_.kit.textScale, parts_.kit.appearance,
+            [today, settingsPane = settingsPane](auto others) {
+                if (settingsPane) others = settingsPane(std::move(others));
+                return TodayWiring::paneMaker(std::move(others), today);
+            },
             startSheetMaker));
         window->root().setOnboarding({seams_.queue, parts_.kit.textScale, parts_.kit.appearance, parts_.onboardingFlow.browserGrant,
             parts_.onboardingFlow.flowLinks(seams_.openURL)});

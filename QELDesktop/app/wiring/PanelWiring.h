@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/wiring/TodayWiring.h"
 #include "app/wiring/UnitGuard.h"
 #include "panel/PanelLoaders.h"
 #include "panel/PanelModel.h"
@@ -61,6 +62,9 @@ public:
     // The maker of the dashboard's start sheet, given by the delegate
     // before launch; none leaves the sheet's place empty.
     std::function<QWidget*(StartSheetHooks)> startSheetMaker;
+    // The settings section's pane maker around the others'; set by the
+    // settings unit.
+    std::function<TodayWiring::PaneMaker(TodayWiring::PaneMaker)> settingsPane;
 
     // Launch, in order: each read of the session runs the hub (and lets a
     // put-back offer held for it go); the loaders, the stored display

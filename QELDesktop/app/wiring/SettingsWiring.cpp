@@ -14,7 +14,14 @@
 #include "app/wiring/KitWiring.h"
 #include "app/wiring/OnboardingWiring.h"
 #include "app/wiring/SensingWiring.h"
+#include "app/wiring/CommitmentsWiring.h"
+#include "app/wiring/PanelWiring.h"
 #include "app/wiring/ShellHooks.h"
+#include "commitments/Witness.h"
+#include "platform/RunningApps.h"
+#include "settings/ConfirmSheet.h"
+#include "settings/views/SettingsSection.h"
+#include "store/FeatureFlags.h"
 #include "app/wiring/StatusWiring.h"
 #include "drift/DriftMonitor.h"
 #include "panel/PanelModel.h"
@@ -153,6 +160,35 @@ void SettingsWiring::fillSettingsActions()
     a.requestCalendar = guard_([this](std::function<void(bool)> completion) { requestCalendar(false, std::move(completion)); });
     a.restartFirstRun = guard_([this] { parts_.onboarding.restartFirstRun(); });
     a.deleteAccount = on([](AccountSettings& s, auto completion) { s.deleteAccount(std::move(completion)); });
+
+    parts_.panel.settingsPane = [this, alive = guard_.alive()](TodayWiring::PaneMaker others) -> TodayWiring::PaneMaker {
+        return [this, alive, others = std::move(others)](PanelModel::Section section, StandInShapeConversation& shape, StandInDayDump& dump) -> QWidget* {
+            if (section != PanelModel::Section::settings || alive.expired()) return others ? others(section, shape, dump) : nullptr;
+            return new SettingsSection(parts_.panelModel, paneHooks());
+        };
+    };
+}
+
+SettingsPaneHooks SettingsWiring::paneHooks()
+{
+    SettingsPaneHooks hooks;
+    const UserDefaults& defaults = seams_.defaults;
+    hooks.witnessOn = [&defaults] { return FeatureFlags::flag(defaults, "ZelkorWitness", false); };
+    RunningApps& apps = seams_.apps;
+    hooks.runningAppNames = [&apps] {
+        std::vector<std::string> names;
+        for (const auto& app : apps.all())
+            if (app.name) names.push_back(*app.name);
+        return names;
+    };
+    hooks.shareWitnessLink = guard_([this](const std::string& token) { parts_.commitments.witnessInvites->share(std::nullopt, token); });
+    hooks.loginItemAvailable = [this] { return seams_.loginItem.available(); };
+    hooks.setLoginItem = [this](bool on) { return seams_.loginItem.setEnabled(on); };
+    hooks.gestureClaimants = guard_([this](SummonGesture gesture) { return gestures_.installedClaimants(gesture); });
+    AlertPresenter& alerts = seams_.alerts;
+    hooks.confirm = [&alerts](const std::string& title, const std::string& message, const std::string& confirm, bool destructive,
+                        std::function<void(bool)> answer) { confirmSheet(alerts, title, message, confirm, destructive, std::move(answer)); };
+    return hooks;
 }
 
 // ---------------------------------------------------------------- First run

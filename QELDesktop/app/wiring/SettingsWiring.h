@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/GestureCollision.h"
 #include "app/wiring/UnitGuard.h"
+#include "settings/views/SettingsPaneHooks.h"
 
 #include <functional>
 
@@ -8,6 +10,8 @@ struct AppSeams;
 class AccountWiring;
 class BackendWiring;
 class CoachWiring;
+class CommitmentsWiring;
+class PanelWiring;
 class DriftWiring;
 class KitWiring;
 class OnboardingWiring;
@@ -35,6 +39,8 @@ public:
         StandInSounds& sounds;
         PanelModel& panelModel;
         ShellHooks& shell;
+        CommitmentsWiring& commitments;
+        PanelWiring& panel;
     };
 
     SettingsWiring(AppSeams& seams, Parts parts);
@@ -45,7 +51,10 @@ public:
     // then the settings table.
     void fillPanelActions();
     void fillOnboardingActions();
+    // Also hands the panel unit the settings section's panes.
     void fillSettingsActions();
+    // What the settings panes reach beyond the panel model.
+    SettingsPaneHooks paneHooks();
 
     // A write that fails is not reported: the running services still take
     // the value.
@@ -69,5 +78,8 @@ private:
 
     AppSeams& seams_;
     Parts parts_;
+    // No application known to claim a double tap of Option is built for
+    // this desktop.
+    GestureCollision gestures_{{}, {}};
     UnitGuard guard_; // last: its callbacks stop first
 };

@@ -1,0 +1,233 @@
+#include "settings/views/SettingsGroupsView.h"
+
+#include "kit/KitLabel.h"
+#include "kit/KitStyle.h"
+#include "kit/KitSwitch.h"
+#include "kit/PillButton.h"
+#include "kit/ToggleRow.h"
+#include "settings/views/PaneField.h"
+#include "settings/views/SettingsBlocks.h"
+
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using Palette::Color;
+using SettingsLook::Button;
+using SettingsLook::Row;
+
+namespace {
+
+constexpr double kDisabledOpacity = 0.45;
+
+QString settingsText(const std::string& text) { return QString::fromStdString(text); }
+
+PillButton::Style pillStyle(Button::Style style)
+{
+    switch (style) {
+    case Button::Style::primary: return PillButton::Style::primary;
+    case Button::Style::secondary: return PillButton::Style::secondary;
+    case Button::Style::ghost: return PillButton::Style::ghost;
+    case Button::Style::danger: return PillButton::Style::danger;
+    case Button::Style::link: break;
+    }
+    return PillButton::Style::secondary;
+}
+
+void settingsDim(QWidget* widget, bool enabled)
+{
+    widget->setEnabled(enabled);
+    if (enabled) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(kDisabledOpacity);
+    widget->setGraphicsEffect(effect);
+}
+
+} // namespace
+
+SettingsGroupsView::SettingsGroupsView(Handlers handlers, QWidget* parent)
+    : QWidget(parent)
+    , handlers_(std::move(handlers))
+    , column_(new QVBoxLayout(this))
+{
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+QWidget* SettingsGroupsView::part(const std::string& key) const
+{
+    const auto it = parts_.find(key);
+    return it == parts_.end() ? nullptr : it->second.data();
+}
+
+void SettingsGroupsView::setButtonEnabled(const std::string& rowId, const std::string& buttonId, bool enabled)
+{
+    if (auto* button = part(rowId + "/" + buttonId)) settingsDim(button, enabled);
+    for (auto& group : shown_)
+        for (auto& row : group.rows)
+            if (row.id == rowId)
+                for (auto& button : row.buttons)
+                    if (button.id == buttonId) button.enabled = enabled;
+}
+
+void SettingsGroupsView::render(const SettingsLook::Groups& groups)
+{
+    if (drawn_ && groups == shown_) return;
+    drawn_ = true;
+    shown_ = groups;
+    if (content_) {
+        // The click that asked for this may still be running in it.
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    parts_.clear();
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    for (const auto& group : groups) {
+        auto* drawn = new SettingsGroup(settingsText(group.title), group.tint, content);
+        for (const auto& row : group.rows)
+            if (auto* made = buildRow(row, drawn)) drawn->addTile(made);
+        column->addWidget(drawn);
+    }
+    column_->addWidget(content);
+    content->show(); // at once, not on the next turn of the loop
+    content_ = content;
+}
+
+QWidget* SettingsGroupsView::buildButton(const std::string& rowId, const Button& button, QWidget* parent)
+{
+    const std::string buttonId = button.id;
+    auto press = [this, rowId, buttonId] {
+        if (handlers_.pressed) handlers_.pressed(rowId, buttonId);
+    };
+    QWidget* made = nullptr;
+    if (button.style == Button::Style::link) {
+        auto* link = new QPushButton(settingsText(button.title), parent);
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setFont(KitStyle::systemFont(11, Type::Weight::semibold, parent));
+        link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }").arg(KitStyle::color(Color::accent, parent).name()));
+        connect(link, &QPushButton::clicked, this, press);
+        made = link;
+    } else {
+        auto* pill = new PillButton(settingsText(button.title), pillStyle(button.style), press, parent);
+        pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        made = pill;
+    }
+    made->setObjectName(QString::fromStdString(rowId + "/" + buttonId));
+    made->setAccessibleName(settingsText(button.title));
+    if (!button.enabled) settingsDim(made, false);
+    parts_[rowId + "/" + buttonId] = made;
+    return made;
+}
+
+QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
+{
+    const std::string id = row.id;
+    switch (row.kind) {
+    case Row::Kind::placement: return handlers_.custom ? handlers_.custom(id) : nullptr;
+    case Row::Kind::toggle: {
+        auto* toggle = new ToggleRow(settingsText(row.title), row.detail ? std::optional<QString>(settingsText(*row.detail)) : std::nullopt,
+            std::nullopt, row.on, [this, id](bool on) {
+                if (handlers_.toggled) handlers_.toggled(id, on);
+                // The switch shows the description, whatever the handler did
+                // with the click; a new description has drawn it already.
+                auto* drawn = qobject_cast<ToggleRow*>(part(id + "/row"));
+                if (!drawn) return;
+                for (const auto& group : shown_)
+                    for (const auto& shownRow : group.rows)
+                        if (shownRow.id == id) drawn->setOn(shownRow.on);
+            },
+            parent);
+        toggle->toggle()->setAccessibleName(settingsText(row.title));
+        parts_[id + "/toggle"] = toggle->toggle();
+        parts_[id + "/row"] = toggle;
+        return toggle;
+    }
+    case Row::Kind::warning: {
+        auto* line = new QWidget(parent);
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(2, 0, 2, 0);
+        layout->setSpacing(6);
+        auto* words = SettingsText::footnote(settingsText(row.title), row.tint, line);
+        if (!row.buttons.empty()) {
+            words->setWordWrap(false);
+            words->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        }
+        layout->addWidget(words);
+        for (const auto& button : row.buttons) layout->addWidget(buildButton(id, button, line));
+        if (!row.buttons.empty()) layout->addStretch(1);
+        return line;
+    }
+    case Row::Kind::block: {
+        auto* block = new SettingsBlockRow(settingsText(row.title), row.footnote ? std::optional<QString>(settingsText(*row.footnote)) : std::nullopt,
+            row.tint, parent);
+        for (const auto& text : row.lines) {
+            auto* line = SettingsText::footnote(settingsText(text), Color::text2, block);
+            block->addContent(line);
+        }
+        auto* controls = new QWidget(block);
+        auto* layout = new QHBoxLayout(controls);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        if (row.fieldPlaceholder) {
+            auto* field = new PaneField(settingsText(*row.fieldPlaceholder), [this, id](const QString& text) {
+                if (handlers_.edited) handlers_.edited(id, text);
+            },
+                [this, id] {
+                    if (handlers_.submitted) handlers_.submitted(id);
+                },
+                controls);
+            field->setObjectName(QString::fromStdString(id + "/field"));
+            field->setAccessibleName(settingsText(*row.fieldPlaceholder));
+            if (handlers_.fieldText) {
+                field->blockSignals(true); // drawn afresh, not edited
+                field->setText(handlers_.fieldText(id));
+                field->blockSignals(false);
+            }
+            parts_[id + "/field"] = field;
+            layout->addWidget(field, 1);
+        }
+        for (const auto& button : row.buttons) layout->addWidget(buildButton(id, button, controls));
+        block->addContent(controls);
+        return block;
+    }
+    case Row::Kind::plain: break;
+    }
+
+    QWidget* control = nullptr;
+    if (row.value || !row.buttons.empty() || row.picker) {
+        control = new QWidget;
+        auto* layout = new QHBoxLayout(control);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(row.picker ? 12 : (row.value ? 12 : 8));
+        if (row.value) layout->addWidget(SettingsText::value(settingsText(row.value->text), row.value->tint, control));
+        if (row.picker) {
+            auto* menu = new QComboBox(control);
+            for (std::size_t i = 0; i < row.picker->labels.size(); ++i)
+                menu->addItem(settingsText(row.picker->labels[i]), settingsText(row.picker->rawValues[i]));
+            menu->setCurrentIndex(row.picker->selected);
+            menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            menu->setAccessibleName(settingsText(row.title));
+            connect(menu, &QComboBox::activated, this, [this, id](int index) {
+                if (handlers_.picked) handlers_.picked(id, index);
+            });
+            parts_[id + "/picker"] = menu;
+            layout->addWidget(menu);
+        }
+        for (const auto& button : row.buttons) layout->addWidget(buildButton(id, button, control));
+    }
+    auto* made = new SettingsRow(settingsText(row.title), row.footnote ? std::optional<QString>(settingsText(*row.footnote)) : std::nullopt, row.tint,
+        control, parent, row.footnoteTint);
+    made->setObjectName(QString::fromStdString(id));
+    return made;
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "judgement/AlwaysAllow.h"
+#include "kit/Palette.h"
+#include "backend/SupabaseClient.h"
+#include "panel/SettingsTab.h"
+#include "records/SummonGesture.h"
+#include "store/MacStatus.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the settings panes draw, as plain values: groups of rows, each row
+// with its words, colours, switch and buttons. The panes compute these
+// from the panel model and their own few values; the views only render
+// them and send each press by the row's or button's id. Pure.
+namespace SettingsLook {
+
+struct Value {
+    std::string text;
+    Palette::Color tint = Palette::Color::text;
+    bool operator==(const Value&) const = default;
+};
+
+struct Button {
+    enum class Style { primary, secondary, ghost, danger, link };
+    std::string id;
+    std::string title;
+    Style style = Style::secondary;
+    bool enabled = true;
+    bool operator==(const Button&) const = default;
+};
+
+// The gesture picker's menu: labels in order, with the raw values that
+// identify them.
+struct Picker {
+    std::vector<std::string> labels;
+    std::vector<std::string> rawValues;
+    int selected = 0;
+    bool operator==(const Picker&) const = default;
+};
+
+struct Row {
+    // plain: title, control at the trailing edge, footnote under it.
+    // toggle: the kit's toggle row (title, detail, switch).
+    // block: title over lines of text and a field with buttons.
+    // warning: a coloured line with a plain button beside it.
+    // placement: the flip clock's placement row, drawn by its owner.
+    enum class Kind { plain, toggle, block, warning, placement };
+    Kind kind = Kind::plain;
+    std::string id;
+    std::string title;
+    Palette::Color tint = Palette::Color::text;
+    std::optional<std::string> footnote;
+    Palette::Color footnoteTint = Palette::Color::text3;
+    std::optional<std::string> detail; // toggle rows
+    bool on = false; // toggle rows
+    std::optional<Value> value;
+    std::vector<Button> buttons;
+    std::optional<Picker> picker;
+    std::vector<std::string> lines; // block rows
+    std::optional<std::string> fieldPlaceholder; // block rows
+    bool operator==(const Row&) const = default;
+};
+
+struct Group {
+    std::string title;
+    Palette::Color tint = Palette::Color::text3;
+    std::vector<Row> rows;
+    bool operator==(const Group&) const = default;
+};
+
+using Groups = std::vector<Group>;
+
+// ---- Tabs
+
+std::string_view rawValue(SettingsTab tab);
+std::optional<SettingsTab> tabFromRaw(std::string_view raw);
+std::string_view chipLabel(SettingsTab tab);
+std::string_view chipTooltip(SettingsTab tab);
+// Every tab in order; the witnesses tab only while its switch is on.
+std::vector<SettingsTab> visibleTabs(bool witnessOn);
+// One row when every chip fits `available` with 6 between; otherwise the
+// first three over the rest.
+std::vector<std::vector<SettingsTab>> stripRows(const std::vector<SettingsTab>& visible, const std::vector<int>& chipWidths, int available);
+// The section's widest extent: round(560 × s).
+int sectionMaxWidth(double textFactor);
+// `points` × `factor`, rounded half away from zero.
+int scaledPoints(double points, double factor);
+
+// ---- Protection
+
+struct ProtectionOptions {
+    // Whether the system's notification settings can be opened; without a
+    // known panel the warning line has no button.
+    bool canOpenNotificationSettings = false;
+};
+// The groups above the always-allowed list and those below it.
+struct ProtectionLook {
+    Groups above;
+    Groups below;
+    bool operator==(const ProtectionLook&) const = default;
+};
+ProtectionLook protection(const MacStatus& status, ProtectionOptions options);
+
+enum class LoadState { loading, failed, loaded };
+struct AlwaysAllowed {
+    LoadState state = LoadState::loading;
+    std::vector<AlwaysAllow::Row> rows;
+};
+// After a read: a list replaces the rows; a failed read keeps what was
+// shown and fails only when nothing was.
+void alwaysAllowedRead(AlwaysAllowed& group, std::optional<std::vector<AlwaysAllow::Row>> read);
+// Removes every entry of `subject` at once.
+void alwaysAllowedRemove(AlwaysAllowed& group, const std::string& subject);
+Group alwaysAllowedGroup(const AlwaysAllowed& group, const std::vector<std::string>& runningNames);
+
+// ---- Witnesses
+
+struct Witnesses {
+    std::vector<SupabaseClient::WitnessLinkRow> rows;
+    bool loaded = false;
+    bool failed = false; // the last read could not be made
+};
+// A failed read keeps the rows and says so while none are shown.
+void witnessesRead(Witnesses& pane, std::optional<std::vector<SupabaseClient::WitnessLinkRow>> read);
+void witnessesStop(Witnesses& pane, const std::string& linkId);
+Group witnessesGroup(const Witnesses& pane);
+
+// ---- General
+
+struct GeneralOptions {
+    bool loginItemAvailable = false;
+    bool openAtLogin = false;
+    bool placementRow = false; // the flip clock's placement row is drawn
+    std::vector<std::string> claimants; // of the current gesture
+};
+Groups general(const MacStatus& status, const GeneralOptions& options);
+std::string_view gestureChoiceLabel(SummonGesture gesture);
+// The gesture row: picker, "Try it" and the warning when others claim it.
+Row gesturePicker(SummonGesture gesture, const std::vector<std::string>& claimants);
+
+// ---- Danger
+
+struct Danger {
+    bool armed = false;
+    std::string typed;
+    bool deleting = false;
+    std::optional<std::string> note;
+    bool restarted = false;
+};
+// Blanks and tabs trimmed at both ends, then exactly "DELETE".
+bool canDelete(const std::string& typed);
+Groups danger(const Danger& pane);
+
+} // namespace SettingsLook

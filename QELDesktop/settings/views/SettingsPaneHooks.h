@@ -1,0 +1,35 @@
+#pragma once
+
+#include "records/SummonGesture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// What the settings panes reach beyond the panel model, filled by the
+// settings wiring: each default answers the neutral value. Main thread.
+struct SettingsPaneHooks {
+    // The witnesses tab's switch, read at every use.
+    std::function<bool()> witnessOn = [] { return false; };
+    // Names of the running applications, for the always-allowed rows.
+    std::function<std::vector<std::string>()> runningAppNames = [] { return std::vector<std::string>{}; };
+    // Offers a witness link again, without a commitment's title.
+    std::function<void(const std::string& token)> shareWitnessLink = [](const std::string&) {};
+    std::function<bool()> loginItemAvailable = [] { return false; };
+    // Answers whether the program is registered afterwards.
+    std::function<bool(bool on)> setLoginItem = [](bool) { return false; };
+    std::function<std::vector<std::string>(SummonGesture)> gestureClaimants = [](SummonGesture) { return std::vector<std::string>{}; };
+    // Opens the system's settings at an anchor; empty where no panel is
+    // known, and then no button offers it.
+    std::function<void(const std::string& anchor)> openSystemSettings;
+    std::function<void(const std::string& cue)> playCue = [](const std::string&) {};
+    // The confirmation before a destructive step; answers later, true for
+    // the first button only.
+    std::function<void(const std::string& title, const std::string& message, const std::string& confirm, bool destructive,
+        std::function<void(bool)>)>
+        confirm = [](const std::string&, const std::string&, const std::string&, bool, std::function<void(bool)> answer) { answer(false); };
+    // The flip clock's placement row; empty until it is drawn.
+    std::function<QWidget*()> placementRow;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "kit/Hovering.h"
+#include "panel/SettingsTab.h"
+
+#include <QAbstractButton>
+#include <functional>
+
+// One chip of the settings tab strip: the tab's label in the callout role,
+// on the accent while selected, on the soft accent while hovered; the
+// rounded shape is its hit area and its tooltip the tab's longer name.
+// Main thread.
+class SettingsTabChip final : public Hovering<QAbstractButton> {
+    Q_OBJECT
+public:
+    SettingsTabChip(SettingsTab tab, bool selected, std::function<void()> action, QWidget* parent = nullptr);
+    SettingsTab tab() const { return tab_; }
+    bool selected() const { return selected_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    QFont chipFont() const;
+
+    SettingsTab tab_;
+    bool selected_;
+};
