@@ -227,6 +227,19 @@ TEST(GeneralLookTest, LoginRowShortcutPickerAndNote)
     EXPECT_EQ(titles(look[1]), std::vector<std::string>{"Double-tap right Command"}) << "shortcut off hides picker and note";
 }
 
+TEST(GeneralLookTest, ThePlacementRowFollowsSoundsWithTheThreePlacements)
+{
+    MacStatus status;
+    auto look = general(status, {.placement = 2});
+    EXPECT_EQ(titles(look[0]), (std::vector<std::string>{"Sounds", "Flip timer", "Quit"}));
+    const Row* row = findRow(look, "placement");
+    ASSERT_TRUE(row && row->picker);
+    EXPECT_EQ(row->picker->labels, (std::vector<std::string>{"Notch", "Menu bar", "Off"}));
+    EXPECT_EQ(row->picker->rawValues, (std::vector<std::string>{"notch", "menuBar", "off"}));
+    EXPECT_EQ(row->picker->selected, 2);
+    EXPECT_EQ(row->footnote, "Where your session clock shows. In the notch it makes room for your menus, and a click opens the coach.");
+}
+
 TEST(GesturePickerLookTest, ChoicesAndTheClaimantsFootnote)
 {
     const Row row = gesturePicker(SummonGesture::rightOption, {});

@@ -168,6 +168,23 @@ TEST_F(SettingsViewsTest, GeneralWritesTheLoginAnswerAndPicksTheGesture)
     EXPECT_EQ(picked, std::vector<SummonGesture>{SummonGesture::rightOption});
 }
 
+TEST_F(SettingsViewsTest, GeneralMovesTheFlipClockAndPicksNoGesture)
+{
+    std::vector<SummonGesture> picked;
+    model.actions.setSummonGesture = [&](SummonGesture g) { picked.push_back(g); };
+    std::vector<int> placed;
+    SettingsPaneHooks hooks;
+    hooks.placement = [] { return 1; };
+    hooks.setPlacement = [&](int index) { placed.push_back(index); };
+    auto pane = shown(std::make_unique<GeneralPane>(model, hooks));
+    auto* menu = qobject_cast<QComboBox*>(pane->view()->part("placement/picker"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->currentIndex(), 1);
+    emit menu->activated(2);
+    EXPECT_EQ(placed, std::vector<int>{2});
+    EXPECT_TRUE(picked.empty());
+}
+
 TEST_F(SettingsViewsTest, DangerAsksFirstAndDeletesOnlyTheTypedWord)
 {
     int restarted = 0;

@@ -18,6 +18,7 @@
 #include "app/wiring/PanelWiring.h"
 #include "app/wiring/ShellHooks.h"
 #include "commitments/Witness.h"
+#include "flip_timer/FlipTimerPlacement.h"
 #include "platform/RunningApps.h"
 #include "settings/ConfirmSheet.h"
 #include "settings/views/SettingsSection.h"
@@ -31,6 +32,9 @@
 #include "sensing/CalendarSource.h"
 #include "sensing/WindowTitlesPrompt.h"
 #include "store/SessionStore.h"
+
+#include <algorithm>
+#include <iterator>
 
 SettingsWiring::SettingsWiring(AppSeams& seams, Parts parts) : seams_(seams), parts_(parts) {}
 
@@ -162,7 +166,7 @@ void SettingsWiring::fillSettingsActions()
     a.deleteAccount = on([](AccountSettings& s, auto completion) { s.deleteAccount(std::move(completion)); });
 
     parts_.panel.settingsPane = [this, alive = guard_.alive()](TodayWiring::PaneMaker others) -> TodayWiring::PaneMaker {
-        return [this, alive, others = std::move(others)](PanelModel::Section section, StandInShapeConversation& shape, StandInDayDump& dump) -> QWidget* {
+        return [this, alive, others = std::move(others)](PanelModel::Section section, ShapeConversationModel& shape, DayDumpModel& dump) -> QWidget* {
             if (section != PanelModel::Section::settings || alive.expired()) return others ? others(section, shape, dump) : nullptr;
             return new SettingsSection(parts_.panelModel, paneHooks());
         };
@@ -185,6 +189,15 @@ SettingsPaneHooks SettingsWiring::paneHooks()
     hooks.loginItemAvailable = [this] { return seams_.loginItem.available(); };
     hooks.setLoginItem = [this](bool on) { return seams_.loginItem.setEnabled(on); };
     hooks.gestureClaimants = guard_([this](SummonGesture gesture) { return gestures_.installedClaimants(gesture); });
+    UserDefaults& userDefaults = seams_.defaults;
+    static constexpr FlipTimerPlacement kPlacements[] = {FlipTimerPlacement::notch, FlipTimerPlacement::menuBar, FlipTimerPlacement::off};
+    hooks.placement = [&userDefaults] {
+        const auto now = FlipTimerPlacements::current(userDefaults);
+        return static_cast<int>(std::find(std::begin(kPlacements), std::end(kPlacements), now) - std::begin(kPlacements));
+    };
+    hooks.setPlacement = [&userDefaults](int index) {
+        if (index >= 0 && index < 3) FlipTimerPlacements::set(kPlacements[index], userDefaults);
+    };
     AlertPresenter& alerts = seams_.alerts;
     hooks.confirm = [&alerts](const std::string& title, const std::string& message, const std::string& confirm, bool destructive,
                         std::function<void(bool)> answer) { confirmSheet(alerts, title, message, confirm, destructive, std::move(answer)); };

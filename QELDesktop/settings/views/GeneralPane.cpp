@@ -20,11 +20,11 @@ GeneralPane::GeneralPane(PanelModel& model, SettingsPaneHooks hooks, QWidget* pa
                                            },
                                        .toggled = [this](const std::string& row, bool on) { toggled(row, on); },
                                        .picked =
-                                           [this](const std::string&, int index) {
+                                           [this](const std::string& row, int index) {
+                                               if (row == "placement") return hooks_.setPlacement(index);
                                                if (index < 0 || index >= static_cast<int>(kAllSummonGestures.size())) return;
                                                if (model_.actions.setSummonGesture) model_.actions.setSummonGesture(kAllSummonGestures[static_cast<std::size_t>(index)]);
                                            },
-                                       .custom = [this](const std::string&) { return hooks_.placementRow ? hooks_.placementRow() : nullptr; },
                                    },
         this);
     auto* column = new QVBoxLayout(this);
@@ -39,7 +39,7 @@ void GeneralPane::render()
     const MacStatus& status = model_.status();
     view_->render(SettingsLook::general(status, {.loginItemAvailable = hooks_.loginItemAvailable(),
                                                     .openAtLogin = model_.openAtLogin(),
-                                                    .placementRow = static_cast<bool>(hooks_.placementRow),
+                                                    .placement = hooks_.placement ? std::optional<int>(hooks_.placement()) : std::nullopt,
                                                     .claimants = status.hotkeyEnabled ? hooks_.gestureClaimants(status.summonGesture)
                                                                                       : std::vector<std::string>{}}));
 }

@@ -134,7 +134,6 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
 {
     const std::string id = row.id;
     switch (row.kind) {
-    case Row::Kind::placement: return handlers_.custom ? handlers_.custom(id) : nullptr;
     case Row::Kind::toggle: {
         auto* toggle = new ToggleRow(settingsText(row.title), row.detail ? std::optional<QString>(settingsText(*row.detail)) : std::nullopt,
             std::nullopt, row.on, [this, id](bool on) {

@@ -23,8 +23,6 @@ public:
         std::function<void(const std::string& rowId, int index)> picked;
         std::function<void(const std::string& rowId, const QString& text)> edited;
         std::function<void(const std::string& rowId)> submitted;
-        // A row drawn by its owner (the flip clock's placement row).
-        std::function<QWidget*(const std::string& rowId)> custom;
         // The field's text when a block row is drawn afresh.
         std::function<QString(const std::string& rowId)> fieldText;
     };

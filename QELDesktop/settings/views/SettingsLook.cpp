@@ -248,6 +248,14 @@ std::string_view gestureChoiceLabel(SummonGesture gesture)
     return "Control";
 }
 
+Row flipTimerSettingsRow(int selected)
+{
+    Row row = settingsRow("placement", "Flip timer",
+        "Where your session clock shows. In the notch it makes room for your menus, and a click opens the coach.");
+    row.picker = Picker{{"Notch", "Menu bar", "Off"}, {"notch", "menuBar", "off"}, std::clamp(selected, 0, 2)};
+    return row;
+}
+
 Row gesturePicker(SummonGesture gesture, const std::vector<std::string>& claimants)
 {
     Row row = settingsRow("gesture", "Gesture", claimants.empty() ? std::nullopt : std::optional<std::string>(Copy::hotkeyTaken(claimants, gesture)));
@@ -266,12 +274,7 @@ Groups general(const MacStatus& s, const GeneralOptions& options)
 {
     Group general{"General", C::text3, {}};
     general.rows.push_back(settingsToggle("setSound", "Sounds", "A short sound when a session starts and ends. Never when you drift.", s.soundEnabled));
-    if (options.placementRow) {
-        Row placement;
-        placement.kind = Row::Kind::placement;
-        placement.id = "placement";
-        general.rows.push_back(std::move(placement));
-    }
+    if (options.placement) general.rows.push_back(flipTimerSettingsRow(*options.placement));
     if (options.loginItemAvailable) {
         general.rows.push_back(settingsToggle("openAtLogin", "Open at login", "Zelkor is only protecting a session while it is running.", options.openAtLogin));
     }

@@ -46,8 +46,7 @@ struct Row {
     // toggle: the kit's toggle row (title, detail, switch).
     // block: title over lines of text and a field with buttons.
     // warning: a coloured line with a plain button beside it.
-    // placement: the flip clock's placement row, drawn by its owner.
-    enum class Kind { plain, toggle, block, warning, placement };
+    enum class Kind { plain, toggle, block, warning };
     Kind kind = Kind::plain;
     std::string id;
     std::string title;
@@ -133,11 +132,15 @@ Group witnessesGroup(const Witnesses& pane);
 struct GeneralOptions {
     bool loginItemAvailable = false;
     bool openAtLogin = false;
-    bool placementRow = false; // the flip clock's placement row is drawn
+    // The flip clock's placement, by its index in Notch, Menu bar, Off;
+    // none leaves the row out.
+    std::optional<int> placement;
     std::vector<std::string> claimants; // of the current gesture
 };
 Groups general(const MacStatus& status, const GeneralOptions& options);
 std::string_view gestureChoiceLabel(SummonGesture gesture);
+// The flip clock's placement row; `selected` indexes Notch, Menu bar, Off.
+Row flipTimerSettingsRow(int selected);
 // The gesture row: picker, "Try it" and the warning when others claim it.
 Row gesturePicker(SummonGesture gesture, const std::vector<std::string>& claimants);
 

@@ -30,6 +30,8 @@ struct SettingsPaneHooks {
     std::function<void(const std::string& title, const std::string& message, const std::string& confirm, bool destructive,
         std::function<void(bool)>)>
         confirm = [](const std::string&, const std::string&, const std::string&, bool, std::function<void(bool)> answer) { answer(false); };
-    // The flip clock's placement row; empty until it is drawn.
-    std::function<QWidget*()> placementRow;
+    // The flip clock's placement by its index in Notch, Menu bar, Off, read
+    // and written in the user defaults the clock watches; no reader, no row.
+    std::function<int()> placement;
+    std::function<void(int index)> setPlacement = [](int) {};
 };
