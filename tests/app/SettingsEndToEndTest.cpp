@@ -105,8 +105,12 @@ TEST_F(SettingsEndToEndTest, ProtectionAndGeneralChangesReachTheBackendAndThePre
     EXPECT_TRUE(within(10, [&] { return prefs().value("blockEnabled", true) == false; })) << prefs().dump() << program->log();
 
     ASSERT_TRUE(press(*window, "General"));
-    const auto picker = window->find([](const AtspiDriver::Widget& w) { return w.role == "combo box"; }, 10);
-    ASSERT_TRUE(picker) << program->log();
+    // The flip clock's placement picker comes first; the gesture's is last.
+    const auto isPicker = [](const AtspiDriver::Widget& w) { return w.role == "combo box"; };
+    ASSERT_TRUE(window->find(isPicker, 10)) << program->log();
+    const auto pickers = window->all(isPicker);
+    ASSERT_EQ(pickers.size(), 2u);
+    const auto picker = std::optional(pickers.back());
     const auto choice = window->find(
         [](const AtspiDriver::Widget& w) { return (w.role == "list item" || w.role == "menu item") && w.name == "Right Option"; }, 10);
     ASSERT_TRUE(choice);
