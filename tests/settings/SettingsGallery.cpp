@@ -43,6 +43,7 @@ bool drawSettings(const QString& folder, const GalleryLook& look, const Settings
     SettingsPaneHooks hooks;
     hooks.witnessOn = [] { return true; };
     hooks.loginItemAvailable = [] { return true; };
+    hooks.placement = [] { return 0; };
     hooks.runningAppNames = [] { return std::vector<std::string>{"Figma", "Firefox"}; };
     return galleryPicture(
         folder, look, QStringLiteral("settings-%1").arg(state.name), QSize(state.width, 0), [&] { return new SettingsSection(model, hooks); },

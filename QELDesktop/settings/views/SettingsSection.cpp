@@ -10,8 +10,8 @@
 #include "settings/views/WitnessesPane.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 SettingsTabView::SettingsTabView(PanelModel& model, SettingsTab tab, const SettingsPaneHooks& hooks, QWidget* parent)
     : QWidget(parent)
@@ -34,11 +34,29 @@ SettingsTabView::SettingsTabView(PanelModel& model, SettingsTab tab, const Setti
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+namespace {
+
+// The section's column, measured at the width the section will take:
+// layouts above ask a widget's height at their own width, past its
+// maximum, and a pane measured wider than drawn comes out too short and
+// is squeezed.
+class SettingsSectionColumn final : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    int heightForWidth(int width) const override { return QVBoxLayout::heightForWidth(capped(width)); }
+    int minimumHeightForWidth(int width) const override { return QVBoxLayout::minimumHeightForWidth(capped(width)); }
+
+private:
+    int capped(int width) const { return parentWidget() ? std::min(width, parentWidget()->maximumWidth()) : width; }
+};
+
+} // namespace
+
 SettingsSection::SettingsSection(PanelModel& model, SettingsPaneHooks hooks, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , hooks_(std::move(hooks))
-    , column_(new QVBoxLayout(this))
+    , column_(new SettingsSectionColumn(this))
 {
     setObjectName("settingsPane");
     column_->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +89,7 @@ void SettingsSection::renderStrip()
 {
     const auto visible = SettingsLook::visibleTabs(hooks_.witnessOn());
     std::vector<int> widths;
-    for (auto tab : visible) widths.push_back(SettingsTabChip(tab, tab == model_.settingsTab(), {}, this).sizeHint().width());
+    for (auto tab : visible) widths.push_back(SettingsTabChip::widthFor(tab, tab == model_.settingsTab(), this));
     const auto rows = SettingsLook::stripRows(visible, widths, width());
     if (strip_ && rows == shownRows_ && stripSelection_ == model_.settingsTab()) return;
     shownRows_ = rows;

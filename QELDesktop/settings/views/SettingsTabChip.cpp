@@ -36,15 +36,22 @@ SettingsTabChip::SettingsTabChip(SettingsTab tab, bool selected, std::function<v
     });
 }
 
-QFont SettingsTabChip::chipFont() const
+QFont SettingsTabChip::chipFont(bool selected, const QWidget* context)
 {
-    return KitStyle::font(Type::Role::callout, this, selected_ ? Type::Weight::semibold : Type::Weight::medium, 0.0);
+    return KitStyle::font(Type::Role::callout, context, selected ? Type::Weight::semibold : Type::Weight::medium, 0.0);
+}
+
+int SettingsTabChip::widthFor(SettingsTab tab, bool selected, const QWidget* context)
+{
+    const auto label = SettingsLook::chipLabel(tab);
+    const QFontMetricsF metrics(chipFont(selected, context));
+    return static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromUtf8(label.data(), static_cast<int>(label.size()))))) + 2 * kChipPadX;
 }
 
 QSize SettingsTabChip::sizeHint() const
 {
-    const QFontMetricsF metrics(chipFont());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 2 * kChipPadX, static_cast<int>(std::ceil(metrics.height())) + 2 * kChipPadY};
+    const QFontMetricsF metrics(chipFont(selected_, this));
+    return {widthFor(tab_, selected_, this), static_cast<int>(std::ceil(metrics.height())) + 2 * kChipPadY};
 }
 
 bool SettingsTabChip::hitButton(const QPoint& pos) const { return KitStyle::continuousRect(QRectF(rect()), kChipRadius).contains(pos); }
@@ -59,7 +66,7 @@ void SettingsTabChip::paintEvent(QPaintEvent*)
     } else if (hovering()) {
         painter.fillPath(shape, KitStyle::color(Color::accentSoft, this));
     }
-    painter.setFont(chipFont());
+    painter.setFont(chipFont(selected_, this));
     painter.setPen(KitStyle::color(selected_ ? Color::onAccent : Color::text2, this));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -17,13 +17,15 @@ public:
     SettingsTab tab() const { return tab_; }
     bool selected() const { return selected_; }
     QSize sizeHint() const override;
+    // The width a chip would take, measured without making one.
+    static int widthFor(SettingsTab tab, bool selected, const QWidget* context);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
-    QFont chipFont() const;
+    static QFont chipFont(bool selected, const QWidget* context);
 
     SettingsTab tab_;
     bool selected_;
