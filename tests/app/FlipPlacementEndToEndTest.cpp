@@ -62,16 +62,18 @@ TEST_F(FlipPlacementEndToEndTest, TheTrayMenusPlacementIsWrittenAndTheCountdownF
 
     const std::string commitment = client.seedCommitment(user, Json{{"outcomeStatement", "Ship the report"}})["id"];
     client.brain(user, "start_session", Json{{"commitmentId", commitment}, {"device", "phone"}});
-    EXPECT_TRUE(within(kEventLimit, [&] { return countsDown(item); })) << item.property("ToolTip") << program->log();
+    // In the notch the clock itself shows the time (when the screen has
+    // room for it), so the countdown is judged in the other two places.
     EXPECT_TRUE(within(kEventLimit, [&] { return checkedEntry(item, "Notch", "Menu Bar"); })) << item.menu();
     EXPECT_FALSE(checkedEntry(item, "Off", ""));
+
+    EXPECT_TRUE(item.clickUntil("\"Menu Bar\"", [&] { return stored("menuBar"); }, kEventLimit)) << item.menu() << program->log();
+    EXPECT_TRUE(within(kEventLimit, [&] { return countsDown(item); })) << "the tray counts down: " << item.property("ToolTip") << program->log();
+    EXPECT_TRUE(within(kEventLimit, [&] { return checkedEntry(item, "Menu Bar", "Off"); })) << item.menu();
 
     EXPECT_TRUE(item.clickUntil("\"Off\"", [&] { return stored("off"); }, kEventLimit)) << item.menu() << program->log();
     EXPECT_TRUE(within(kEventLimit, [&] { return !countsDown(item); })) << "the countdown leaves the tool tip: " << item.property("ToolTip");
     EXPECT_TRUE(within(kEventLimit, [&] { return checkedEntry(item, "Off", ""); })) << item.menu();
-
-    EXPECT_TRUE(item.clickUntil("\"Menu Bar\"", [&] { return stored("menuBar"); }, kEventLimit)) << item.menu();
-    EXPECT_TRUE(within(kEventLimit, [&] { return countsDown(item); })) << "the countdown is back: " << item.property("ToolTip");
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
 
