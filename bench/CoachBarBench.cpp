@@ -2,7 +2,7 @@
 // bar described again, laid out and painted at 2x, against painting the
 // same card unchanged, in the same run.
 #include "FakeDisplayOptions.h"
-#include "RatioReporter.h"
+#include "ViewBenchMain.h"
 #include "coach/CoachBar.h"
 #include "coach_panel/BarView.h"
 #include "kit/Appearance.h"
@@ -78,12 +78,7 @@ BENCHMARK(BM_CoachBarRepaint);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one typewriter step on the coach's card", "BM_CoachBarTypewriterStep", "BM_CoachBarRepaint");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("one typewriter step on the coach's card", "BM_CoachBarTypewriterStep", "BM_CoachBarRepaint");
+    });
 }

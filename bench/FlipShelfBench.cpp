@@ -1,11 +1,10 @@
 // One frame of the flip clock's shelf while it moves (four cards turning
 // and the shine running round its outline), painted at twice its size,
 // against painting the same shelf still.
-#include "RatioReporter.h"
+#include "ViewBenchMain.h"
 #include "flip_timer/FlipClockPainter.h"
 #include "flip_timer/LiveFlipTextMeasure.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -51,12 +50,7 @@ BENCHMARK(BM_FlipShelfStill);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one moving shelf frame at 2x", "BM_FlipShelfMoving", "BM_FlipShelfStill");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("one moving shelf frame at 2x", "BM_FlipShelfMoving", "BM_FlipShelfStill");
+    });
 }

@@ -4,8 +4,8 @@
 // texts themselves.
 #include "FakeDisplayOptions.h"
 #include "FakeUserDefaults.h"
-#include "RatioReporter.h"
 #include "TestMainQueue.h"
+#include "ViewBenchMain.h"
 #include "kit/Appearance.h"
 #include "kit/TextScale.h"
 #include "kit/TextSized.h"
@@ -100,12 +100,7 @@ BENCHMARK(BM_ProtectionBareLabels);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one changed snapshot on the Protection pane", "BM_ProtectionPaneChangedSnapshot", "BM_ProtectionBareLabels");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("one changed snapshot on the Protection pane", "BM_ProtectionPaneChangedSnapshot", "BM_ProtectionBareLabels");
+    });
 }

@@ -3,8 +3,8 @@
 // repainting that row alone) against the clock reading it is built on,
 // `SessionUI::liveClock`, alone, in the same run.
 #include "FakeDisplayOptions.h"
-#include "RatioReporter.h"
 #include "TestMainQueue.h"
+#include "ViewBenchMain.h"
 #include "kit/Appearance.h"
 #include "kit/TextScale.h"
 #include "kit/TextSized.h"
@@ -75,12 +75,7 @@ BENCHMARK(BM_LiveClockAlone);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one plate clock tick", "BM_PlateClockTick", "BM_LiveClockAlone");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("one plate clock tick", "BM_PlateClockTick", "BM_LiveClockAlone");
+    });
 }

@@ -2,15 +2,14 @@
 // deriving what shows, building the view and laying it out once) against a
 // dialog of 24 plain labels built and laid out the same way.
 #include "FakeDisplayOptions.h"
-#include "RatioReporter.h"
 #include "TestMainQueue.h"
+#include "ViewBenchMain.h"
 #include "kit/Appearance.h"
 #include "kit/TextScale.h"
 #include "kit/TextSized.h"
 #include "start_closeout/StartSheet.h"
 #include "workspace/views/WorkspaceRowIcon.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -95,12 +94,7 @@ BENCHMARK(BM_PlainLabels24);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("opening the start sheet on 24 rows", "BM_StartSheetOpen24", "BM_PlainLabels24");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("opening the start sheet on 24 rows", "BM_StartSheetOpen24", "BM_PlainLabels24");
+    });
 }

@@ -4,8 +4,8 @@
 // without the paint against the same repaint.
 #include "FakeDisplayOptions.h"
 #include "FakeUserDefaults.h"
-#include "RatioReporter.h"
 #include "TestMainQueue.h"
+#include "ViewBenchMain.h"
 #include "kit/Appearance.h"
 #include "kit/TextScale.h"
 #include "kit/TextSized.h"
@@ -89,13 +89,8 @@ BENCHMARK(BM_TodayRowRepaint);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one Today badge tick", "BM_TodayBadgeTick", "BM_TodayRowRepaint");
-    reporter.printRatio("the tick without its paint", "BM_TodayBadgeTickNoPaint", "BM_TodayRowRepaint");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("one Today badge tick", "BM_TodayBadgeTick", "BM_TodayRowRepaint");
+        r.printRatio("the tick without its paint", "BM_TodayBadgeTickNoPaint", "BM_TodayRowRepaint");
+    });
 }

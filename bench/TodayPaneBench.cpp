@@ -5,8 +5,8 @@
 #include "FakeDisplayOptions.h"
 #include "FakeLocaleFormats.h"
 #include "FakeUserDefaults.h"
-#include "RatioReporter.h"
 #include "TestMainQueue.h"
+#include "ViewBenchMain.h"
 #include "kit/Appearance.h"
 #include "kit/TextScale.h"
 #include "kit/TextSized.h"
@@ -99,12 +99,7 @@ BENCHMARK(BM_TodayBareLabels);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one changed snapshot on the Today pane", "BM_TodayPaneChangedSnapshot", "BM_TodayBareLabels");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("one changed snapshot on the Today pane", "BM_TodayPaneChangedSnapshot", "BM_TodayBareLabels");
+    });
 }
