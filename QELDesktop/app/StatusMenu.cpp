@@ -194,8 +194,7 @@ void StatusMenu::addTail(MenuModel& menu, const MacStatus& status) const
         }
     }
     addAction(menu, "Open Zelkor", "macwindow", &PanelActions::openWindow);
-    if (!hooks.settingsPage || hooks.settingsPage())
-        addAction(menu, "Settings\u2026", "gearshape", &PanelActions::openSettings, std::optional<SettingsTab>());
+    addAction(menu, "Settings\u2026", "gearshape", &PanelActions::openSettings, std::optional<SettingsTab>());
     menu.separator();
     if (addAction(menu, "Quit Zelkor", "power", &PanelActions::quit)) {
         menu.last().key = "q";

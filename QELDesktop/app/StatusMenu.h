@@ -43,9 +43,6 @@ public:
         // nothing else shows the time.
         std::function<FlipTimerPlacement()> placement;
         std::function<void(FlipTimerPlacement)> setPlacement;
-        // Whether the window has a settings page to open; absent: it has.
-        // Without one there is no settings item.
-        std::function<bool()> settingsPage;
     };
 
     Hooks hooks;

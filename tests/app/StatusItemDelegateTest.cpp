@@ -35,8 +35,10 @@ TEST_F(StatusItemDelegateTest, SignedOutTheItemIsOffWithTheShortMenu)
     launch();
     EXPECT_EQ(statusItem.toolTip, "Zelkor: off");
     EXPECT_FALSE(statusItem.icon.isNull());
-    // No settings item while the window has no settings page to open.
-    EXPECT_EQ(statusItem.menu.titles(), (std::vector<std::string>{"Not connected", "Sign in to Zelkor", "-", "Open Zelkor", "-", "Quit Zelkor"}));
+    EXPECT_EQ(statusItem.menu.titles(),
+        (std::vector<std::string>{"Not connected", "Sign in to Zelkor", "-", "Open Zelkor", "Settings\u2026", "-", "Quit Zelkor"}));
+    statusItem.menu.find("Settings\u2026")->run();
+    EXPECT_EQ(delegate->panelModel().section(), PanelModel::Section::settings);
     EXPECT_EQ(delegate->status().barTickInterval(), Seconds(15));
     statusItem.menu.find("Quit Zelkor")->run();
     EXPECT_EQ(quitRequests, 1);

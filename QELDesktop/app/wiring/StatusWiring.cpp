@@ -77,8 +77,6 @@ void StatusWiring::wireStatusItem()
         FlipTimerPlacements::set(placement, seams_.defaults);
         refreshStatusIcon();
     });
-    // The window has no settings page yet: the menu offers none.
-    h.settingsPage = [] { return false; };
     h.summon = guard_([this] { parts_.coach.summon(); });
     if (seams_.statusItem) {
         seams_.statusItem->onMenuOpening = guard_([this] { seams_.statusItem->setMenu(statusMenu.menu(seams_.clock.now())); });
