@@ -83,7 +83,7 @@ TEST_F(CoachPanelEndToEndTest, EscapeInTheMainWindowLeavesTheCardUp)
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
 
-TEST_F(CoachPanelEndToEndTest, ADriftCaughtWhileAnotherProgramTypesShowsTheCardWithoutTakingTheKeyboard)
+TEST_F(CoachPanelEndToEndTest, ADriftCaughtShowsTheCardWithoutTakingTheKeyboardAndTheReturnShowsBackOnIt)
 {
     ASSERT_TRUE(AtomicFile::write(home / "data/applications/org.example.Notes.desktop",
         "[Desktop Entry]\nType=Application\nName=Notes\nStartupWMClass=ExampleNotes\nExec=notes\n"));
@@ -104,5 +104,9 @@ TEST_F(CoachPanelEndToEndTest, ADriftCaughtWhileAnotherProgramTypesShowsTheCardW
     pause(1);
     EXPECT_EQ(coachLine("xdotool getactivewindow 2>/dev/null"), std::to_string(music.window()));
     EXPECT_FALSE(cardWindow().empty()) << "typed keys do not reach the card";
+
+    // Back to the work: the clock says so.
+    ASSERT_TRUE(notes.activate());
+    EXPECT_TRUE(within(30, [&] { return program->logged("[flip] moment Back on it"); })) << program->log();
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
