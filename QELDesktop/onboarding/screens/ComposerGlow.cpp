@@ -59,25 +59,34 @@ void composerGlowBlur(QImage& image, double radius)
     }
 }
 
-// A stroke's soft shadow in `color`, as an image the size of `target`.
-QImage composerGlowShadow(QSize target, qreal ratio, const QPainterPath& path, double width, const QColor& color, double blur)
+// A stroke's soft shadow in `color`: an image of the stroke's bounds and
+// the blur's reach, and where it goes. Drawn at one pixel per point
+// whatever the display: a blur needs no more, and a frame of the arc costs
+// a quarter as much at 2×.
+struct ComposerGlowShadow {
+    QImage image;
+    QPointF at;
+};
+
+ComposerGlowShadow composerGlowShadow(const QPainterPath& path, double width, const QColor& color, double blur)
 {
-    QImage image(target * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(1);
+    const double reach = width / 2 + 2 * blur;
+    const QRectF bounds = path.boundingRect().adjusted(-reach, -reach, reach, reach);
+    const QRect pixels = bounds.toAlignedRect();
+    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(ratio, ratio);
+        painter.translate(-pixels.topLeft());
         painter.strokePath(path, QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
-    composerGlowBlur(image, blur * ratio);
+    composerGlowBlur(image, blur);
     QPainter tint(&image);
     tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
     tint.fillRect(image.rect(), color);
     tint.end();
-    image.setDevicePixelRatio(ratio);
-    return image;
+    return {image, QPointF(pixels.topLeft())};
 }
 
 // The part of `outline` between the fractions `from` and `to` of its length.
@@ -182,10 +191,12 @@ bool ComposerGlow::eventFilter(QObject* watched, QEvent* event)
 const QImage& ComposerGlow::ringShadow()
 {
     const QColor color = KitStyle::color(Palette::Color::accent, this, kGlowRingShadowOpacity);
-    if (ringShadow_.isNull() || ringShadow_.size() != size() * devicePixelRatioF() || ringShadowColor_ != color) {
+    if (ringShadow_.isNull() || ringShadowSize_ != size() || ringShadowColor_ != color) {
         const QRectF ring = QRectF(rect()).adjusted(kBleed, kBleed, -kBleed, -kBleed);
-        ringShadow_ = composerGlowShadow(size(), devicePixelRatioF(), KitStyle::continuousRect(ring, kRadius), kRingWidth, color,
-                                         kGlowRingShadowBlur);
+        auto shadow = composerGlowShadow(KitStyle::continuousRect(ring, kRadius), kRingWidth, color, kGlowRingShadowBlur);
+        ringShadow_ = std::move(shadow.image);
+        ringShadowAt_ = shadow.at;
+        ringShadowSize_ = size();
         ringShadowColor_ = color;
     }
     return ringShadow_;
@@ -200,15 +211,16 @@ void ComposerGlow::paintEvent(QPaintEvent*)
     const QPainterPath outline = KitStyle::continuousRect(ring, kRadius);
     const QColor accent = KitStyle::color(Palette::Color::accent, this);
 
-    painter.drawImage(QPointF(0, 0), ringShadow());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage& ringGlow = ringShadow();
+    painter.drawImage(ringShadowAt_, ringGlow);
     painter.strokePath(outline, QPen(accent, kRingWidth));
 
     if (frame_.opacity <= 0) return;
     const QPainterPath arc = composerGlowArc(outline, arcStart(frame_.sweep), frame_.sweep);
     if (arc.isEmpty()) return;
     painter.setOpacity(frame_.opacity);
-    painter.drawImage(QPointF(0, 0), composerGlowShadow(size(), devicePixelRatioF(), arc, kArcWidth,
-                                                         KitStyle::color(Palette::Color::accent, this, kGlowArcShadowOpacity),
-                                                         kGlowArcShadowBlur));
+    const auto arcGlow = composerGlowShadow(arc, kArcWidth, KitStyle::color(Palette::Color::accent, this, kGlowArcShadowOpacity), kGlowArcShadowBlur);
+    painter.drawImage(arcGlow.at, arcGlow.image);
     painter.strokePath(arc, QPen(accent, kArcWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }

@@ -65,5 +65,7 @@ private:
     QElapsedTimer sweepClock_;
     QTimer ticker_;
     QImage ringShadow_;
+    QPointF ringShadowAt_;
+    QSize ringShadowSize_;
     QColor ringShadowColor_;
 };
