@@ -167,6 +167,14 @@ QPainterPath capsule(const QRectF& rect)
     return path;
 }
 
+void paintSheetFill(QPainter& painter, const QRectF& rect, double radius, const QColor& fill)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRect(rect, radius), fill);
+    painter.restore();
+}
+
 void paintSheetSurface(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& line)
 {
     painter.save();

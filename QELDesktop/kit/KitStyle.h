@@ -56,7 +56,11 @@ QPainterPath capsule(const QRectF& rect);
 
 // The standard card surface: a continuous rounded rectangle filled with
 // `fill`, outlined 1 point wide in `Palette.line` centred on its edge.
+// Painted by the surface itself, the outline lies under its children: a
+// surface whose content may reach its edge paints the fill alone and wears
+// a `SheetOutline` over the content.
 void paintSheetSurface(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& line);
+void paintSheetFill(QPainter& painter, const QRectF& rect, double radius, const QColor& fill);
 
 // Text wrapped at word boundaries into lines no wider than `width`; with a
 // `maxLines` limit the last kept line ends in an ellipsis when text was cut.

@@ -24,6 +24,12 @@ std::string LiveLocaleFormats::weekdayName(int isoWeekday) const
     return QLocale::system().dayName(isoWeekday, QLocale::LongFormat).toStdString();
 }
 
+std::string LiveLocaleFormats::shortWeekdayName(int isoWeekday) const
+{
+    if (isoWeekday < 1 || isoWeekday > 7) return {};
+    return QLocale::system().dayName(isoWeekday, QLocale::ShortFormat).toStdString();
+}
+
 std::string LiveLocaleFormats::dayKey(WallTime time) const
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();

@@ -9,5 +9,6 @@ public:
     std::string shortTime(int hour, int minute) const override;
     std::string monthName(int month) const override;
     std::string weekdayName(int isoWeekday) const override;
+    std::string shortWeekdayName(int isoWeekday) const override;
     std::string dayKey(WallTime time) const override;
 };

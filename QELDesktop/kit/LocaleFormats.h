@@ -19,6 +19,8 @@ public:
     virtual std::string monthName(int month) const = 0;
     // The full name of a weekday, 1 for Monday to 7 for Sunday ("Tuesday").
     virtual std::string weekdayName(int isoWeekday) const = 0;
+    // Its abbreviated name ("Tue").
+    virtual std::string shortWeekdayName(int isoWeekday) const = 0;
     // The local calendar day of a moment, "yyyy-MM-dd".
     virtual std::string dayKey(WallTime time) const = 0;
 };

@@ -1,6 +1,7 @@
 #include "kit/PanelCard.h"
 
 #include "kit/KitStyle.h"
+#include "kit/SheetOutline.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,12 +18,13 @@ PanelCard::PanelCard(bool translucent, QWidget* parent)
 {
     body_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     body_->setSpacing(8);
+    // Over the content: content that reaches the card's edge keeps the outline.
+    new SheetOutline(kRadius, this);
 }
 
 void PanelCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const auto fill = translucent_ ? Palette::Color::cardTranslucent : Palette::Color::card;
-    KitStyle::paintSheetSurface(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius,
-                                KitStyle::color(fill, this), KitStyle::color(Palette::Color::line, this));
+    KitStyle::paintSheetFill(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, KitStyle::color(fill, this));
 }

@@ -18,9 +18,9 @@ constexpr int kTile = 30;
 
 // The symbol tile: a fixed 30-point square whose symbol follows the text
 // size.
-class IconTile final : public QWidget {
+class ToggleIconTile final : public QWidget {
 public:
-    IconTile(std::string symbol, QWidget* parent)
+    ToggleIconTile(std::string symbol, QWidget* parent)
         : QWidget(parent)
         , symbol_(std::move(symbol))
     {
@@ -53,7 +53,7 @@ ToggleRow::ToggleRow(const QString& title, std::optional<QString> detail, std::o
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
-    if (icon) row->addWidget(new IconTile(*icon, this), 0, Qt::AlignVCenter);
+    if (icon) row->addWidget(new ToggleIconTile(*icon, this), 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(4);

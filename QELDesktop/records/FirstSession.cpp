@@ -41,4 +41,22 @@ bool hasPlannedAhead(const std::vector<std::optional<std::string>>& plannedAt, W
     return false;
 }
 
+std::optional<WallTime> sameTimeTomorrow(WallTime from, ZoneDay::Zone zone)
+{
+    if (!zone) return std::nullopt;
+    return ZoneDay::at(ZoneDay::startOfDayAfter(from, 1, zone), ZoneDay::minutesOf(from, zone), zone);
+}
+
+std::string nextDayLabel(WallTime time, ZoneDay::Zone zone, const std::function<std::string(int isoWeekday)>& abbreviatedWeekday)
+{
+    constexpr int kNightEndsAtMinute = 4 * 60;
+    // ZoneDay counts 1 Sunday to 7 Saturday.
+    const auto isoWeekday = [zone](WallTime t) { return (ZoneDay::weekday(t, zone) + 5) % 7 + 1; };
+    if (ZoneDay::minutesOf(time, zone) < kNightEndsAtMinute) {
+        const auto dayBefore = ZoneDay::startOfDayAfter(time, -1, zone);
+        return abbreviatedWeekday(isoWeekday(dayBefore)) + " night";
+    }
+    return abbreviatedWeekday(isoWeekday(time));
+}
+
 } // namespace FirstSession

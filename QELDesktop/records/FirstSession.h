@@ -4,6 +4,7 @@
 #include "records/ZoneDay.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -64,6 +65,31 @@ struct Guided {
     bool isGuided() const { return guidedSince.has_value(); }
     bool operator==(const Guided&) const = default;
 };
+
+// Whether a starting session is the account's guided first one: the
+// switch is on, the account has never run a session (an unknown read
+// never marks) and it is not marked yet.
+constexpr bool shouldMarkGuided(bool flag, Read read, const std::optional<WallTime>& guidedSince)
+{
+    return flag && read == Read::never && !guidedSince;
+}
+
+// Whether a finishing session closes the guided first session. `readAtFinish`
+// is the read taken when Finish was pressed, before the finish makes it `ran`.
+constexpr bool isFirstRecap(bool flag, Read readAtFinish, const std::optional<WallTime>& guidedSince)
+{
+    return flag && readAtFinish == Read::never && guidedSince.has_value();
+}
+
+// The same clock minute one calendar day later (seconds dropped), in the
+// zone; a minute the clock skips that day is the first that exists after
+// the gap, a doubled one its first occurrence.
+std::optional<WallTime> sameTimeTomorrow(WallTime from, ZoneDay::Zone zone);
+
+// The day a later session would fall on, as a short weekday; before 04:00
+// the night still belongs to the day before ("Tue night" at 02:30 on a
+// Wednesday). `abbreviatedWeekday` names ISO weekdays, 1 Monday to 7 Sunday.
+std::string nextDayLabel(WallTime time, ZoneDay::Zone zone, const std::function<std::string(int isoWeekday)>& abbreviatedWeekday);
 
 // Whether any of today's planned start times ("HH:MM", split at every ":"
 // with empty pieces dropped, each piece a signed decimal) lies after the

@@ -2,6 +2,7 @@
 
 #include "kit/DisclosureRow.h"
 #include "kit/EditableLine.h"
+#include "kit/FieldRowFrames.h"
 #include "kit/KitLabel.h"
 #include "kit/KitStyle.h"
 #include "shaping/DropProposalButton.h"
@@ -98,7 +99,10 @@ void ProposalCard::rebuild()
         if (fields_.onEdit) {
             f.onCommit = [edit = fields_.onEdit, field](const QString& text) { edit(field, text.toStdString()); };
         }
+        const QString rowLabel = f.label;
         auto* line = new EditableLine(std::move(f));
+        // Explaining layouts find the labelled rows by their label.
+        if (!rowLabel.isEmpty()) FieldRowFrames::mark(line, rowLabel);
         lines_.emplace_back(field, line);
         return line;
     };
@@ -149,7 +153,10 @@ void ProposalCard::rebuild()
                 QStringLiteral("The move you make without thinking about it"), false, Type::Role::callout, Palette::Color::text2));
         }
         if (fields_.progressive && fields_.onMinutes) {
-            auto* row = new QHBoxLayout;
+            auto* lengthRow = new QWidget;
+            FieldRowFrames::mark(lengthRow, QStringLiteral("How long"));
+            auto* row = new QHBoxLayout(lengthRow);
+            row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(8);
             auto* label = new KitLabel(QStringLiteral("How long"), Type::Role::body, Palette::Color::text3);
             label->setBaseSize(12, Type::Weight::regular);
@@ -157,9 +164,10 @@ void ProposalCard::rebuild()
             row->addWidget(label, 0, Qt::AlignVCenter);
             row->addWidget(new MinutesChips(proposalChips(p, false, fields_.onMinutes)), 0, Qt::AlignVCenter);
             row->addStretch(1);
-            column->addLayout(row);
+            column->addWidget(lengthRow);
         }
         if (workspace_.widget) {
+            FieldRowFrames::mark(workspace_.widget, QStringLiteral("Workspace"));
             column->addWidget(workspace_.widget);
             workspace_.widget->show();
         }

@@ -11,6 +11,7 @@
 #include "kit/RevealCard.h"
 #include "kit/Symbol.h"
 #include "kit/WitnessChip.h"
+#include "onboarding/screens/EmptyPaneScene.h"
 #include "panel/StatusTag.h"
 #include "panel/TodayClock.h"
 #include "today/AskZelkorButton.h"
@@ -403,6 +404,13 @@ QWidget* TodayPaneView::buildNowZone()
         auto* line = todayLabel(shown_.emptyDay->line, Type::Role::lead, Palette::Color::text3, box);
         line->setObjectName("emptyDayLine");
         column->addWidget(line);
+        // Left out while a new commitment is being shaped.
+        if (const auto holding = shown_.emptyDay->illustration) {
+            auto* scene = new EmptyPaneScene(FirstRunArt::Scene::blankPageB, box);
+            scene->setObjectName("emptyDayScene");
+            scene->setHolding(*holding);
+            column->addWidget(scene);
+        }
         return box;
     }
     }

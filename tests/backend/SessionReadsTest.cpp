@@ -121,14 +121,14 @@ TEST_F(BackendTest, SessionRecordsDecodeStrictly)
 TEST_F(BackendTest, FirstSessionReadTellsFailureFromNever)
 {
     std::vector<FirstSession::Read> reads;
-    for (auto [status, body] : std::vector<std::pair<int, std::string>>{{200, R"([{"id":"s1"}])"}, {200, "[]"}, {200, R"([{"id":1}])"}, {503, ""}}) {
+    for (auto [status, body] : std::vector<std::pair<int, std::string>>{{200, R"([{"id":"s1"}])"}, {200, "[]"}, {200, R"([{"id":1}])"}, {200, R"({"id":"s1"})"}, {200, R"([{"state":"completed"}])"}, {503, ""}}) {
         http.enqueue(status, body);
         supa->fetchFirstSessionRead("t", [&](FirstSession::Read r) { reads.push_back(r); });
     }
     queue.runUntilIdle();
     EXPECT_EQ(pathOf(sent()), "/rest/v1/sessions?select=id&state=in.(completed,progressed,abandoned)&data-%3E%3EactualStart=not.is.null&limit=1");
     using R = FirstSession::Read;
-    EXPECT_EQ(reads, (std::vector<R>{R::ran, R::never, R::unknown, R::unknown}));
+    EXPECT_EQ(reads, (std::vector<R>{R::ran, R::never, R::unknown, R::unknown, R::unknown, R::unknown}));
 }
 
 TEST_F(BackendTest, ProfileReadsFallBackToTheirDefaults)

@@ -402,3 +402,20 @@ TEST_F(SessionFlowTest, DeletingACommitmentTakesItsOpenSessionsButKeepsFinishedO
     EXPECT_EQ(client.remove(user, "/rest/v1/commitments?id=eq." + finishedOn).status, 204);
     EXPECT_EQ(rows(user, "/rest/v1/sessions?select=id,commitment_id&id=eq." + finished), Json::parse("[{\"id\":\"" + finished + "\",\"commitment_id\":\"" + finishedOn + "\"}]"));
 }
+
+TEST_F(SessionFlowTest, TheFirstSessionReadAnswersForTheTokensUserAlone)
+{
+    // The read names no user: the token decides whose sessions it sees.
+    const std::string read = "/rest/v1/sessions?select=id&state=in.(completed,progressed,abandoned)&data->>actualStart=not.is.null&limit=1";
+    const auto other = client.signIn("ib@example.com");
+    EXPECT_TRUE(rows(user, read).empty());
+    EXPECT_TRUE(rows(other, read).empty());
+
+    const std::string session = start(user, client.seedCommitment(user, Json::object())["id"]);
+    EXPECT_TRUE(rows(user, read).empty()) << "a running session is no finished one";
+    apply(user, session, Json::array({event("complete", 1, 1'800'000'000'000, {{"outcome", "done"}})}));
+    const Json mine = rows(user, read);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0]["id"], session);
+    EXPECT_TRUE(rows(other, read).empty()) << "the other account has still never run one";
+}

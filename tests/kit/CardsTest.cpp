@@ -231,3 +231,25 @@ TEST_F(CardsTest, InlineHintRowShowsItsSentenceAsPlainTextAndGotItCalls)
     QTest::mouseClick(chip, Qt::LeftButton);
     EXPECT_EQ(got, 1);
 }
+
+TEST_F(CardsTest, TheCardOutlineLiesOverContentThatReachesTheEdgeAndTakesNoClicks)
+{
+    auto* card = window.add(new PanelCard);
+    card->body()->addWidget(new KitLabel("Inside", Type::Role::body, Color::text));
+    window.settle();
+    // Content laid over the whole card, as a full-bleed header would be.
+    auto* bleed = new QWidget(card);
+    bleed->setAutoFillBackground(true);
+    QPalette red = bleed->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    bleed->setPalette(red);
+    bleed->setGeometry(card->rect());
+    bleed->show();
+    window.settle();
+    const QImage picture = card->grab().toImage();
+    const int middle = card->width() / 2;
+    EXPECT_NE(picture.pixelColor(middle, 0), QColor(Qt::red)) << "the top edge shows the outline";
+    EXPECT_NE(picture.pixelColor(0, card->height() / 2), QColor(Qt::red)) << "the leading edge too";
+    EXPECT_EQ(picture.pixelColor(middle, card->height() / 2), QColor(Qt::red));
+    EXPECT_EQ(card->childAt(middle, 0), bleed) << "a click on the outline reaches the content";
+}

@@ -136,6 +136,8 @@ TEST(LiveLocaleFormatsTest, AnswersForEveryValidInputAndNothingElse)
     EXPECT_TRUE(locale.monthName(13).empty());
     EXPECT_FALSE(locale.weekdayName(7).empty());
     EXPECT_TRUE(locale.weekdayName(0).empty());
+    EXPECT_FALSE(locale.shortWeekdayName(2).empty());
+    EXPECT_TRUE(locale.shortWeekdayName(8).empty());
     EXPECT_EQ(locale.dayKey(std::chrono::system_clock::now()).size(), 10u);
 }
 

@@ -35,6 +35,8 @@ public:
         return isoWeekday >= 1 && isoWeekday <= 7 ? names[static_cast<std::size_t>(isoWeekday - 1)] : "";
     }
 
+    std::string shortWeekdayName(int isoWeekday) const override { return weekdayName(isoWeekday).substr(0, 3); }
+
     std::string dayKey(WallTime time) const override
     {
         const auto local = std::chrono::floor<std::chrono::days>(time + offset_);

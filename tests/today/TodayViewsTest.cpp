@@ -8,6 +8,7 @@
 #include "kit/TextSized.h"
 #include "today/AskZelkorButton.h"
 #include "today/PickTimePanel.h"
+#include "onboarding/screens/EmptyPaneScene.h"
 #include "today/TodayPaneView.h"
 #include "today/TodayRow.h"
 
@@ -222,4 +223,33 @@ TEST_F(TodayViewsTest, PickATimeOpensItsPopoverAndRefusesLateTimesWithTheReason)
     pickReplies.at(0)(std::nullopt);
     QApplication::processEvents();
     EXPECT_FALSE(view->pickTimePanel());
+}
+
+TEST_F(TodayViewsTest, TheEmptyDayKeepsItsIllustrationOutWhileShaping)
+{
+    const auto settleEmptyDay = [this] {
+        queue.runUntilIdle();
+        view->render();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    show();
+    model.reloadCommitments();
+    answerLoad({});
+    settleEmptyDay();
+    auto* scene = view->findChild<EmptyPaneScene*>("emptyDayScene");
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(scene->wantsArt()) << "nothing planned";
+    EXPECT_FALSE(scene->isVisible()) << "the program carries no pictures: the scene takes no room";
+
+    model.reloadCommitments();
+    answerLoad({row("c1", "completed"), row("c2", "abandoned")});
+    settleEmptyDay();
+    scene = view->findChild<EmptyPaneScene*>("emptyDayScene");
+    ASSERT_TRUE(scene);
+    EXPECT_FALSE(scene->wantsArt()) << "the day holds two";
+
+    shape.adopt({ShapedProposal(nlohmann::json::object())}, "", {});
+    settleEmptyDay();
+    EXPECT_FALSE(view->findChild<EmptyPaneScene*>("emptyDayScene"));
 }
