@@ -10,4 +10,7 @@ public:
     std::string monthName(int month) const override;
     std::string weekdayName(int isoWeekday) const override;
     std::string dayKey(WallTime time) const override;
+    std::string timeOf(WallTime time) const override;
+    std::string abbreviatedDate(WallTime time) const override;
+    std::string abbreviatedDateTime(WallTime time) const override;
 };
