@@ -486,6 +486,11 @@ QWidget* TodayPaneView::buildNextUp(const TodayLook::NextUp& next)
     return box;
 }
 
+CommitmentEditSheet* TodayPaneView::editSheet() const
+{
+    return editSheet_.data();
+}
+
 // The opened commitment's column and the edit sheet follow the pane's state.
 void TodayPaneView::syncCommitment()
 {

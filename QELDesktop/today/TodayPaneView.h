@@ -37,7 +37,7 @@ public:
     PickTimePanel* pickTimePanel() const;
     int composerCap() const { return composerCap_; }
     CommitmentInspector* inspector() const { return inspector_; }
-    CommitmentEditSheet* editSheet() const { return editSheet_; }
+    CommitmentEditSheet* editSheet() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

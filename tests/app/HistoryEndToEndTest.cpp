@@ -90,7 +90,7 @@ TEST_F(HistoryEndToEndTest, HistoryListsTheOpenAndTheRecordAndEditsAndDeletesACo
 
     // Edit, a new finish line, Save: the backend row holds it.
     ASSERT_TRUE(pressNamed(*window, "Edit")) << program->log();
-    const auto doneWhen = window->find([](const AtspiDriver::Widget& w) { return w.name == "Done when" && w.role != "label"; }, kEventLimit);
+    const auto doneWhen = window->find([](const AtspiDriver::Widget& w) { return w.name == "Done when" && (w.role == "text" || w.role == "entry"); }, kEventLimit);
     ASSERT_TRUE(doneWhen) << program->log();
     ASSERT_TRUE(AtspiDriver::type(*doneWhen, "Posted on the blog"));
     ASSERT_TRUE(pressNamed(*window, "Save")) << program->log();

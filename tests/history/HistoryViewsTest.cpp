@@ -31,6 +31,13 @@ QStringList historyTexts(const QWidget* widget)
     return texts;
 }
 
+// Lets the loop run, removed widgets included.
+void historySettle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 Row historyRow(const std::string& id, const std::string& status, const std::string& outcome)
 {
     Row row;
@@ -82,6 +89,7 @@ TEST(CommitmentEditSheetTest, ReturnSavesWhenEnabledShiftReturnBreaksTheLineEsca
     SheetRecord record;
     auto sheet = historySheet(record, historyRow("c1", "draft", "Ship it"), true, false);
     auto* dod = sheet->field("definitionOfDone");
+    dod->moveCursor(QTextCursor::End);
     QTest::keyClick(dod, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_TRUE(record.saved.empty());
     EXPECT_EQ(dod->toPlainText(), "It is sent\n") << "Shift+Return breaks the line";
@@ -156,7 +164,7 @@ TEST_F(HistoryPaneViewTest, OpenRowsOpenTheDetailInTheColumnAndDeleteClosesBoth)
     pane.resize(1000, 700);
     pane.show();
     queue.advanceBy(0s);
-    QApplication::processEvents();
+    historySettle();
     auto open = pane.findChildren<HistoryClickRow*>("openRow");
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open[0]->name(), "Write the report");
@@ -173,7 +181,7 @@ TEST_F(HistoryPaneViewTest, OpenRowsOpenTheDetailInTheColumnAndDeleteClosesBoth)
     auto* edit = detail->findChild<QAbstractButton*>("edit");
     ASSERT_TRUE(edit);
     edit->click();
-    QApplication::processEvents();
+    historySettle();
     ASSERT_TRUE(pane.sheet());
     pane.sheet()->pressDelete();
     pane.sheet()->pressDelete();
@@ -181,7 +189,7 @@ TEST_F(HistoryPaneViewTest, OpenRowsOpenTheDetailInTheColumnAndDeleteClosesBoth)
     rows.erase(rows.begin());
     deletes[0](std::nullopt);
     queue.advanceBy(0s);
-    QApplication::processEvents();
+    historySettle();
     EXPECT_FALSE(pane.sheet());
     EXPECT_FALSE(pane.inspector()->isVisible());
     EXPECT_TRUE(pane.findChildren<HistoryClickRow*>("openRow").isEmpty());
@@ -193,12 +201,12 @@ TEST_F(HistoryPaneViewTest, ARecordRowRevealsItsRecapThenOpensItsCommitment)
     pane.resize(1000, 700);
     pane.show();
     queue.advanceBy(0s);
-    QApplication::processEvents();
+    historySettle();
     auto record = pane.ledger()->findChildren<HistoryClickRow*>("ledgerRow");
     ASSERT_EQ(record.size(), 1);
     QTest::mouseClick(record[0], Qt::LeftButton);
     queue.advanceBy(0s);
-    QApplication::processEvents();
+    historySettle();
     EXPECT_EQ(recapsAsked, std::vector<std::string>{"s1"});
     EXPECT_EQ(pane.state().state().opened, "b");
     EXPECT_TRUE(historyTexts(pane.ledger()).contains("Mostly the editor."));
@@ -206,7 +214,7 @@ TEST_F(HistoryPaneViewTest, ARecordRowRevealsItsRecapThenOpensItsCommitment)
     auto chips = pane.ledger()->findChildren<FilterChip*>();
     ASSERT_EQ(chips.size(), 4);
     chips[2]->click(); // "Progress"
-    QApplication::processEvents();
+    historySettle();
     EXPECT_EQ(pane.ledger()->outcomeFilter(), LedgerOutcomeFilter::progress);
     EXPECT_TRUE(historyTexts(pane.ledger()).contains("Nothing matches that."));
     EXPECT_TRUE(historyTexts(pane.ledger()).contains("THE RECORD")) << "the chips stay";
@@ -221,7 +229,7 @@ TEST_F(HistoryPaneViewTest, TheDetailShowsItsActionsAndEscapeGoesBack)
     detail.resize(340, 700);
     detail.show();
     queue.advanceBy(0s);
-    QApplication::processEvents();
+    historySettle();
     QStringList pills;
     for (auto* pill : detail.findChildren<PillButton*>()) pills << pill->text();
     EXPECT_EQ(pills, QStringList{"Do it again"});

@@ -51,7 +51,7 @@ QPushButton* detailPlainButton(QWidget* label, std::function<void()> action, QWi
     label->setParent(button);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(label);
-    button->setMinimumHeight(label->sizeHint().height());
+    button->setMinimumSize(label->sizeHint());
     QObject::connect(button, &QPushButton::clicked, parent, [action = std::move(action)] {
         auto run = action;
         if (run) run();

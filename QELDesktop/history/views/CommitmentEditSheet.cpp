@@ -24,7 +24,24 @@ constexpr const char* kEditSheetInvalidHint = "A protected session needs a finis
 constexpr const char* kEditSheetRemovalNote = "This removes the commitment. Sessions you already finished stay in your record.";
 constexpr const char* kEditSheetRunningNote = "A session is running on this one. Finish it first.";
 
-// A field's box: the card colour, a hairline round it, radius 4.
+// A field's box: the card colour, a hairline round it, radius 4, with the
+// text 10 points inside. The text itself draws on no background.
+class EditFieldFrame final : public QWidget {
+public:
+    explicit EditFieldFrame(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto shape = KitStyle::continuousRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4);
+        painter.fillPath(shape, KitStyle::color(Palette::Color::card, this));
+        painter.setPen(QPen(KitStyle::color(Palette::Color::hair, this), 1));
+        painter.drawPath(shape);
+    }
+};
+
 class EditFieldBox final : public QPlainTextEdit {
 public:
     explicit EditFieldBox(QWidget* parent) : QPlainTextEdit(parent)
@@ -32,23 +49,9 @@ public:
         setFrameStyle(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTabChangesFocus(true);
-        setViewportMargins(10, 10, 10, 10);
         viewport()->setAutoFillBackground(false);
         setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const auto shape = KitStyle::continuousRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4);
-            painter.fillPath(shape, KitStyle::color(Palette::Color::card, this));
-            painter.setPen(QPen(KitStyle::color(Palette::Color::hair, this), 1));
-            painter.drawPath(shape);
-        }
-        QPlainTextEdit::paintEvent(event);
+        document()->setDocumentMargin(0);
     }
 };
 
@@ -81,6 +84,7 @@ CommitmentEditSheet::CommitmentEditSheet(std::string commitmentId, const Values&
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(body);
@@ -162,7 +166,11 @@ QWidget* CommitmentEditSheet::makeField(const char* key, const char* title, int 
     if (optional) labels->addWidget(HistoryViewParts::sized("optional", 12, Type::Weight::regular, Palette::Color::text4, box, false));
     labels->addStretch(1);
     stack->addLayout(labels);
-    auto* edit = new EditFieldBox(box);
+    auto* frame = new EditFieldFrame(box);
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(10, 10, 10, 10);
+    auto* edit = new EditFieldBox(frame);
+    inside->addWidget(edit);
     edit->setObjectName(key);
     edit->setAccessibleName(QString::fromLatin1(title));
     edit->setFont(KitStyle::font(Type::Role::body, box));
@@ -180,7 +188,7 @@ QWidget* CommitmentEditSheet::makeField(const char* key, const char* title, int 
         refresh();
     });
     fitField(edit);
-    stack->addWidget(edit);
+    stack->addWidget(frame);
     return box;
 }
 
@@ -193,7 +201,7 @@ void CommitmentEditSheet::fitField(QPlainTextEdit* edit)
         lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
     lines = std::clamp(lines, minLines, maxLines);
     const int lineHeight = edit->fontMetrics().lineSpacing();
-    edit->setFixedHeight(lines * lineHeight + 20 + 2 * static_cast<int>(edit->document()->documentMargin()));
+    edit->setFixedHeight(lines * lineHeight + 4);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
@@ -273,6 +281,7 @@ void CommitmentEditSheet::refresh()
     if (delete_) {
         delete_->setEnabled(!saving_);
         delete_->setText(confirmingDelete_ ? tr("Delete for good") : tr("Delete"));
+        delete_->setAccessibleName(delete_->text());
         delete_->setMaximumWidth(confirmingDelete_ ? 140 : 110);
     }
     const char* note = !deletable_ ? kEditSheetRunningNote : confirmingDelete_ ? kEditSheetRemovalNote : nullptr;

@@ -93,6 +93,11 @@ HistoryPane::~HistoryPane()
     if (sheet_) delete sheet_.data();
 }
 
+CommitmentEditSheet* HistoryPane::sheet() const
+{
+    return sheet_.data();
+}
+
 void HistoryPane::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

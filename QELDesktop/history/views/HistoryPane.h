@@ -37,7 +37,7 @@ public:
     HistoryPaneState& state() { return *state_; }
     CommitmentInspector* inspector() const { return inspector_; }
     LedgerSection* ledger() const { return ledger_; }
-    CommitmentEditSheet* sheet() const { return sheet_; }
+    CommitmentEditSheet* sheet() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
