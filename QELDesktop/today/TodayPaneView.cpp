@@ -509,7 +509,7 @@ void TodayPaneView::syncCommitment()
         CommitmentEditSheet::Hooks hooks{[this](const CommitmentEditSheet::Values& values) { pane_->saveEdit(values); }, [this] { pane_->deleteEdit(); },
             [this] { pane_->cancelEdit(); }};
         editSheet_ = new CommitmentEditSheet(state.editing->id, CommitmentEditSheet::fields(*state.editing), deletable, pane_->witnessOn(), std::move(hooks),
-            window());
+            this);
         editSheet_->open();
     }
     editSheet_->setSaving(state.editSaving);

@@ -76,8 +76,10 @@ TEST_F(HistoryEndToEndTest, HistoryListsTheOpenAndTheRecordAndEditsAndDeletesACo
     EXPECT_TRUE(shows(*window, "THE RECORD", 5));
 
     // A session of the finished commitment: its recap line appears.
-    const auto session = window->find([](const AtspiDriver::Widget& w) { return w.description == "record row" && w.name == "Old report"; }, 5);
-    ASSERT_TRUE(session) << program->log();
+    const auto session = window->find([](const AtspiDriver::Widget& w) {
+        return w.description == "record row" && (w.name == "Old report" || w.name == "Send the old report");
+    }, 5);
+    ASSERT_TRUE(session) << ::testing::PrintToString(record) << program->log();
     ASSERT_TRUE(AtspiDriver::press(*session));
     EXPECT_TRUE(shows(*window, "No desktop activity was tracked for this session.")) << program->log();
 

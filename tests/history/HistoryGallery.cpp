@@ -114,7 +114,7 @@ bool drawDetail(const QString& folder, const GalleryLook& look, const char* name
     HistoryGalleryRig rig(galleryRows(), galleryLedger());
     rig.model.revealLedgerRecap(galleryLedger().days[0].entries[0]);
     rig.queue.runUntilIdle();
-    return galleryPicture(folder, look, QStringLiteral("detail-%1").arg(name), QSize(340, 0),
+    return galleryPicture(folder, look, QStringLiteral("detail-%1").arg(name), QSize(340, 900),
         [&] { return new CommitmentDetail({rig.model, rig.locale, [] { return true; }}, id, "Close", [] {}, [] {}); });
 }
 

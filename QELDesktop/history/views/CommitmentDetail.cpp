@@ -142,6 +142,7 @@ void CommitmentDetail::build(const Seen& now)
     }
     column->addStretch(1);
     scroll_->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on
 }
 
 QWidget* CommitmentDetail::headSheet(const SupabaseClient::CommitmentRow& row, QWidget* parent)

@@ -53,6 +53,27 @@ public:
         setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
         document()->setDocumentMargin(0);
     }
+
+protected:
+    // Font and colours are taken for the field's place in the window, once
+    // it has one, and again when the look or text size changes.
+    bool event(QEvent* event) override
+    {
+        const auto type = event->type();
+        if (type == QEvent::Polish || type == QEvent::ParentChange || type == QEvent::Show || type == KitStyle::lookChangedEvent()) restyle();
+        return QPlainTextEdit::event(event);
+    }
+
+private:
+    void restyle()
+    {
+        const QFont f = KitStyle::font(Type::Role::body, this);
+        if (font() != f) setFont(f);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Text, KitStyle::color(Palette::Color::text, this));
+        colours.setColor(QPalette::PlaceholderText, KitStyle::color(Palette::Color::text4, this));
+        if (colours != palette()) setPalette(colours);
+    }
 };
 
 } // namespace
@@ -84,7 +105,6 @@ CommitmentEditSheet::CommitmentEditSheet(std::string commitmentId, const Values&
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(body);
@@ -117,6 +137,7 @@ CommitmentEditSheet::CommitmentEditSheet(std::string commitmentId, const Values&
     }
     stack->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // setWidget turned it on
     column->addWidget(scroll, 1);
 
     error_ = HistoryViewParts::sized("", 11, Type::Weight::semibold, Palette::Color::dangerInk, this);
@@ -173,11 +194,6 @@ QWidget* CommitmentEditSheet::makeField(const char* key, const char* title, int 
     inside->addWidget(edit);
     edit->setObjectName(key);
     edit->setAccessibleName(QString::fromLatin1(title));
-    edit->setFont(KitStyle::font(Type::Role::body, box));
-    QPalette colours = edit->palette();
-    colours.setColor(QPalette::Text, KitStyle::color(Palette::Color::text, box));
-    colours.setColor(QPalette::PlaceholderText, KitStyle::color(Palette::Color::text4, box));
-    edit->setPalette(colours);
     if (placeholder) edit->setPlaceholderText(QString::fromUtf8(placeholder));
     edit->setPlainText(QString::fromStdString(value));
     edit->installEventFilter(this);

@@ -71,6 +71,7 @@ HistoryPane::HistoryPane(Deps deps, QWidget* parent)
     centre->addWidget(body, 1);
     centre->addStretch(0);
     scroll->setWidget(page);
+    page->setAutoFillBackground(false); // setWidget turned it on
     split->addWidget(scroll, 1);
 
     inspector_ = new CommitmentInspector({deps_.model, deps_.locale, deps_.witnessOn}, [this] { state_->close(); },
@@ -221,7 +222,7 @@ void HistoryPane::syncSheet()
             [state] { state->cancelEdit(); },
         };
         sheet_ = new CommitmentEditSheet(fields.editing->id, state_->editValues(), state_->deletable(), deps_.witnessOn && deps_.witnessOn(),
-            std::move(hooks), window());
+            std::move(hooks), this);
         sheet_->open();
     }
     sheet_->setSaving(fields.editSaving);
