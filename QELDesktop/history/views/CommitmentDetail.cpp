@@ -12,7 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -39,20 +39,27 @@ PillButton::Style detailPillStyle(CommitmentDetailLook::Action::Style style)
     return PillButton::Style::secondary;
 }
 
-// A plain button whose label is a row of widgets; the whole rectangle clicks.
-QPushButton* detailPlainButton(QWidget* label, std::function<void()> action, QWidget* parent)
+// A plain button whose label is a row of widgets; the whole rectangle
+// clicks. It draws nothing itself, so its label keeps the kit's colours.
+class DetailPlainButton final : public QAbstractButton {
+public:
+    explicit DetailPlainButton(QWidget* parent) : QAbstractButton(parent) { setCursor(Qt::PointingHandCursor); }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+QAbstractButton* detailPlainButton(QWidget* label, std::function<void()> action, QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    auto* button = new DetailPlainButton(parent);
     auto* line = new QHBoxLayout(button);
     line->setContentsMargins(0, 0, 0, 0);
     label->setParent(button);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(label);
-    button->setMinimumSize(label->sizeHint());
-    QObject::connect(button, &QPushButton::clicked, parent, [action = std::move(action)] {
+    QObject::connect(button, &QAbstractButton::clicked, parent, [action = std::move(action)] {
         auto run = action;
         if (run) run();
     });
