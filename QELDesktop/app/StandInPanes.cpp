@@ -60,7 +60,7 @@ DashboardHosted hosted(PanelModel&)
         switch (section) {
         case PanelModel::Section::today: return nullptr;
         case PanelModel::Section::dump: return standInTitledPane("dumpPane", QObject::tr("Brain dump"));
-        case PanelModel::Section::history: return standInTitledPane("historyPane", QObject::tr("History"));
+        case PanelModel::Section::history: return nullptr;
         case PanelModel::Section::insights: return standInTitledPane("insightsPane", QObject::tr("Insights"));
         case PanelModel::Section::settings: return nullptr; // drawn by the settings unit
         }

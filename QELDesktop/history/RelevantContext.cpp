@@ -19,4 +19,16 @@ Split split(std::string_view text)
     return out;
 }
 
+std::string join(const std::vector<std::string>& apps, const std::vector<std::string>& sites)
+{
+    std::string text;
+    for (const auto* list : {&apps, &sites})
+        for (const auto& entry : *list) {
+            if (entry.empty()) continue;
+            if (!text.empty()) text += ", ";
+            text += entry;
+        }
+    return text;
+}
+
 } // namespace RelevantContext

@@ -19,4 +19,8 @@ struct Split {
 // is a site, any other an application; both keep the order of the text.
 Split split(std::string_view text);
 
+// The apps, then the sites, in their order, empty ones dropped, joined with
+// ", "; nothing gives the empty text.
+std::string join(const std::vector<std::string>& apps, const std::vector<std::string>& sites);
+
 } // namespace RelevantContext

@@ -11,4 +11,7 @@ public:
     std::string weekdayName(int isoWeekday) const override;
     std::string shortWeekdayName(int isoWeekday) const override;
     std::string dayKey(WallTime time) const override;
+    std::string timeOf(WallTime time) const override;
+    std::string abbreviatedDate(WallTime time) const override;
+    std::string abbreviatedDateTime(WallTime time) const override;
 };

@@ -23,4 +23,10 @@ public:
     virtual std::string shortWeekdayName(int isoWeekday) const = 0;
     // The local calendar day of a moment, "yyyy-MM-dd".
     virtual std::string dayKey(WallTime time) const = 0;
+    // The local time of day of a moment in the short time style ("2:30 PM").
+    virtual std::string timeOf(WallTime time) const = 0;
+    // The local date of a moment in the abbreviated style ("Mar 4, 2026"),
+    // and the same followed by the short time ("Mar 4, 2026, 2:30 PM").
+    virtual std::string abbreviatedDate(WallTime time) const = 0;
+    virtual std::string abbreviatedDateTime(WallTime time) const = 0;
 };

@@ -243,6 +243,10 @@ public:
     const std::optional<std::string>& editRequestId() const { return editRequestId_; }
     std::int64_t editRequestNonce() const { return editRequestNonce_; }
     void requestEdit(std::string commitmentId);
+    // The last edit request a pane took up, so a request raised before the
+    // History pane shows is taken once and an old one never reopens.
+    std::int64_t handledEditNonce() const { return handledEditNonce_; }
+    void markEditHandled(std::int64_t nonce) { handledEditNonce_ = nonce; }
 
     const std::optional<Weekly>& weekly() const { return weekly_; }
     const std::optional<Monthly>& monthly() const { return monthly_; }
@@ -442,6 +446,7 @@ private:
     std::optional<std::string> commitmentNotice_;
     std::optional<std::string> editRequestId_;
     std::int64_t editRequestNonce_ = 0;
+    std::int64_t handledEditNonce_ = 0;
     std::optional<Weekly> weekly_;
     std::optional<Monthly> monthly_;
     std::optional<Learn::Recommendation> recommendation_;

@@ -469,6 +469,11 @@ void TodayPane::open(const std::string& commitmentId)
     if (std::none_of(rows.begin(), rows.end(), [&](const auto& row) { return row.id == commitmentId; })) deps_.model.reloadCommitments();
 }
 
+void TodayPane::closeDetail()
+{
+    update([](TodayPaneState& s) { s.opened.reset(); });
+}
+
 void TodayPane::menu(const std::string& commitmentId, TodayLook::MenuItem::Action action)
 {
     auto& actions = deps_.model.actions;

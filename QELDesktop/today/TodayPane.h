@@ -88,6 +88,8 @@ public:
     // ---- Actions
     void start(const std::string& commitmentId);
     void open(const std::string& commitmentId);
+    // The detail's back button: the column closes.
+    void closeDetail();
     void menu(const std::string& commitmentId, TodayLook::MenuItem::Action action);
     void openPickTime();
     void closePickTime();

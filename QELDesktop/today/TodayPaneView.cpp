@@ -1,5 +1,7 @@
 #include "today/TodayPaneView.h"
 
+#include "history/views/CommitmentEditSheet.h"
+#include "history/views/CommitmentInspector.h"
 #include "kit/Copy.h"
 #include "kit/FactLine.h"
 #include "kit/KitLabel.h"
@@ -162,11 +164,20 @@ TodayPaneView::TodayPaneView(TodayPane::Deps deps, QWidget* parent)
     , pane_(std::make_unique<TodayPane>(std::move(deps)))
 {
     setObjectName("todayPane");
-    auto* outer = new QVBoxLayout(this);
+    // The day and its composer, with the inspector column beside them.
+    auto* split = new QHBoxLayout(this);
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(0);
+    auto* main = new QWidget(this);
+    split->addWidget(main, 1);
+    inspector_ = new CommitmentInspector({pane_->model(), pane_->locale(), [this] { return pane_->witnessOn(); }}, [this] { pane_->closeDetail(); },
+        [this](const std::string& id) { pane_->edit(id); }, this);
+    split->addWidget(inspector_);
+    auto* outer = new QVBoxLayout(main);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    scroll_ = new QScrollArea(this);
+    scroll_ = new QScrollArea(main);
     scroll_->setObjectName("todayScroll");
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
@@ -198,9 +209,9 @@ TodayPaneView::TodayPaneView(TodayPane::Deps deps, QWidget* parent)
     scroll_->setWidget(content);
     scroll_->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll_, 1);
-    outer->addWidget(new TodayDivider(this));
+    outer->addWidget(new TodayDivider(main));
 
-    auto* band = new TodayBand(this);
+    auto* band = new TodayBand(main);
     band->setObjectName("composerBand");
     bandColumn_ = new QVBoxLayout(band);
     bandColumn_->setContentsMargins(0, 0, 0, 0);
@@ -219,6 +230,7 @@ TodayPaneView::TodayPaneView(TodayPane::Deps deps, QWidget* parent)
 
 TodayPaneView::~TodayPaneView()
 {
+    delete editSheet_.data();
     if (pickTime_) pickTime_->onClosed = nullptr;
     delete pickTime_.data();
 }
@@ -267,6 +279,7 @@ void TodayPaneView::render()
     if (all || look.phoneInvite != before.phoneInvite) replace(phoneInvite_, contentColumn_, 1 + at({reveal_, list_}), buildPhoneInvite());
     if (all || look.composer != before.composer) replace(composer_, bandColumn_, 0, buildComposer());
     syncPickTime();
+    syncCommitment();
     layoutComposer();
 }
 
@@ -435,9 +448,7 @@ QWidget* TodayPaneView::buildNextUp(const TodayLook::NextUp& next)
     row->onStart = [this, id] { pane_->start(id); };
     row->onAsk = [this] { pane_->summonCoach(); };
     row->onMenu = [this, id](TodayLook::MenuItem::Action action) { pane_->menu(id, action); };
-    // The commitment's own view is not drawn here yet: its entry is left out.
-    for (const auto& item : next.menu)
-        if (item.action != TodayLook::MenuItem::Action::open) row->menuItems.push_back(item);
+    row->menuItems = next.menu;
     auto* rows = new QVBoxLayout(row);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
@@ -481,6 +492,36 @@ QWidget* TodayPaneView::buildNextUp(const TodayLook::NextUp& next)
             next.firstSessionLineQuiet ? Palette::Color::text3 : Palette::Color::text2, row));
     column->addWidget(row);
     return box;
+}
+
+CommitmentEditSheet* TodayPaneView::editSheet() const
+{
+    return editSheet_.data();
+}
+
+// The opened commitment's column and the edit sheet follow the pane's state.
+void TodayPaneView::syncCommitment()
+{
+    const auto& state = pane_->state();
+    inspector_->setOpened(state.opened);
+    if (editSheet_ && (!state.editing || editSheet_->commitmentId() != state.editing->id)) {
+        auto* closing = editSheet_.data();
+        editSheet_.clear();
+        closing->hide();
+        closing->deleteLater();
+    }
+    if (!state.editing) return;
+    if (!editSheet_) {
+        const auto& active = pane_->model().status().session.active;
+        const bool deletable = !active || active->commitmentId != state.editing->id;
+        CommitmentEditSheet::Hooks hooks{[this](const CommitmentEditSheet::Values& values) { pane_->saveEdit(values); }, [this] { pane_->deleteEdit(); },
+            [this] { pane_->cancelEdit(); }};
+        editSheet_ = new CommitmentEditSheet(state.editing->id, CommitmentEditSheet::fields(*state.editing), deletable, pane_->witnessOn(), std::move(hooks),
+            this);
+        editSheet_->open();
+    }
+    editSheet_->setSaving(state.editSaving);
+    editSheet_->setErrorLine(state.editError);
 }
 
 void TodayPaneView::syncPickTime()
@@ -548,10 +589,7 @@ QWidget* TodayPaneView::buildListRow(const TodayLook::ListRow& look)
     row->onOpen = [this, id] { pane_->open(id); };
     if (look.start) row->onStart = [this, id] { pane_->start(id); };
     row->onMenu = [this, id](TodayLook::MenuItem::Action action) { pane_->menu(id, action); };
-    // The commitment's view and its editor are not drawn here yet: their
-    // entries are left out rather than shown doing nothing.
-    for (const auto& item : look.menu)
-        if (item.action != TodayLook::MenuItem::Action::open && item.action != TodayLook::MenuItem::Action::edit) row->menuItems.push_back(item);
+    row->menuItems = look.menu;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(8);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class CommitmentEditSheet;
+class CommitmentInspector;
 class Popover;
 class PickTimePanel;
 class QScrollArea;
@@ -34,6 +36,8 @@ public:
     QLineEdit* composerField() const { return composerField_; }
     PickTimePanel* pickTimePanel() const;
     int composerCap() const { return composerCap_; }
+    CommitmentInspector* inspector() const { return inspector_; }
+    CommitmentEditSheet* editSheet() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -54,6 +58,7 @@ private:
     QWidget* buildComposer();
     void replace(QPointer<QWidget>& slot, QVBoxLayout* column, int index, QWidget* made);
     void syncPickTime();
+    void syncCommitment();
     void layoutComposer();
     QWidget* startButton(const std::string& commitmentId, const TodayLook::Start& look, int style, int width, QWidget* parent);
 
@@ -79,6 +84,8 @@ private:
     QPointer<QWidget> pickTimeButton_;
     QPointer<Popover> pickTime_;
     int composerCap_ = 0;
+    CommitmentInspector* inspector_ = nullptr;
+    QPointer<CommitmentEditSheet> editSheet_;
     Subscription modelChanged_;
     Subscription paneChanged_;
 };

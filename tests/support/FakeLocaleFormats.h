@@ -47,6 +47,24 @@ public:
         return text;
     }
 
+    std::string timeOf(WallTime time) const override
+    {
+        const auto local = time + offset_;
+        const auto sinceMidnight = std::chrono::floor<std::chrono::minutes>(local - std::chrono::floor<std::chrono::days>(local));
+        return shortTime(static_cast<int>(sinceMidnight.count() / 60), static_cast<int>(sinceMidnight.count() % 60));
+    }
+
+    std::string abbreviatedDate(WallTime time) const override
+    {
+        const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(time + offset_)};
+        const std::string month = monthName(static_cast<int>(static_cast<unsigned>(day.month()))).substr(0, 3);
+        char text[32];
+        std::snprintf(text, sizeof text, "%s %u, %04d", month.c_str(), static_cast<unsigned>(day.day()), static_cast<int>(day.year()));
+        return text;
+    }
+
+    std::string abbreviatedDateTime(WallTime time) const override { return abbreviatedDate(time) + ", " + timeOf(time); }
+
 private:
     std::chrono::minutes offset_;
 };

@@ -1,5 +1,8 @@
 #include "FakeDisplayOptions.h"
 #include "TodayFixture.h"
+#include "history/views/CommitmentDetail.h"
+#include "history/views/CommitmentEditSheet.h"
+#include "history/views/CommitmentInspector.h"
 #include "kit/Appearance.h"
 #include "kit/PillButton.h"
 #include "kit/Popover.h"
@@ -107,6 +110,38 @@ TEST_F(TodayViewsTest, PickTimeOffersWhatIsLeftOfToday)
     EXPECT_FALSE(panel.isEnabled());
     panel.setError(std::string("Pick a time later today, by 23:30."));
     EXPECT_TRUE(todayLabelTexts(&panel).contains("Pick a time later today, by 23:30."));
+}
+
+TEST_F(TodayViewsTest, OpeningARowShowsTheCommitmentsDetailBesideTheDayAndItsEditOpensTheSheet)
+{
+    status.session.upcoming = {upcoming("a"), upcoming("b")};
+    show();
+    view->pane().open("b");
+    SupabaseClient::CommitmentRow row;
+    row.id = "b";
+    row.status = "ready";
+    row.outcome = "Reply to Ana";
+    answerLoad({row});
+    QApplication::processEvents();
+    ASSERT_TRUE(view->inspector()->isVisible());
+    ASSERT_TRUE(view->inspector()->detail());
+    EXPECT_TRUE(todayLabelTexts(view->inspector()).contains("Reply to Ana"));
+
+    auto* edit = view->inspector()->detail()->findChild<QAbstractButton*>("edit");
+    ASSERT_TRUE(edit);
+    edit->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->editSheet());
+    EXPECT_EQ(view->editSheet()->commitmentId(), "b");
+    view->editSheet()->cancel();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->editSheet());
+
+    auto* back = view->inspector()->detail()->findChild<QAbstractButton*>("back");
+    ASSERT_TRUE(back);
+    back->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->inspector()->isVisible()) << "the detail's Close closes the column";
 }
 
 TEST_F(TodayViewsTest, TheAskButtonNamesTheGestureAndSummons)

@@ -16,6 +16,7 @@
 #include "app/wiring/KitWiring.h"
 #include "app/wiring/OnboardingWiring.h"
 #include "app/wiring/PanelViewsWiring.h"
+#include "app/wiring/HistoryWiring.h"
 #include "app/wiring/TodayWiring.h"
 #include "app/wiring/PutBackWiring.h"
 #include "app/wiring/SensingWiring.h"
@@ -228,11 +229,12 @@ void PanelWiring::present(const std::string& activationToken)
         window->onVisibilityChange = guard_([this](bool visible) { windowVisibilityChanged(visible); });
         const TodayWiring::Parts today{parts_.panelModel, seams_.defaults, seams_.clock, seams_.queue, SensingWiring::localZone,
             parts_.commitments.locale, flags_};
+        const HistoryWiring::Parts history{parts_.panelModel, parts_.commitments.locale, flags_};
         window->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(parts_.panelModel, seams_.defaults, seams_.queue, seams_.clock,
             parts_.kit.textScale, parts_.kit.appearance,
-            [today, settingsPane = settingsPane](auto others) {
+            [today, history, settingsPane = settingsPane](auto others) {
                 if (settingsPane) others = settingsPane(std::move(others));
-                return TodayWiring::paneMaker(std::move(others), today);
+                return TodayWiring::paneMaker(HistoryWiring::paneMaker(std::move(others), history), today);
             },
             startSheetMaker));
         window->root().setOnboarding({seams_.queue, parts_.kit.textScale, parts_.kit.appearance, parts_.onboardingFlow.browserGrant,
