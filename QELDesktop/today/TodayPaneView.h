@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shaping/ComposerProposalsState.h"
+#include "shaping/views/ComposerDecisions.h"
 #include "today/TodayLook.h"
 #include "today/TodayPane.h"
 
@@ -9,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class KitLabel;
 class Popover;
 class PickTimePanel;
 class QScrollArea;
@@ -55,6 +58,10 @@ private:
     void replace(QPointer<QWidget>& slot, QVBoxLayout* column, int index, QWidget* made);
     void syncPickTime();
     void layoutComposer();
+    ComposerProposalsState& composerState();
+    // What the band shows: the conversation or the review, with or without
+    // a pending invitation.
+    int composerMode();
     QWidget* startButton(const std::string& commitmentId, const TodayLook::Start& look, int style, int width, QWidget* parent);
 
     std::unique_ptr<TodayPane> pane_;
@@ -79,6 +86,12 @@ private:
     QPointer<QWidget> pickTimeButton_;
     QPointer<Popover> pickTime_;
     int composerCap_ = 0;
+    QPointer<KitLabel> composerError_;
+    int composerMode_ = -1;
+    ComposerProposalsState ownComposer_;
+    std::unique_ptr<ComposerDecisions> decisions_;
+    Subscription shapeChanged_;
+    Subscription composerChanged_;
     Subscription modelChanged_;
     Subscription paneChanged_;
 };

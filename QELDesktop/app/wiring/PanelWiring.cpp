@@ -16,6 +16,7 @@
 #include "app/wiring/KitWiring.h"
 #include "app/wiring/OnboardingWiring.h"
 #include "app/wiring/PanelViewsWiring.h"
+#include "app/wiring/ShapingViewsWiring.h"
 #include "app/wiring/TodayWiring.h"
 #include "app/wiring/PutBackWiring.h"
 #include "app/wiring/SensingWiring.h"
@@ -228,8 +229,11 @@ void PanelWiring::present(const std::string& activationToken)
         window->onVisibilityChange = guard_([this](bool visible) { windowVisibilityChanged(visible); });
         const TodayWiring::Parts today{parts_.panelModel, seams_.defaults, seams_.clock, seams_.queue, SensingWiring::localZone,
             parts_.commitments.locale, flags_};
+        const ShapingViewsWiring::Parts shapingViews{parts_.panelModel, seams_.clock, flags_};
         window->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(parts_.panelModel, seams_.defaults, seams_.queue, seams_.clock,
-            parts_.kit.textScale, parts_.kit.appearance, [today](auto others) { return TodayWiring::paneMaker(std::move(others), today); },
+            parts_.kit.textScale, parts_.kit.appearance, [today, shapingViews](auto others) {
+                return TodayWiring::paneMaker(ShapingViewsWiring::paneMaker(std::move(others), shapingViews), today);
+            },
             startSheetMaker));
         window->root().setOnboarding({seams_.queue, parts_.kit.textScale, parts_.kit.appearance, parts_.onboardingFlow.browserGrant,
             parts_.onboardingFlow.flowLinks(seams_.openURL)});
