@@ -2,14 +2,14 @@
 #include "shaping/views/ComposerProposalsLook.h"
 
 #include "TestMainQueue.h"
+#include "records/WorkspaceFingerprint.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-using Look = ComposerProposalsLook;
-using Action = ComposerProposalsLook::Action;
+using ReviewLook = ComposerProposalsLook;
 
 nlohmann::json reviewCard(const std::string& title, const std::string& least = "A start")
 {
@@ -59,11 +59,11 @@ protected:
     {
         shape->setText("tidy the garage and call the bank");
         shape->send(actions);
-        nlohmann::json reply{{"plan", cards}};
+        nlohmann::json reply = cards.size() == 1 ? nlohmann::json{{"proposal", cards[0]}} : nlohmann::json{{"plan", cards}};
         if (slotsLeft) reply["slotsLeft"] = *slotsLeft;
         shapeDone(ShapeTurnResult::parse(reply.dump()), std::nullopt);
     }
-    Look look() const { return Look::of(*shape, *state, live, witnessOn, std::nullopt); }
+    ReviewLook look() const { return ReviewLook::of(*shape, *state, live, witnessOn, std::nullopt); }
     std::vector<std::pair<std::string, bool>> buttons() const
     {
         std::vector<std::pair<std::string, bool>> out;
@@ -122,7 +122,7 @@ TEST_F(ReviewTest, ThreeCardsCapacityAndTheChangeBudget)
     tight.setText("two things");
     tight.send(actions);
     shapeDone(ShapeTurnResult::parse(nlohmann::json{{"plan", {reviewCard("A"), reviewCard("B")}}, {"slotsLeft", 1}}.dump()), std::nullopt);
-    const auto capped = Look::of(tight, *state, false, true, std::nullopt);
+    const auto capped = ReviewLook::of(tight, *state, false, true, std::nullopt);
     EXPECT_TRUE(capped.capacity);
     EXPECT_EQ(capped.buttons[0].title, "Add 2");
     EXPECT_FALSE(capped.buttons[0].enabled) << "more cards than the day has room for";
@@ -221,12 +221,12 @@ TEST_F(ReviewTest, StartOverAndTheExtraRows)
     decisions.openExtras();
     auto rows = look();
     ASSERT_TRUE(rows.witness);
-    EXPECT_EQ(rows.witness->stake, Look::kStakeEmpty);
+    EXPECT_EQ(rows.witness->stake, ReviewLook::kStakeEmpty);
     EXPECT_FALSE(rows.witness->notInvited);
     decisions.setWitnessName("   ");
-    EXPECT_EQ(look().witness->stake, Look::kStakeEmpty) << "spaces name nobody";
+    EXPECT_EQ(look().witness->stake, ReviewLook::kStakeEmpty) << "spaces name nobody";
     decisions.setWitnessName("Sam");
-    EXPECT_EQ(look().witness->stake, Look::kStakeNamed);
+    EXPECT_EQ(look().witness->stake, ReviewLook::kStakeNamed);
     EXPECT_TRUE(look().witness->notInvited);
     witnessOn = false;
     EXPECT_FALSE(look().witness) << "no witness row with the switch off";

@@ -9,10 +9,10 @@
 
 namespace {
 
-using Look = DayDumpLook;
-using Stage = DayDumpModel::Stage;
+using DumpLook = DayDumpLook;
+using DumpStage = DayDumpModel::Stage;
 
-DayDumpItem dumpItem(const std::string& id, bool picked = false, std::string why = {}, std::optional<std::string> commitment = std::nullopt,
+DayDumpItem paneItem(const std::string& id, bool picked = false, std::string why = {}, std::optional<std::string> commitment = std::nullopt,
     std::string place = "screen")
 {
     DayDumpItem item;
@@ -25,7 +25,7 @@ DayDumpItem dumpItem(const std::string& id, bool picked = false, std::string why
     return item;
 }
 
-DayDumpTurn dumpRecord(std::vector<DayDumpItem> items, int slots, std::string say = {})
+DayDumpTurn paneRecord(std::vector<DayDumpItem> items, int slots, std::string say = {})
 {
     DayDumpTurn turn;
     turn.say = std::move(say);
@@ -53,9 +53,9 @@ TEST(DayDumpLookTest, PickingBySlots)
     };
     for (const auto& row : rows) {
         DayDumpModel dump;
-        std::vector<DayDumpItem> items{dumpItem("a", row.picked > 0), dumpItem("b", row.picked > 1), dumpItem("c")};
-        dump.adopt(dumpRecord(items, row.slots));
-        const auto look = Look::of(dump);
+        std::vector<DayDumpItem> items{paneItem("a", row.picked > 0), paneItem("b", row.picked > 1), paneItem("c")};
+        dump.adopt(paneRecord(items, row.slots));
+        const auto look = DumpLook::of(dump);
         ASSERT_TRUE(look.picking) << row.slots;
         const auto& p = *look.picking;
         EXPECT_EQ(p.pickHeader, row.header) << row.slots;
@@ -69,18 +69,18 @@ TEST(DayDumpLookTest, PickingBySlots)
     }
 
     DayDumpModel full;
-    full.adopt(dumpRecord({dumpItem("a")}, 0));
-    full.setStage(Stage::writing);
-    EXPECT_EQ(Look::of(full).writing->narrowTitle, "Capture it");
+    full.adopt(paneRecord({paneItem("a")}, 0));
+    full.setStage(DumpStage::writing);
+    EXPECT_EQ(DumpLook::of(full).writing->narrowTitle, "Capture it");
 }
 
 TEST(DayDumpLookTest, CommittedAwayAndReasons)
 {
     DayDumpModel dump;
-    dump.adopt(dumpRecord({dumpItem("a", false, {}, "c1"), dumpItem("b", false, {}, "c2")}, 1));
-    auto look = Look::of(dump);
+    dump.adopt(paneRecord({paneItem("a", false, {}, "c1"), paneItem("b", false, {}, "c2")}, 1));
+    auto look = DumpLook::of(dump);
     ASSERT_TRUE(look.picking);
-    EXPECT_EQ(look.picking->nothingLeft, std::string(Look::kNothingLeft));
+    EXPECT_EQ(look.picking->nothingLeft, std::string(DumpLook::kNothingLeft));
     EXPECT_EQ(look.picking->committed, (std::vector<std::string>{"Item a", "Item b"}));
     EXPECT_FALSE(look.picking->hint);
     EXPECT_FALSE(look.picking->restGoes);
@@ -88,17 +88,17 @@ TEST(DayDumpLookTest, CommittedAwayAndReasons)
     EXPECT_FALSE(look.picking->pickHeader);
 
     DayDumpModel mixed;
-    mixed.adopt(dumpRecord({dumpItem("a", true, "Due today"), dumpItem("b", false, "Not shown"), dumpItem("w", false, {}, std::nullopt, "away")}, 3));
-    look = Look::of(mixed);
+    mixed.adopt(paneRecord({paneItem("a", true, "Due today"), paneItem("b", false, "Not shown"), paneItem("w", false, {}, std::nullopt, "away")}, 3));
+    look = DumpLook::of(mixed);
     ASSERT_EQ(look.picking->rows.size(), 2u);
     EXPECT_EQ(look.picking->rows[0].why, "Due today");
     EXPECT_FALSE(look.picking->rows[1].why) << "a reason shows only while picked";
     ASSERT_EQ(look.picking->away.size(), 1u);
     EXPECT_EQ(look.picking->away[0].id, "w");
     mixed.toggle("w");
-    EXPECT_TRUE(Look::of(mixed).picking->away[0].picked) << "an away item can still be ticked";
+    EXPECT_TRUE(DumpLook::of(mixed).picking->away[0].picked) << "an away item can still be ticked";
     mixed.toggle("a");
-    EXPECT_FALSE(Look::of(mixed).picking->rows[0].why);
+    EXPECT_FALSE(DumpLook::of(mixed).picking->rows[0].why);
 }
 
 TEST(DayDumpLookTest, WritingStageAndBusyRows)
@@ -106,31 +106,31 @@ TEST(DayDumpLookTest, WritingStageAndBusyRows)
     FakeShapingMoves fake;
     const ShapingMoves moves = fake.moves();
     DayDumpModel dump;
-    auto look = Look::of(dump);
+    auto look = DumpLook::of(dump);
     ASSERT_TRUE(look.writing);
     EXPECT_TRUE(look.writing->illustration);
     EXPECT_FALSE(look.writing->backToList);
     dump.setText(" \n  ");
-    EXPECT_FALSE(Look::of(dump).writing->narrowEnabled) << "spaces and newlines only";
+    EXPECT_FALSE(DumpLook::of(dump).writing->narrowEnabled) << "spaces and newlines only";
     dump.setText("call the bank\ntidy the garage");
-    EXPECT_TRUE(Look::of(dump).writing->narrowEnabled);
+    EXPECT_TRUE(DumpLook::of(dump).writing->narrowEnabled);
     dump.narrow(moves);
-    EXPECT_TRUE(Look::of(dump).busy) << "the phrases replace the buttons";
-    fake.narrows.back().second(dumpRecord({dumpItem("a"), dumpItem("b")}, 3, "Two things."), std::nullopt);
-    look = Look::of(dump);
-    EXPECT_EQ(look.stage, Stage::picking);
+    EXPECT_TRUE(DumpLook::of(dump).busy) << "the phrases replace the buttons";
+    fake.narrows.back().second(paneRecord({paneItem("a"), paneItem("b")}, 3, "Two things."), std::nullopt);
+    look = DumpLook::of(dump);
+    EXPECT_EQ(look.stage, DumpStage::picking);
     EXPECT_EQ(look.picking->say, "Two things.");
-    dump.setStage(Stage::writing);
-    look = Look::of(dump);
+    dump.setStage(DumpStage::writing);
+    look = DumpLook::of(dump);
     EXPECT_FALSE(look.writing->illustration);
     EXPECT_TRUE(look.writing->backToList);
 
-    dump.setStage(Stage::picking);
+    dump.setStage(DumpStage::picking);
     dump.toggle("a");
     dump.shapeChosen(moves);
-    EXPECT_TRUE(Look::of(dump).busy);
-    EXPECT_EQ(Look::laidOutWidth(900), 720);
-    EXPECT_EQ(Look::laidOutWidth(500), 500);
+    EXPECT_TRUE(DumpLook::of(dump).busy);
+    EXPECT_EQ(DumpLook::laidOutWidth(900), 720);
+    EXPECT_EQ(DumpLook::laidOutWidth(500), 500);
 }
 
 class DayDumpFeedTest : public ::testing::Test {
@@ -142,12 +142,16 @@ protected:
     DayDumpModel dump;
     bool on = true;
 
-    void SetUp() override { static_cast<ShapingMoves&>(model.actions) = fake.moves(); }
+    void SetUp() override
+    {
+        static_cast<ShapingMoves&>(model.actions) = fake.moves();
+        dump.dayDumpOn = [this] { return on; }; // as the dashboard sets it
+    }
 };
 
 TEST_F(DayDumpFeedTest, InitialValuesFireNothingAndTheGuardHoldsEveryTrigger)
 {
-    model.publishDump(dumpRecord({dumpItem("a")}, 3), false);
+    model.publishDump(paneRecord({paneItem("a")}, 3), false);
     model.requestDumpRefresh();
     DayDumpFeed feed(model, dump, [this] { return on; });
     EXPECT_TRUE(dump.items().empty()) << "no trigger for the values already there";
@@ -155,7 +159,7 @@ TEST_F(DayDumpFeedTest, InitialValuesFireNothingAndTheGuardHoldsEveryTrigger)
 
     on = false;
     feed.appeared();
-    model.publishDump(dumpRecord({dumpItem("b")}, 3), false);
+    model.publishDump(paneRecord({paneItem("b")}, 3), false);
     model.requestDumpRefresh();
     EXPECT_TRUE(dump.items().empty()) << "switched off: nothing taken in";
     on = true;
@@ -168,8 +172,8 @@ TEST_F(DayDumpFeedTest, InitialValuesFireNothingAndTheGuardHoldsEveryTrigger)
     dump.shapeChosen(fake.moves());
     fake.shapings.back().second(DayDumpPicks::parse(R"({"picks":[{"title":"B","definitionOfDone":"Done","minimumProgress":"Start"}],"itemIds":["b"]})"),
         std::nullopt);
-    ASSERT_EQ(dump.stage(), Stage::proposing);
-    model.publishDump(dumpRecord({dumpItem("z")}, 3), true);
+    ASSERT_EQ(dump.stage(), DumpStage::proposing);
+    model.publishDump(paneRecord({paneItem("z")}, 3), true);
     model.requestDumpRefresh();
     EXPECT_EQ(dump.items()[0].id, "b") << "proposing: nothing replaces the items";
     EXPECT_EQ(fake.fetches.size(), 1u);
@@ -178,11 +182,11 @@ TEST_F(DayDumpFeedTest, InitialValuesFireNothingAndTheGuardHoldsEveryTrigger)
 TEST_F(DayDumpFeedTest, AuthoredDumpDropsTheTicksFirst)
 {
     DayDumpFeed feed(model, dump, [this] { return on; });
-    model.publishDump(dumpRecord({dumpItem("a"), dumpItem("b")}, 3), false);
+    model.publishDump(paneRecord({paneItem("a"), paneItem("b")}, 3), false);
     dump.toggle("a");
-    model.publishDump(dumpRecord({dumpItem("a"), dumpItem("b")}, 3), false);
+    model.publishDump(paneRecord({paneItem("a"), paneItem("b")}, 3), false);
     EXPECT_TRUE(dump.items()[0].picked) << "the user's tick survives the same record";
-    model.publishDump(dumpRecord({dumpItem("a"), dumpItem("b")}, 3), true);
+    model.publishDump(paneRecord({paneItem("a"), paneItem("b")}, 3), true);
     EXPECT_FALSE(dump.items()[0].picked) << "the coach's dump drops the ticks";
 }
 
@@ -191,7 +195,7 @@ TEST_F(DayDumpFeedTest, OwnNarrowKeepsItsSayLine)
     DayDumpFeed feed(model, dump, [this] { return on; });
     // As the program's table does: publish the record, then complete.
     model.actions.dayDumpTurn = [this](const std::string&, ShapingMoves::DumpCompletion done) {
-        auto record = dumpRecord({dumpItem("a"), dumpItem("b")}, 3, "Two things.");
+        auto record = paneRecord({paneItem("a"), paneItem("b")}, 3, "Two things.");
         model.publishDump(record, false);
         done(record, std::nullopt);
     };

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Look = ShapeConversationLook;
+using ConvLook = ShapeConversationLook;
 using Wait = ShapeConversationLook::Wait;
 using Turn = ShapeConversationLook::Turn;
 
@@ -21,7 +21,7 @@ protected:
         model.send(moves);
     }
     void answer(nlohmann::json object) { fake.shapes.back().done(convReply(std::move(object)), std::nullopt); }
-    Look look(Wait wait = Wait::inline_, std::optional<std::string> first = std::nullopt) const { return Look::of(model, wait, first, false); }
+    ConvLook look(Wait wait = Wait::inline_, std::optional<std::string> first = std::nullopt) const { return ConvLook::of(model, wait, first, false); }
 
     TestMainQueue queue;
     FakeShapingMoves fake;
@@ -34,7 +34,7 @@ TEST_F(ConversationLookTest, FreshModelShowsNoCardTheNoteAndADisabledShapeIt)
     const auto fresh = look();
     EXPECT_EQ(fresh.turn, Turn::card);
     EXPECT_FALSE(fresh.card);
-    EXPECT_EQ(fresh.placeholder, Look::kPlaceholder);
+    EXPECT_EQ(fresh.placeholder, ConvLook::kPlaceholder);
     EXPECT_EQ(look(Wait::inline_, std::string("What first?")).placeholder, "What first?");
     EXPECT_TRUE(fresh.finishNote);
     EXPECT_EQ(fresh.mainTitle, "Shape it");
@@ -107,11 +107,11 @@ TEST_F(ConversationLookTest, QuestionBudgetPlaceholderAndCap)
         m.setText("the report");
         m.send(moves);
         fake.shapes.back().done(convReply({{"say", "Sure."}, {"ask", "For whom?"}, {"questionsLeft", row.questionsLeft}}), std::nullopt);
-        const auto shown = Look::of(m, Wait::inline_, std::string("First words"), false);
+        const auto shown = ConvLook::of(m, Wait::inline_, std::string("First words"), false);
         ASSERT_TRUE(shown.card);
         EXPECT_EQ(shown.card->question, "For whom?");
         EXPECT_EQ(shown.card->budget, row.note) << row.questionsLeft;
-        EXPECT_EQ(shown.placeholder, Look::kAnswerPlaceholder) << "an open question wins over the first placeholder";
+        EXPECT_EQ(shown.placeholder, ConvLook::kAnswerPlaceholder) << "an open question wins over the first placeholder";
         EXPECT_EQ(shown.mainTitle, "Send");
         EXPECT_FALSE(shown.finishNote);
     }
@@ -132,13 +132,13 @@ TEST_F(ConversationLookTest, DictationStatus)
     model.toggleDictation(moves);
     fake.starts.back()(true, std::nullopt);
     auto shown = look();
-    EXPECT_EQ(shown.dictation, std::string(Look::kListening));
+    EXPECT_EQ(shown.dictation, std::string(ConvLook::kListening));
     EXPECT_TRUE(shown.dictationAccent);
     EXPECT_FALSE(shown.fieldEnabled);
     EXPECT_TRUE(shown.micEnabled) << "a second click stops the recording";
     model.toggleDictation(moves);
     shown = look();
-    EXPECT_EQ(shown.dictation, std::string(Look::kWriting));
+    EXPECT_EQ(shown.dictation, std::string(ConvLook::kWriting));
     EXPECT_FALSE(shown.dictationAccent);
     EXPECT_TRUE(shown.micBusy);
     fake.finishes.back()("tidy the garage", std::nullopt);

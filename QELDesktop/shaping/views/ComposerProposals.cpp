@@ -9,6 +9,7 @@
 #include "panel/MicButton.h"
 #include "panel/PanelModel.h"
 #include "shaping/ProposalCard.h"
+#include "shaping/views/FixedDigitsLine.h"
 #include "shaping/views/ShapeConversationLook.h"
 #include "shaping/views/WitnessInviteSheet.h"
 #include "workspace/views/WorkspaceSection.h"
@@ -267,12 +268,7 @@ ComposerProposals::ComposerProposals(Deps deps, QWidget* parent)
         QStringList phrases;
         for (const auto& phrase : ShapeConversationLook::phrases()) phrases << proposalsText(phrase);
         row->addWidget(new ShapingWork(phrases, ShapeConversationLook::kPhraseEvery, true, deps_.queue, working_), 1);
-        seconds_ = proposalsLine(std::string(), 12, Type::Weight::regular, Palette::Color::text3, working_, false);
-        QFont digits = seconds_->font();
-        digits.setFeature(QFont::Tag("tnum"), 1);
-        seconds_->setFont(digits);
-        seconds_->setMinimumWidth(KitStyle::scaled(26, working_));
-        seconds_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        seconds_ = new FixedDigitsLine(12, Palette::Color::text3, 26, Qt::AlignRight, working_);
         row->addWidget(seconds_);
     }
     barColumn->addWidget(working_);

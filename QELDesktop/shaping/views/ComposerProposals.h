@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class FixedDigitsLine;
 class KitLabel;
 class MicButton;
 class PanelModel;
@@ -102,7 +103,7 @@ private:
     PillButton* changeIt_ = nullptr;
     KitLabel* spent_ = nullptr;
     QWidget* working_ = nullptr;
-    KitLabel* seconds_ = nullptr;
+    FixedDigitsLine* seconds_ = nullptr;
     QHBoxLayout* buttonRow_ = nullptr;
     QWidget* buttons_ = nullptr;
     Subscription shapeChanged_;

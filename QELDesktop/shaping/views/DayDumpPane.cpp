@@ -11,6 +11,7 @@
 #include "panel/PanelModel.h"
 #include "shaping/ProposalCard.h"
 #include "shaping/views/DayDumpRow.h"
+#include "shaping/views/FixedDigitsLine.h"
 #include "workspace/views/WorkspaceSection.h"
 
 #include <QHBoxLayout>
@@ -217,11 +218,9 @@ QWidget* DayDumpPane::buildPicking()
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(dumpLine(*p.pickHeader, 15, Type::Weight::semibold, Palette::Color::text, card, false));
-        auto* count = dumpLine(p.count.value_or(std::string()), 12, Type::Weight::regular, Palette::Color::text3, card, false);
+        auto* count = new FixedDigitsLine(12, Palette::Color::text3, 0, Qt::AlignLeft, card);
         count->setObjectName("pickCount");
-        QFont digits = count->font();
-        digits.setFeature(QFont::Tag("tnum"), 1);
-        count->setFont(digits);
+        count->setText(dumpText(p.count.value_or(std::string())));
         row->addWidget(count);
         row->addStretch(1);
         body->addLayout(row);

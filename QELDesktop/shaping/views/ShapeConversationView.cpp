@@ -8,6 +8,7 @@
 #include "onboarding/screens/ShapingWork.h"
 #include "onboarding/screens/ThinkingLine.h"
 #include "panel/MicButton.h"
+#include "shaping/views/FixedDigitsLine.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -184,13 +185,9 @@ QWidget* ShapeConversationView::buildTurn()
         auto* wait = new QHBoxLayout;
         wait->setSpacing(8);
         wait->addWidget(new ShapingWork(convPhrases(), ShapeConversationLook::kPhraseEvery, true, queue_), 1);
-        seconds_ = convLine(look.seconds.value_or(std::string()), 12, Palette::Color::text3, area, false);
+        seconds_ = new FixedDigitsLine(12, Palette::Color::text3, 26, Qt::AlignRight, area);
         seconds_->setObjectName("seconds");
-        QFont digits = seconds_->font();
-        digits.setFeature(QFont::Tag("tnum"), 1);
-        seconds_->setFont(digits);
-        seconds_->setMinimumWidth(KitStyle::scaled(26, area));
-        seconds_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        seconds_->setText(convText(look.seconds.value_or(std::string())));
         seconds_->setVisible(look.seconds.has_value());
         wait->addWidget(seconds_);
         column->addLayout(wait);

@@ -12,6 +12,7 @@
 #include <string>
 
 class ComposerGlow;
+class FixedDigitsLine;
 class KitLabel;
 class MicButton;
 class PillButton;
@@ -61,7 +62,7 @@ private:
 
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> turn_;
-    QPointer<KitLabel> seconds_;
+    QPointer<FixedDigitsLine> seconds_;
     QWidget* composer_ = nullptr;
     QLineEdit* field_ = nullptr;
     ComposerGlow* glow_ = nullptr;
