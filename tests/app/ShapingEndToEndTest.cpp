@@ -1,9 +1,9 @@
 #include "AtspiDriver.h"
 #include "ProgramRig.h"
 #include "StoredRows.h"
-#include "platform/Utf8Text.h"
 
 #include <algorithm>
+#include <map>
 
 using namespace ProgramRig;
 
@@ -43,7 +43,7 @@ protected:
     std::vector<std::string> shapingRecords()
     {
         return storedRows(server.dataDir() / "zelkor-devserver.sqlite3",
-            "SELECT json_extract(payload, '$.outcome') || ' ' || json_array_length(json_extract(payload, '$.commitmentIds')) FROM shaping_records");
+            "SELECT json_extract(payload, '$.outcome') || ' ' || json_extract(payload, '$.commitmentIds') FROM shaping_records ORDER BY created_at");
     }
     // Types into the Today composer and shapes it.
     static void shape(const AtspiDriver& window, const std::string& words)
@@ -69,14 +69,19 @@ TEST_F(ShapingEndToEndTest, TheComposerShapesTwoCardsAndAddsThemInOrder)
     shape(*window, "tidy the garage and call the bank");
     ASSERT_TRUE(pressWhenShown(*window, "Add 2")) << program->log();
 
-    Json made;
-    ASSERT_TRUE(within(kEventLimit, [&] { return (made = rows("/rest/v1/commitments?select=id,title,position&order=position.asc")).size() == 2; }))
-        << made.dump() << program->log();
-    EXPECT_NE(Utf8Text::lowercased(made[0]["title"].get<std::string>()).find("garage"), std::string::npos) << made.dump();
-    EXPECT_NE(Utf8Text::lowercased(made[1]["title"].get<std::string>()).find("bank"), std::string::npos) << made.dump();
+    // One "added" record, naming the two new commitments in the order of the cards.
     std::vector<std::string> records;
-    EXPECT_TRUE(within(kEventLimit, [&] { return !(records = shapingRecords()).empty(); }));
-    EXPECT_EQ(records, (std::vector<std::string>{"added 2"}));
+    ASSERT_TRUE(within(kEventLimit, [&] { return !(records = shapingRecords()).empty(); })) << program->log();
+    ASSERT_EQ(records.size(), 1u);
+    const auto space = records[0].find(' ');
+    EXPECT_EQ(records[0].substr(0, space), "added");
+    const auto ids = Json::parse(records[0].substr(space + 1));
+    ASSERT_EQ(ids.size(), 2u);
+    std::map<std::string, Json> stored;
+    for (const auto& row : rows("/rest/v1/commitments?select=id,data")) stored[row["id"]] = row["data"];
+    EXPECT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[ids[0]].value("title", ""), "tidy the garage");
+    EXPECT_EQ(stored[ids[1]].value("title", ""), "call the bank");
     EXPECT_TRUE(window->find(field("New commitment"), kEventLimit)) << "the composer returns once the cards are added";
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }

@@ -9,6 +9,7 @@
 #include "panel/MicButton.h"
 #include "panel/PanelModel.h"
 #include "shaping/ProposalCard.h"
+#include "shaping/views/FieldLook.h"
 #include "shaping/views/FixedDigitsLine.h"
 #include "shaping/views/ShapeConversationLook.h"
 #include "shaping/views/WitnessInviteSheet.h"
@@ -86,7 +87,8 @@ public:
     }
     void setSelected(bool selected)
     {
-        setChecked(selected);
+        selected_ = selected;
+        setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
         update();
     }
     QSize sizeHint() const override
@@ -102,7 +104,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool on = isChecked();
+        const bool on = selected_;
         if (!isEnabled()) painter.setOpacity(0.5);
         painter.setBrush(KitStyle::color(on ? Palette::Color::accent : Palette::Color::card2, this));
         painter.setPen(on ? QPen(Qt::NoPen) : QPen(KitStyle::color(Palette::Color::line, this), 1));
@@ -114,6 +116,9 @@ protected:
         painter.setPen(KitStyle::color(on ? Palette::Color::onAccent : Palette::Color::text2, this));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    bool selected_ = false;
 };
 
 QLineEdit* proposalsField(const QString& placeholder, QWidget* parent)
@@ -184,6 +189,7 @@ ComposerProposals::ComposerProposals(Deps deps, QWidget* parent)
         witnessField_->setObjectName("witnessName");
         witnessField_->setAccessibleName(tr("Witness name"));
         witnessField_->setMaximumWidth(180);
+        FieldLook::install(witnessField_, 13, Palette::Color::card2, Palette::Color::line, 6, 5);
         connect(witnessField_, &QLineEdit::textChanged, this, [this](const QString& text) { decisions_.setWitnessName(text.toStdString()); });
         row->addWidget(witnessField_);
         row->addStretch(1);
@@ -206,10 +212,8 @@ ComposerProposals::ComposerProposals(Deps deps, QWidget* parent)
         row->addWidget(new KitLabel(tr("Anyone waiting?"), Type::Role::label, Palette::Color::text3, awaited_));
         auto* someone = new AwaitedChip(tr("Someone is"), [this] { decisions_.chooseAwaited(true); }, awaited_);
         someone->setObjectName("someoneIs");
-        someone->setCheckable(true);
         auto* justMe = new AwaitedChip(tr("Just me"), [this] { decisions_.chooseAwaited(false); }, awaited_);
         justMe->setObjectName("justMe");
-        justMe->setCheckable(true);
         row->addWidget(someone);
         row->addWidget(justMe);
         row->addStretch(1);
@@ -243,6 +247,7 @@ ComposerProposals::ComposerProposals(Deps deps, QWidget* parent)
         row->setSpacing(6);
         changeField_ = proposalsField(proposalsText(ComposerProposalsLook::kChangePlaceholder), change_);
         changeField_->setObjectName("changeField");
+        FieldLook::install(changeField_, 13, Palette::Color::card, Palette::Color::hair, 4, 7);
         connect(changeField_, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (text.toStdString() != deps_.shape.text()) deps_.shape.setText(text.toStdString());
         });

@@ -11,6 +11,7 @@
 #include "panel/PanelModel.h"
 #include "shaping/ProposalCard.h"
 #include "shaping/views/DayDumpRow.h"
+#include "shaping/views/FieldLook.h"
 #include "shaping/views/FixedDigitsLine.h"
 #include "workspace/views/WorkspaceSection.h"
 
@@ -94,6 +95,7 @@ DayDumpPane::DayDumpPane(Deps deps, QWidget* parent)
         editor_->setObjectName("dumpText");
         editor_->setAccessibleName(tr("Brain dump"));
         editor_->setPlaceholderText(dumpText(DayDumpLook::kPlaceholder));
+        FieldLook::install(editor_, 13, Palette::Color::card, Palette::Color::hair, 4, 11);
         const int line = editor_->fontMetrics().lineSpacing();
         editor_->setMinimumHeight(line * 8 + 24);
         editor_->setMaximumHeight(line * 24 + 24);

@@ -17,7 +17,8 @@ DayDumpRow::DayDumpRow(const DayDumpLook::Row& row, std::function<void()> toggle
     setChecked(row.picked);
     setAccessibleName(QString::fromStdString(row.text));
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractButton::clicked, this, [toggle = std::move(toggle)] {
+    // Toggled, not clicked: assistive tools toggle a check box without a click.
+    connect(this, &QAbstractButton::toggled, this, [toggle = std::move(toggle)] {
         if (toggle) toggle();
     });
     body_ = new QWidget(this);

@@ -8,6 +8,7 @@
 #include "onboarding/screens/ShapingWork.h"
 #include "onboarding/screens/ThinkingLine.h"
 #include "panel/MicButton.h"
+#include "shaping/views/FieldLook.h"
 #include "shaping/views/FixedDigitsLine.h"
 
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ ShapeConversationView::ShapeConversationView(ShapeConversationModel& shape, Shap
     field_->setObjectName("composer");
     field_->setAccessibleName(tr("New commitment"));
     field_->setText(convText(shape_.text()));
-    field_->setMinimumHeight(KitStyle::scaled(13, this) + 22);
+    FieldLook::install(field_, 13, Palette::Color::card, Palette::Color::hair, 4, 9);
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.toStdString() != shape_.text()) shape_.setText(text.toStdString());
     });
@@ -112,6 +113,7 @@ ShapeConversationView::ShapeConversationView(ShapeConversationModel& shape, Shap
     buttons->addStretch(1);
     group->addLayout(buttons);
     column_->addWidget(composer_);
+    column_->addStretch(1);
 
     changed_ = shape_.changed.subscribe([this] { render(); });
     render();
