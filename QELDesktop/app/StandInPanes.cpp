@@ -56,10 +56,10 @@ namespace StandInPanes {
 DashboardHosted hosted(PanelModel&)
 {
     DashboardHosted hosted;
-    hosted.pane = [](PanelModel::Section section, ShapeConversationModel&, DayDumpModel&) -> QWidget* {
+    hosted.pane = [](PanelModel::Section section, ShapeConversationModel&, DayDumpModel&, ComposerProposalsState&) -> QWidget* {
         switch (section) {
         case PanelModel::Section::today: return nullptr;
-        case PanelModel::Section::dump: return standInTitledPane("dumpPane", QObject::tr("Brain dump"));
+        case PanelModel::Section::dump: return nullptr;
         case PanelModel::Section::history: return nullptr;
         case PanelModel::Section::insights: return standInTitledPane("insightsPane", QObject::tr("Insights"));
         case PanelModel::Section::settings: return nullptr; // drawn by the settings unit

@@ -2,10 +2,10 @@
 
 #include "panel/DashboardHosted.h"
 
-// Stand-ins for the dashboard's panes and cards until they are built: the
-// sections other than Today and History and the help and profile cards show their
-// title. The workspace restore prompt is the real one; the start sheet
-// comes from its own unit, and so does the settings section. Main thread.
+// Stand-ins for the dashboard's panes and cards until they are built:
+// Insights and the help and profile cards show their title. The workspace
+// restore prompt is the real one; the start sheet and the other sections
+// come from their own units. Main thread.
 namespace StandInPanes {
 DashboardHosted hosted(PanelModel& model);
 }

@@ -2,6 +2,10 @@
 
 #include <QLayout>
 #include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <optional>
+#include <vector>
 
 // Lays its items left to right at their own sizes and starts a new line
 // when the next one would not fit the width offered: `spacing` between
@@ -9,6 +13,16 @@
 // its width.
 class FlowRow final : public QLayout {
 public:
+    // Where each child goes (top-left, relative to the row's corner) and the
+    // size the row reports. With no width every child shares one row; a
+    // child is never shrunk, and one wider than the width gets a row of its
+    // own (the reported width stays capped at the width).
+    struct Flow {
+        std::vector<QPointF> origins;
+        QSizeF size;
+    };
+    static Flow flow(const std::vector<QSizeF>& sizes, std::optional<double> width, double spacing, double lineSpacing);
+
     FlowRow(int spacing, int lineSpacing, QWidget* parent = nullptr);
     ~FlowRow() override;
 
@@ -25,9 +39,8 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
-    // Places the items in `rect` (only measures when `place` is false) and
-    // returns the height used.
-    int arrange(const QRect& rect, bool place) const;
+    // The items' flow in a width (none: unbounded), skipping hidden ones.
+    Flow arrange(std::optional<double> width, std::vector<QLayoutItem*>* shown) const;
 
     QList<QLayoutItem*> items_;
     int spacing_;

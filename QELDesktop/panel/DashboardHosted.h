@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/PanelModel.h"
+#include "shaping/ComposerProposalsState.h"
 #include "shaping/DayDumpModel.h"
 #include "shaping/ShapeConversationModel.h"
 #include "panel/StartSheetHooks.h"
@@ -14,7 +15,9 @@ class QWidget;
 // session start sheet. The composition root fills them; a missing one
 // shows an empty place. Each returns a new widget the dashboard owns.
 struct DashboardHosted {
-    std::function<QWidget*(PanelModel::Section, ShapeConversationModel&, DayDumpModel&)> pane;
+    // A section's pane, with the shaping model, the day dump and the
+    // composer review's state the dashboard keeps beside the shaping model.
+    std::function<QWidget*(PanelModel::Section, ShapeConversationModel&, DayDumpModel&, ComposerProposalsState&)> pane;
     std::function<QWidget*(std::function<void()> dismiss)> helpCard;
     std::function<QWidget*(std::function<void()> dismiss)> profileCard;
     std::function<QWidget*(const PanelModel::WorkspaceLive&, std::function<void()> restore, std::function<void()> keep)> restorePrompt;

@@ -77,7 +77,10 @@ struct PanelActions : StuckMoves, ShapingMoves {
     std::function<void(const std::string& commitmentId)> setAsideCommitment;
     std::function<void(const std::string& commitmentId)> putBackCommitment;
     std::function<void(const std::string& commitmentId, std::optional<int> position, std::optional<int> direction)> reorderCommitment;
-    std::function<void(const std::string& commitmentId, const std::optional<std::string>& name, std::function<void(std::optional<SupabaseClient::WitnessLinkRow>)>)> witnessInvite;
+    // Makes a witness link for the name and offers the invitation (the
+    // commitment's title in its sentence); answers none once the share
+    // picker opened, otherwise the sentence to show.
+    std::function<void(const std::string& name, const std::optional<std::string>& title, std::function<void(std::optional<std::string>)>)> witnessInvite;
     // The user's witness links; none when they could not be read.
     std::function<void(std::function<void(std::optional<std::vector<SupabaseClient::WitnessLinkRow>>)>)> witnessList;
     std::function<void(const std::string& linkId, std::function<void(bool)>)> witnessRevoke;

@@ -212,7 +212,7 @@ void ZelkorDashboard::renderDetail(bool force)
         detailColumn_->removeWidget(pane_);
         delete pane_.data();
     }
-    QWidget* content = hosted_.pane ? hosted_.pane(section, shape_, dayDump_) : nullptr;
+    QWidget* content = hosted_.pane ? hosted_.pane(section, shape_, dayDump_, composer_) : nullptr;
     if (!content) content = new QWidget;
     if (const auto top = scrolledTop(section)) content = scrolled(*top, content);
     content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("detailPane") : content->objectName());

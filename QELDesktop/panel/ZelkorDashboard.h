@@ -71,6 +71,7 @@ public:
     ShapeConversationModel& shape() { return shape_; }
     const DayDumpModel& dayDump() const { return dayDump_; }
     DayDumpModel& dayDump() { return dayDump_; }
+    ComposerProposalsState& composerState() { return composer_; }
 
 private:
     QWidget* buildBody();
@@ -95,6 +96,7 @@ private:
     DashboardHosted hosted_;
     ShapeConversationModel shape_;
     DayDumpModel dayDump_;
+    ComposerProposalsState composer_;
 
     TextSized* body_ = nullptr;
     QPointer<SidebarView> sidebar_;

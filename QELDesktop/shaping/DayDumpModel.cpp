@@ -96,6 +96,12 @@ std::map<std::string, bool> DayDumpModel::ticksOf(const std::vector<DayDumpItem>
     return out;
 }
 
+void DayDumpModel::setStage(Stage stage)
+{
+    Batch batch(*this);
+    publish(stage_, stage);
+}
+
 void DayDumpModel::setText(std::string text)
 {
     Batch batch(*this);

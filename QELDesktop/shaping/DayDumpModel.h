@@ -71,6 +71,8 @@ public:
 
     // ----- Operations -----
     void setText(std::string text);
+    // "Back to the list": the pane moves between stages without a call.
+    void setStage(Stage stage);
     // The pane forgets the user's ticks before it takes in a dump the coach changed.
     void clearOverrides() { overrides_.clear(); }
     // Takes a backend record in, keeping the user's still-valid ticks.

@@ -70,6 +70,12 @@ void ShapeConversationModel::setAdding(bool adding)
     publish(adding_, adding);
 }
 
+void ShapeConversationModel::setError(std::optional<std::string> error)
+{
+    Batch batch(*this);
+    publish(error_, std::move(error));
+}
+
 // ----- Derived -----
 
 std::string ShapeConversationModel::sourceText() const

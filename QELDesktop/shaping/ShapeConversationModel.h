@@ -97,6 +97,13 @@ public:
     // The text about to be sent came from an answer chip.
     void setAnsweringByChip(bool chip) { answeringByChip_ = chip; }
     void setAdding(bool adding);
+    void setError(std::optional<std::string> error);
+    // Wraps a completion so it does nothing once the model is gone.
+    template <typename Fn>
+    auto guarded(Fn fn) const
+    {
+        return lifetime_.guard(std::move(fn));
+    }
 
     // ----- Derived -----
     std::string sourceText() const;

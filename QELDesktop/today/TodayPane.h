@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/PanelModel.h"
+#include "shaping/ComposerProposalsState.h"
 #include "shaping/ShapeConversationModel.h"
 #include "platform/Signal.h"
 #include "records/ZoneDay.h"
@@ -37,6 +38,9 @@ public:
         std::function<ZoneDay::Zone()> zone;
         const LocaleFormats& locale;
         std::function<bool()> witnessOn = [] { return false; };
+        // The composer review's state kept beside the shaping model; none:
+        // the view keeps its own.
+        ComposerProposalsState* composer = nullptr;
     };
 
     static constexpr const char* kCalendarHintKey = "zelkor.today.calendarHintDismissed";
@@ -121,6 +125,7 @@ public:
     MainQueue& queue() const { return deps_.queue; }
     const LocaleFormats& locale() const { return deps_.locale; }
     bool witnessOn() const { return deps_.witnessOn && deps_.witnessOn(); }
+    ComposerProposalsState* composerState() const { return deps_.composer; }
 
     // Announced after the pane's own state changed.
     Signal<> changed;

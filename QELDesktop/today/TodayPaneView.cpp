@@ -16,6 +16,8 @@
 #include "onboarding/screens/EmptyPaneScene.h"
 #include "panel/StatusTag.h"
 #include "panel/TodayClock.h"
+#include "shaping/views/ComposerProposals.h"
+#include "shaping/views/ShapeConversationView.h"
 #include "today/AskZelkorButton.h"
 #include "today/PickTimePanel.h"
 #include "today/SessionPlate.h"
@@ -225,7 +227,34 @@ TodayPaneView::TodayPaneView(TodayPane::Deps deps, QWidget* parent)
         render();
     });
     paneChanged_ = pane_->changed.subscribe([this] { render(); });
+    decisions_ = std::make_unique<ComposerDecisions>(pane_->shape(), composerState(), pane_->model().actions,
+        [this] { return pane_->model().status().session.active.has_value(); });
+    // The band switches between the conversation and the review as the
+    // proposals come and go, and shows a pending invitation on its own.
+    const auto follow = [this] {
+        if (shown_.composer.form != TodayLook::Composer::box) return;
+        if (composerMode() != composerMode_) {
+            replace(composer_, bandColumn_, 0, buildComposer());
+            layoutComposer();
+        } else if (composerError_) {
+            const auto& error = pane_->shape().error();
+            composerError_->setText(todayText(error.value_or(std::string())));
+            composerError_->setVisible(error.has_value());
+        }
+    };
+    shapeChanged_ = pane_->shape().changed.subscribe(follow);
+    composerChanged_ = composerState().changed.subscribe(follow);
     render();
+}
+
+ComposerProposalsState& TodayPaneView::composerState()
+{
+    return pane_->composerState() ? *pane_->composerState() : ownComposer_;
+}
+
+int TodayPaneView::composerMode()
+{
+    return (pane_->shape().proposals().empty() ? 0 : 1) + (composerState().pendingInvite ? 2 : 0);
 }
 
 TodayPaneView::~TodayPaneView()
@@ -619,6 +648,7 @@ QWidget* TodayPaneView::buildComposer()
 {
     const auto& composer = shown_.composer;
     composerField_ = nullptr;
+    composerError_ = nullptr;
     if (composer.form == TodayLook::Composer::collapsed) {
         auto* bar = new QPushButton;
         bar->setObjectName("collapsedComposer");
@@ -655,22 +685,33 @@ QWidget* TodayPaneView::buildComposer()
         column->addWidget(limit);
     } else if (composer.form == TodayLook::Composer::box) {
         auto& shape = pane_->shape();
+        auto& model = pane_->model();
+        composerMode_ = composerMode();
         if (!shape.proposals().empty()) {
-            // The proposals wait here for the review that takes them.
-            column->addWidget(todayLabel(std::to_string(shape.proposals().size()) + (shape.proposals().size() == 1 ? " proposal" : " proposals") + " from the coach",
-                Type::Role::callout, Palette::Color::text2, content));
+            // The review replaces the field while the conversation holds proposals.
+            auto* review = new ComposerProposals(ComposerProposals::Deps{model, shape, composerState(), pane_->queue(), pane_->clock(),
+                                                     [this] { return pane_->witnessOn(); }},
+                content);
+            review->setMinimumHeight(260);
+            column->addWidget(review, 1);
         } else {
+            // A pending invitation outlives the add that emptied the proposals.
+            if (composerState().pendingInvite) column->addWidget(ComposerProposals::inviteSheet(composerState(), *decisions_, content));
             column->addWidget(todaySized("What do you want to get done?", 15, Type::Weight::regular, Palette::Color::text, content));
-            auto* field = new QLineEdit(content);
-            field->setObjectName("composer");
-            field->setAccessibleName(tr("New commitment"));
-            if (composer.placeholder) field->setPlaceholderText(todayText(*composer.placeholder));
-            field->setText(todayText(shape.text()));
-            connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { pane_->shape().setText(text.toStdString()); });
-            column->addWidget(field);
-            composerField_ = field;
-            if (pane_->state().composerFocused) field->setFocus(Qt::OtherFocusReason);
+            ShapeConversationView::Fields fields;
+            fields.wait = ShapeConversationLook::Wait::inline_;
+            fields.firstPlaceholder = composer.placeholder;
+            fields.glow = composer.glowing;
+            auto* conversation = new ShapeConversationView(shape, model.actions, pane_->queue(), std::move(fields), content);
+            column->addWidget(conversation);
+            composerField_ = conversation->field();
+            if (pane_->state().composerFocused) composerField_->setFocus(Qt::OtherFocusReason);
         }
+        auto* error = todaySized(shape.error().value_or(std::string()), 11, Type::Weight::semibold, Palette::Color::dangerInk, content);
+        error->setObjectName("composerError");
+        error->setVisible(shape.error().has_value());
+        composerError_ = error;
+        column->addWidget(error);
     }
     auto* holder = todayCentred(content, QMargins(kTodayPad, 16, kTodayPad, 16), nullptr);
     holder->setObjectName("composerContent");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shaping/ComposerProposalsState.h"
+#include "shaping/views/ComposerDecisions.h"
 #include "today/TodayLook.h"
 #include "today/TodayPane.h"
 
@@ -11,6 +13,7 @@
 
 class CommitmentEditSheet;
 class CommitmentInspector;
+class KitLabel;
 class Popover;
 class PickTimePanel;
 class QScrollArea;
@@ -60,6 +63,10 @@ private:
     void syncPickTime();
     void syncCommitment();
     void layoutComposer();
+    ComposerProposalsState& composerState();
+    // What the band shows: the conversation or the review, with or without
+    // a pending invitation.
+    int composerMode();
     QWidget* startButton(const std::string& commitmentId, const TodayLook::Start& look, int style, int width, QWidget* parent);
 
     std::unique_ptr<TodayPane> pane_;
@@ -86,6 +93,12 @@ private:
     int composerCap_ = 0;
     CommitmentInspector* inspector_ = nullptr;
     QPointer<CommitmentEditSheet> editSheet_;
+    QPointer<KitLabel> composerError_;
+    int composerMode_ = -1;
+    ComposerProposalsState ownComposer_;
+    std::unique_ptr<ComposerDecisions> decisions_;
+    Subscription shapeChanged_;
+    Subscription composerChanged_;
     Subscription modelChanged_;
     Subscription paneChanged_;
 };

@@ -42,7 +42,7 @@ public:
     static DashboardHosted plainHosted()
     {
         DashboardHosted hosted;
-        hosted.pane = [](PanelModel::Section section, ShapeConversationModel& shape, DayDumpModel&) -> QWidget* {
+        hosted.pane = [](PanelModel::Section section, ShapeConversationModel& shape, DayDumpModel&, ComposerProposalsState&) -> QWidget* {
             auto* pane = new QWidget;
             pane->setObjectName(QString::fromStdString("pane-" + PanelModel::rawValue(section)));
             if (section == PanelModel::Section::today) {

@@ -128,6 +128,15 @@ std::string AtspiDriver::read(const Widget& widget)
     return atspiTake(atspi_accessible_get_name(widget.node.get(), nullptr));
 }
 
+bool AtspiDriver::showing(const Widget& widget)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(widget.node.get());
+    if (!states) return false;
+    const bool on = atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    g_object_unref(states);
+    return on;
+}
+
 bool AtspiDriver::press(const Widget& widget)
 {
     AtspiAction* action = atspi_accessible_get_action_iface(widget.node.get());

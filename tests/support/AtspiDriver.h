@@ -39,6 +39,8 @@ public:
     // The widget's text as it stands now: its text when it has the text
     // interface, else its name.
     static std::string read(const Widget& widget);
+    // Whether it is on screen now (a hidden widget stays in the tree).
+    static bool showing(const Widget& widget);
     // Its first action ("press", "click", "toggle" ...); false when it has none.
     static bool press(const Widget& widget);
     // Its action named `name` ("Start"); false when it has none by that name.

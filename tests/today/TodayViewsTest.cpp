@@ -288,3 +288,50 @@ TEST_F(TodayViewsTest, TheEmptyDayKeepsItsIllustrationOutWhileShaping)
     settleEmptyDay();
     EXPECT_FALSE(view->findChild<EmptyPaneScene*>("emptyDayScene"));
 }
+
+// The composer band: the conversation until the coach brings cards, the
+// review while it holds them, and after a witnessed add the invitation on
+// its own until it is sent or put off.
+TEST_F(TodayViewsTest, TheBandKeepsAPendingInvitationAfterTheAdd)
+{
+    witness = true;
+    ShapingMoves::ShapeCompletion shaped;
+    model.actions.shapeDump = [&](nlohmann::json, bool, std::optional<AssistantStreamSink>, ShapingMoves::ShapeCompletion done) { shaped = std::move(done); };
+    ShapingMoves::AddCompletion added;
+    model.actions.addShaped = [&](const std::vector<ShapedProposal>&, const std::string& name, std::optional<bool>, const ShapingProvenance&,
+                                  ShapingMoves::AddCompletion done) {
+        EXPECT_EQ(name, "Sam");
+        added = std::move(done);
+    };
+    show();
+    const auto named = [this](const char* name) { return view->findChild<QWidget*>(name); };
+    // Replaced parts of the band go at the next turn of the loop.
+    const auto settleBand = [] {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    ASSERT_TRUE(named("shapeConversation"));
+    view->composerField()->setText("draft the intro");
+    static_cast<QAbstractButton*>(named("shapeIt"))->click();
+    ASSERT_TRUE(shaped);
+    shaped(ShapeTurnResult::parse(R"({"proposal":{"title":"Draft the intro","definitionOfDone":"Sent","minimumProgress":"A page"}})"), std::nullopt);
+    settleBand();
+    ASSERT_TRUE(named("composerProposals")) << "the review takes the band while there are cards";
+    static_cast<QAbstractButton*>(named("extras"))->click();
+    settleBand();
+    auto* name = view->findChild<QLineEdit*>("witnessName");
+    ASSERT_TRUE(name);
+    name->setText("Sam");
+    static_cast<QAbstractButton*>(named("add"))->click();
+    ASSERT_TRUE(added);
+    added(std::nullopt, {"c1"});
+    settleBand();
+    EXPECT_FALSE(named("composerProposals")) << "the add emptied the cards";
+    auto* sheet = named("inviteSheet");
+    ASSERT_TRUE(sheet) << "the invitation outlives the cards";
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_TRUE(view->composerField()) << "and the composer is back beside it";
+    static_cast<QAbstractButton*>(sheet->findChild<QWidget*>("inviteLater"))->click();
+    settleBand();
+    EXPECT_FALSE(named("inviteSheet")) << "put off: the sheet goes";
+}

@@ -166,8 +166,9 @@ void SettingsWiring::fillSettingsActions()
     a.deleteAccount = on([](AccountSettings& s, auto completion) { s.deleteAccount(std::move(completion)); });
 
     parts_.panel.settingsPane = [this, alive = guard_.alive()](TodayWiring::PaneMaker others) -> TodayWiring::PaneMaker {
-        return [this, alive, others = std::move(others)](PanelModel::Section section, ShapeConversationModel& shape, DayDumpModel& dump) -> QWidget* {
-            if (section != PanelModel::Section::settings || alive.expired()) return others ? others(section, shape, dump) : nullptr;
+        return [this, alive, others = std::move(others)](PanelModel::Section section, ShapeConversationModel& shape, DayDumpModel& dump,
+               ComposerProposalsState& composer) -> QWidget* {
+            if (section != PanelModel::Section::settings || alive.expired()) return others ? others(section, shape, dump, composer) : nullptr;
             return new SettingsSection(parts_.panelModel, paneHooks());
         };
     };

@@ -13,4 +13,5 @@ void ShapingWiring::fillCommitmentSlots(PanelActions& actions, const CommitmentS
         add(made, witnessName, awaited, provenance.payload(), std::move(done));
     };
     actions.recordShaping = commitmentSlots.recordShaping;
+    actions.witnessInvite = commitmentSlots.witnessInvite;
 }

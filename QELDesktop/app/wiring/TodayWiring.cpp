@@ -7,11 +7,12 @@ namespace TodayWiring {
 
 PaneMaker paneMaker(PaneMaker others, Parts parts)
 {
-    return [others = std::move(others), parts](PanelModel::Section section, ShapeConversationModel& shape, DayDumpModel& dump) -> QWidget* {
-        if (section != PanelModel::Section::today) return others ? others(section, shape, dump) : nullptr;
+    return [others = std::move(others), parts](PanelModel::Section section, ShapeConversationModel& shape, DayDumpModel& dump,
+               ComposerProposalsState& composer) -> QWidget* {
+        if (section != PanelModel::Section::today) return others ? others(section, shape, dump, composer) : nullptr;
         const FeatureFlags& flags = parts.flags;
         return new TodayPaneView(TodayPane::Deps{parts.model, shape, parts.defaults, parts.clock, parts.queue, parts.zone, parts.locale,
-            [&flags] { return flags.witness(); }});
+            [&flags] { return flags.witness(); }, &composer});
     };
 }
 
