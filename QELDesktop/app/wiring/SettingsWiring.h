@@ -13,7 +13,7 @@ class KitWiring;
 class OnboardingWiring;
 class PanelModel;
 class SensingWiring;
-class StandInSounds;
+class Sfx;
 class StatusWiring;
 struct ShellHooks;
 
@@ -32,7 +32,7 @@ public:
         OnboardingWiring& onboarding;
         DriftWiring& drift;
         StatusWiring& status;
-        StandInSounds& sounds;
+        Sfx& sounds;
         PanelModel& panelModel;
         ShellHooks& shell;
     };
