@@ -57,7 +57,7 @@ AppDelegate::AppDelegate(AppSeams seams)
           {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, soundWiring_.sfx,
               panelModel_, shell_}),
       closeOutWiring_(seams_, flags_, {sessionWiring_, kitWiring_, driftWiring_, putBackWiring_, panelWiring_, panelModel_}),
-      coachPanelWiring_(seams_, flags_, {coachWiring_, sessionWiring_, commitmentsWiring_, kitWiring_, flipWiring_})
+      coachPanelWiring_(seams_, flags_, {coachWiring_, sessionWiring_, commitmentsWiring_, kitWiring_, flipWiring_, panelModel_})
 {
     panelWiring_.startSheetMaker = startSheetWiring_.maker();
 }
