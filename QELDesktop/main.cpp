@@ -39,6 +39,11 @@
 #include "workspace/launch/LiveWorkspaceSystem.h"
 #include "platform/Log.h"
 #include "platform/LiveShareSheet.h"
+#include "platform/LiveSoundPlayer.h"
+#include "platform/LiveAudioRecorder.h"
+#include "platform/LiveMicrophoneAccess.h"
+#include "platform/LiveSpeechRecognizer.h"
+#include "platform/SphinxDecoder.h"
 #include "sensing/LiveCalendarSource.h"
 #include "store/LiveKeychain.h"
 
@@ -183,6 +188,17 @@ int main(int argc, char** argv)
     const auto backend = BackendConfig::load(defaults, [](const std::string& name) { return environment(name.c_str()); });
     if (auto problem = backend.problem()) Log::line("zelkor", "backend: " + *problem);
 
+    LiveSoundPlayer soundPlayer;
+    LiveAudioRecorder recorder;
+    LiveMicrophoneAccess microphone(queue);
+    LiveSerialQueue decoding("com.halvek.qel.desktop.speech"); // decoding never holds up the main thread
+    LiveSpeechRecognizer recognizer(queue, decoding, SphinxDecoder::defaultModelFolder());
+    // Recordings stay in the user's own runtime folder, else the data folder;
+    // never the shared temporary folder.
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const std::filesystem::path dictationFolder = runtimeDir && *runtimeDir ? std::filesystem::path(runtimeDir) / "zelkor"
+                                                  : folders                 ? folders->product() / "recordings"
+                                                                            : std::filesystem::path();
     auto delegate = std::make_shared<AppDelegate>(AppSeams{
         .clock = clock,
         .queue = queue,
@@ -235,6 +251,12 @@ int main(int argc, char** argv)
         .openURL = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
         .workspaceSystem = workspaceSystem,
         .browserWindows = browserWindows,
+        .soundPlayer = &soundPlayer,
+        .readCue = LiveSoundPlayer::readCue,
+        .recorder = &recorder,
+        .recognizer = &recognizer,
+        .microphone = &microphone,
+        .dictationFolder = dictationFolder,
     });
     instance.onActivate = [weak = std::weak_ptr<AppDelegate>(delegate)] {
         if (auto self = weak.lock()) self->applicationShouldHandleReopen();

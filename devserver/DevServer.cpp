@@ -26,6 +26,8 @@
 #include "functions/DayDumpActions.h"
 #include "functions/ShapeTurns.h"
 #include "functions/QelAi.h"
+#include "functions/SpeechToText.h"
+#include "platform/SphinxDecoder.h"
 #include "functions/SessionActions.h"
 #include "functions/SessionReadReplies.h"
 #include "functions/WitnessLinks.h"
@@ -133,6 +135,7 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
     shapeTurns_ = std::make_unique<ShapeTurns>(*dayPlan_, *profiles_);
     shapeTurns_->registerWith(*brain_);
     qelAi_ = std::make_unique<QelAi>(*profiles_);
+    speech_ = std::make_unique<SpeechToText>(settings_.speechModel ? *settings_.speechModel : SphinxDecoder::defaultModelFolder());
     witness_ = std::make_unique<WitnessLinks>(*db_, clock_, SigningSecret::derive(secret, "witness"));
     deviceLinks_ = std::make_unique<DeviceLinks>(*db_, clock_, *auth_, *issuer_, SigningSecret::derive(secret, "pairing"));
     deletion_ = std::make_unique<AccountDeletion>(*db_, [hub = realtime_.get()](const std::string& userId) { hub->closeUser(userId); });
@@ -143,7 +146,7 @@ DevServer::DevServer(const DevServerSettings& settings, const Clock& clock) : se
         storage_->putPublic(kManifest, "application/json", Json{{"version", ZELKOR_VERSION}}.dump());
 
     log_ = std::make_unique<RequestLog>();
-    router_ = std::make_unique<ApiRouter>(ApiRouter::Surfaces{*auth_, *authService_, *rest_, *brain_, *qelAi_, *witness_, *deviceLinks_, *deletion_, *storage_, *admin_}, *log_);
+    router_ = std::make_unique<ApiRouter>(ApiRouter::Surfaces{*auth_, *authService_, *rest_, *brain_, *qelAi_, *witness_, *deviceLinks_, *deletion_, *storage_, *admin_, *speech_}, *log_);
     http_ = std::make_unique<ApiHttpServer>([router = router_.get()](const ApiRequest& request) { return router->handle(request); },
         ApiRouter::kRealtimePath, [router = router_.get()](const ApiRequest& request) { return router->checkUpgrade(request); });
     QObject::connect(http_.get(), &QAbstractHttpServer::newWebSocketConnection, realtime_.get(), [this] {

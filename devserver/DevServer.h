@@ -35,6 +35,7 @@ class CoachTurns;
 class DayDumpActions;
 class ShapeTurns;
 class QelAi;
+class SpeechToText;
 class RealtimeHub;
 class RequestLog;
 class RestHandler;
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<CoachTurns> coachTurns_;
     std::unique_ptr<ShapeTurns> shapeTurns_;
     std::unique_ptr<QelAi> qelAi_;
+    std::unique_ptr<SpeechToText> speech_;
     std::unique_ptr<WitnessLinks> witness_;
     std::unique_ptr<DeviceLinks> deviceLinks_;
     std::unique_ptr<AccountDeletion> deletion_;

@@ -51,6 +51,9 @@ struct DevServerSettings {
     // server keeps open at once.
     std::chrono::milliseconds idleTimeout{60'000};
     std::size_t maxConnections = 512;
+    // The speech model's folder; none: the one PocketSphinx was installed
+    // with. A folder without the model turns speech to text off (tests).
+    std::optional<std::filesystem::path> speechModel;
 
     // Nothing when a setting is malformed; `error` then says which.
     static std::optional<DevServerSettings> fromArguments(const QStringList& arguments, const QProcessEnvironment& env, QString* error);

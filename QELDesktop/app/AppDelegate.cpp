@@ -17,6 +17,7 @@ AppDelegate::AppDelegate(AppSeams seams)
     : seams_(std::move(seams)),
       flags_(seams_.defaults),
       panelModel_(seams_.clock, seams_.queue, seams_.defaults),
+      soundWiring_(seams_),
       backendWiring_(seams_),
       accountWiring_(seams_, backendWiring_),
       sensingWiring_(seams_, backendWiring_),
@@ -53,10 +54,10 @@ AppDelegate::AppDelegate(AppSeams seams)
           {backendWiring_, accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, driftWiring_,
               workspaceWiring_, panelWiring_, flipWiring_, panelModel_, shell_}),
       settingsWiring_(seams_,
-          {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, sounds_,
+          {backendWiring_, accountWiring_, sensingWiring_, coachWiring_, kitWiring_, onboardingWiring_, driftWiring_, statusWiring_, soundWiring_.sfx,
               panelModel_, shell_, commitmentsWiring_, panelWiring_}),
       closeOutWiring_(seams_, flags_, {sessionWiring_, kitWiring_, driftWiring_, putBackWiring_, panelWiring_, panelModel_}),
-      coachPanelWiring_(seams_, flags_, {coachWiring_, sessionWiring_, commitmentsWiring_, kitWiring_, flipWiring_})
+      coachPanelWiring_(seams_, flags_, {coachWiring_, sessionWiring_, commitmentsWiring_, kitWiring_, flipWiring_, panelModel_})
 {
     panelWiring_.startSheetMaker = startSheetWiring_.maker();
 }
@@ -87,6 +88,10 @@ void AppDelegate::fillShell()
     shell_.updateTracking = on(&AppDelegate::updateTracking);
     shell_.applyTrackingScope = on(&AppDelegate::applyTrackingScope);
     shell_.togglePause = on(&AppDelegate::togglePause);
+    shell_.playCue = [weak = weak_from_this()](const std::string& cue) {
+        if (auto self = weak.lock()) self->soundWiring_.sfx.play(std::string_view(cue));
+    };
+    onboardingWiring_.playCue = shell_.playCue;
 }
 
 // ---------------------------------------------------------------- Launch
@@ -125,7 +130,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step("prefsApplied");
     commitmentsWiring_.notifier->setEnabled(backendWiring_.store->notificationsEnabled());
-    sounds_.enabled = backendWiring_.store->soundEnabled();
+    soundWiring_.sfx.enabled = backendWiring_.store->soundEnabled();
     driftWiring_.applyPrefs();
 
     step("driftCounts");
@@ -189,6 +194,7 @@ void AppDelegate::applicationDidFinishLaunching()
     putBackWiring_.fillActions();
     workspaceStartWiring_.fillActions();
     workspaceSessionWiring_.fillActions();
+    soundWiring_.fillActions(backendWiring_, panelModel_, assistantActions_, *coachWiring_.assistant);
     coachWiring_.handOverActions();
 
     step("summonGesture");

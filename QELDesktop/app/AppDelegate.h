@@ -3,7 +3,6 @@
 #include "app/AppSeams.h"
 #include "app/StandInGrowthReader.h"
 #include "app/StandInOnboarding.h"
-#include "app/StandInSounds.h"
 #include "app/wiring/AccountWiring.h"
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/CloseOutWiring.h"
@@ -23,6 +22,7 @@
 #include "app/wiring/SessionWiring.h"
 #include "app/wiring/SettingsWiring.h"
 #include "app/wiring/ShellHooks.h"
+#include "app/wiring/SoundWiring.h"
 #include "app/wiring/StartSheetWiring.h"
 #include "app/wiring/StatusWiring.h"
 #include "app/wiring/WorkspaceSessionWiring.h"
@@ -94,7 +94,7 @@ public:
     PanelWindow* window() { return panelWiring_.window.get(); }
     StatusWiring& status() { return statusWiring_; }
     SettingsWiring& settings() { return settingsWiring_; }
-    bool soundEnabled() const { return sounds_.enabled; }
+    bool soundEnabled() const { return soundWiring_.sfx.enabled; }
 
     // What launch has done, step by step, for the call-log tests.
     std::function<void(const std::string& step)> onStep;
@@ -113,7 +113,7 @@ private:
     // What every unit fills its part of, and the stand-ins: before the units.
     PanelModel panelModel_;
     AssistantActions assistantActions_;
-    StandInSounds sounds_;
+    SoundWiring soundWiring_;
     StandInGrowthReader growthReader_;
     StandInOnboarding onboarding_;
 

@@ -8,10 +8,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class AccessibilityReader;
+class AudioRecorder;
+class SpeechRecognizer;
+class MicrophoneAccess;
 class AlertPresenter;
 class BrowserWindows;
 class AccessibilityTrust;
@@ -25,6 +29,7 @@ class InputActivity;
 class Keychain;
 class MainQueue;
 class SerialQueue;
+class SoundPlayer;
 class NotificationCenter;
 class PathMonitor;
 class PowerEvents;
@@ -123,4 +128,17 @@ struct AppSeams {
     // delegate's own and a sleep of the calling thread.
     SerialQueue* workspaceWork = nullptr;
     std::function<void(Seconds)> workspacePause;
+
+    // The sound cues: their player and their files by resource name; none:
+    // silence.
+    SoundPlayer* soundPlayer = nullptr;
+    std::function<std::optional<std::string>(const std::string& name)> readCue;
+    // Dictation: the microphone, the permission to use it, and the user's
+    // own folder that recordings live in while they are made; none: no
+    // recording starts.
+    AudioRecorder* recorder = nullptr;
+    // Speech to text on this machine; none: dictation is always recorded.
+    SpeechRecognizer* recognizer = nullptr;
+    MicrophoneAccess* microphone = nullptr;
+    std::filesystem::path dictationFolder;
 };

@@ -139,14 +139,14 @@ void AssistantCardView::choose()
     }
     if (!bar_) {
         bar_ = new BarView(barActions(), parts_.bar, surface.width, onResize_, this);
-        bar_->setLayout(CoachBar::describe(model_, parts_.hasPanel));
+        bar_->setLayout(CoachBar::describe(model_, parts_.hasPanel, parts_.sessionLive && parts_.sessionLive()));
         bar_->flush();
         bar_->setShown(shown_);
         layout()->addWidget(bar_);
         return;
     }
     bar_->setCardWidth(surface.width);
-    bar_->setLayout(CoachBar::describe(model_, parts_.hasPanel));
+    bar_->setLayout(CoachBar::describe(model_, parts_.hasPanel, parts_.sessionLive && parts_.sessionLive()));
 }
 
 BarView::Actions AssistantCardView::barActions()

@@ -21,6 +21,7 @@ public:
         BarView::Parts bar;
         InterventionCard::Parts intervention;
         bool hasPanel = false; // the main window's model is at hand
+        std::function<bool()> sessionLive; // whether it holds a live session
         double textScale = 1.0;
         BarPresence* presence = nullptr; // this showing's; outlives the view
     };

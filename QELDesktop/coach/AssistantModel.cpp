@@ -157,7 +157,7 @@ void AssistantModel::dismiss()
     }
     state_.pendingAct.reset();
     pendingIntents_.clear();
-    actions_.cancelDictation();
+    cancelListening();
     state_.usingFallback = false;
     writer_.complete();
     changed();
@@ -174,7 +174,7 @@ void AssistantModel::teardown()
     clearCoachState();
     state_.coachWaiting = false;
     elapsedTimer_.cancel();
-    actions_.cancelDictation();
+    cancelListening();
     writer_.clear();
     writer_.onFinished = nullptr;
     state_.level = 0;

@@ -6,6 +6,7 @@
 #include "coach/CoachStepResult.h"
 #include "coach/CoachUndo.h"
 #include "coach/Typewriter.h"
+#include "coach_panel/SpeechStream.h"
 #include "commitments/Scheduler.h"
 #include "interventions/DriftBeat.h"
 #include "interventions/InterventionCardModel.h"
@@ -158,6 +159,9 @@ public:
     // The table is replaced whole, never slot by slot.
     void setActions(AssistantActions actions) { actions_ = std::move(actions); }
     const AssistantActions& actions() const { return actions_; }
+    // Live dictation; none: words are always recorded and transcribed. The
+    // stream outlives the model.
+    void setSpeech(SpeechStream* speech) { speech_ = speech; }
 
     const State& state() const { return state_; }
     Typewriter& writer() { return writer_; }
@@ -334,6 +338,9 @@ private:
     static std::string undoLabel(const CoachUndoStep& step);
     void afterDictation(std::optional<std::string> text, std::optional<std::string> error);
     void fallbackListen();
+    void liveListen();
+    // Leaving listening: the live stream stops and a recording is thrown away.
+    void cancelListening();
     void appendTurn(std::string role, std::string text);
 
     MainQueue& queue_;
@@ -366,6 +373,7 @@ private:
     TimerHandle dismissWork_;
     TimerHandle heldWatch_;
     TimerHandle elapsedTimer_;
+    SpeechStream* speech_ = nullptr;
     // Last: completions of slots check it, so they do nothing once the model is gone.
     LifetimeToken lifetime_;
 };

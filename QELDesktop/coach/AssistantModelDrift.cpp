@@ -83,7 +83,7 @@ void AssistantModel::announceDrift(DriftOffer offer, std::string label, const st
     state_.guidedNote.reset();
     state_.stillThere = false;
     state_.awayOver.reset();
-    actions_.cancelDictation();
+    cancelListening();
     state_.usingFallback = false;
 
     const auto text = Utf8Text::trimmed(carrying);
@@ -169,7 +169,7 @@ void AssistantModel::settleDriftComposer()
     state_.hint.clear();
     setInput({});
     typedBefore_.clear();
-    actions_.cancelDictation();
+    cancelListening();
     state_.usingFallback = false;
     state_.level = 0;
 }

@@ -1,9 +1,10 @@
 // One coach turn: from the composer's words to the reply on the card, and
-// the composer with its recorded dictation.
+// the composer with its live and recorded dictation.
 #include "coach/AssistantModel.h"
 
 #include "coach/CoachLines.h"
 #include "coach/CoachPlan.h"
+#include "coach_panel/SpeechVocab.h"
 #include "kit/Copy.h"
 #include "platform/Utf8Text.h"
 #include "records/AssistantAsk.h"
@@ -18,6 +19,8 @@ constexpr const char* kDriftDidNotGetThrough = "That didn\u2019t get through. Tr
 constexpr const char* kDumped = "That is a lot at once. It is in your brain dump, ready to narrow.";
 constexpr const char* kListeningHint = "Listening. Pauses are fine. Tap stop when you\u2019re done.";
 constexpr const char* kCouldNotCatch = "Couldn\u2019t catch that. Try again, or type it.";
+constexpr const char* kMicClosed = "The mic closed after 2 minutes. What you said is still here.";
+constexpr std::size_t kSpeechVocabMax = 100;
 
 std::string joined(const std::string& a, const std::string& b)
 {
@@ -338,7 +341,7 @@ void AssistantModel::toggleMic()
 {
     if (state_.phase == Phase::listening) {
         if (hooks_.playSound) hooks_.playSound("record-stop");
-        actions_.cancelDictation();
+        cancelListening();
         state_.usingFallback = false;
         state_.level = 0;
         state_.phase = Phase::speaking;
@@ -351,8 +354,46 @@ void AssistantModel::toggleMic()
     state_.phase = Phase::listening;
     state_.hint = kListeningHint;
     changed();
-    // No recogniser here yet, so words are always recorded and transcribed.
+    // Live dictation where this machine recognises speech; recorded otherwise.
+    if (speech_ && actions_.liveSpeechAvailable() && speech_->recognizerAvailable()) return liveListen();
     fallbackListen();
+}
+
+void AssistantModel::cancelListening()
+{
+    if (speech_) speech_->stop();
+    actions_.cancelDictation();
+}
+
+void AssistantModel::liveListen()
+{
+    speech_->requestAccess(lifetime_.guard([this](bool granted) {
+        if (state_.phase != Phase::listening || state_.usingFallback) return; // left listening meanwhile
+        if (!granted) return fallbackListen();
+        const auto live = [this] { return state_.phase == Phase::listening && !state_.usingFallback; };
+        const auto failure = speech_->start(SpeechVocab::contextualStrings(actions_.commitmentTitles(), kSpeechVocabMax),
+            {
+                .onPartial = lifetime_.guard([this, live](const std::string& text) {
+                    if (live()) heard(text);
+                }),
+                .onLevel = lifetime_.guard([this, live](double level) {
+                    if (!live()) return;
+                    state_.level = level;
+                    changed();
+                }),
+                .onCeiling = lifetime_.guard([this, live](const std::string&) {
+                    if (!live()) return;
+                    state_.level = 0;
+                    state_.phase = Phase::speaking;
+                    state_.hint = kMicClosed;
+                    changed();
+                }),
+                .onFailure = lifetime_.guard([this, live](SpeechStream::Failure) {
+                    if (live()) fallbackListen();
+                }),
+            });
+        if (failure) fallbackListen();
+    }));
 }
 
 void AssistantModel::fallbackListen()
@@ -382,6 +423,7 @@ void AssistantModel::send()
         }));
         return;
     }
+    if (speech_ && state_.phase == Phase::listening) speech_->stop(); // the words so far go out as they are
     dispatchTurn();
 }
 
@@ -407,7 +449,7 @@ void AssistantModel::stopAndSend()
     if (state_.phase != Phase::listening) return;
     if (hooks_.playSound) hooks_.playSound("record-stop");
     if (state_.usingFallback) return send();
-    actions_.cancelDictation();
+    cancelListening();
     state_.usingFallback = false;
     state_.level = 0;
     if (hasInput()) return send();

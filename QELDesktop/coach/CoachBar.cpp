@@ -56,7 +56,7 @@ std::string coachBarRunsText(const std::vector<NamedRun>& runs)
 
 } // namespace
 
-BarLayout CoachBar::describe(const AssistantModel& model, bool hasPanel)
+BarLayout CoachBar::describe(const AssistantModel& model, bool hasPanel, bool sessionLive)
 {
     const auto& s = model.state();
     Derived d;
@@ -66,6 +66,7 @@ BarLayout CoachBar::describe(const AssistantModel& model, bool hasPanel)
     d.canRequestChange = model.canRequestChange();
     if (s.proposals.size() == 1) d.changedFields = model.changedFields(s.proposals.front());
     d.sourceText = model.sourceText();
+    d.sessionLive = hasPanel && sessionLive;
     return describe(s, d, hasPanel);
 }
 
@@ -85,7 +86,7 @@ BarLayout CoachBar::describe(const AssistantModel::State& s, const Derived& d, b
         .input = s.input,
         .proposals = !s.proposals.empty(),
         .changesUsed = s.changesUsed,
-        .placeholder = BarLayout::kPlaceholder,
+        .placeholder = d.sessionLive ? BarLayout::kSessionPlaceholder : BarLayout::kPlaceholder,
     });
     if (!answering) b.blocks.push_back(Block::composer);
     if (hasPanel) b.blocks.push_back(Block::sessionSlot);

@@ -9,7 +9,7 @@ namespace CoachBar {
 
 // `hasPanel`: the main window's model is at hand, so the running-session
 // slot shows.
-BarLayout describe(const AssistantModel& model, bool hasPanel);
+BarLayout describe(const AssistantModel& model, bool hasPanel, bool sessionLive = false);
 
 // What the bar reads of the model beside its state.
 struct Derived {
@@ -19,6 +19,7 @@ struct Derived {
     bool canRequestChange = false;
     std::set<std::string> changedFields; // of the one proposal
     std::string sourceText;
+    bool sessionLive = false; // the main window's model holds a live session
 };
 BarLayout describe(const AssistantModel::State& s, const Derived& d, bool hasPanel);
 

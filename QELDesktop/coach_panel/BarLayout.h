@@ -18,6 +18,8 @@ struct BarLayout {
     enum class Block { composer, sessionSlot, listening, prose, answerChips, pendingAct, results, away, scheduled, proposals, prepare, message };
 
     static constexpr const char* kPlaceholder = "What's the work?";
+    // The prompt while a session is live.
+    static constexpr const char* kSessionPlaceholder = "Stuck, done, or something else?";
     static constexpr const char* kDisclaimer = "Your coach is AI. What you say here goes to a model to shape your work.";
     static constexpr const char* kChangedNote = "Marked lines are what Zelkor changed.";
     static constexpr const char* kStartOverNote = "Start over if this still isn\u2019t right.";

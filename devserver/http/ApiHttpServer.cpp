@@ -4,6 +4,8 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -104,7 +106,19 @@ bool ApiHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         return true;
     }
     auto responder = makeResponder(request, socket);
-    write(responder, handler_(apiRequest));
+    ApiResponse response = handler_(apiRequest);
+    if (response.deferred) {
+        // Answered later on this thread, if the client is still there.
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QPointer<QTcpSocket> alive(socket);
+        response.deferred([this, held, alive](ApiResponse answer) {
+            QMetaObject::invokeMethod(this, [held, alive, answer = std::move(answer)] {
+                if (alive) write(*held, answer);
+            }, Qt::QueuedConnection);
+        });
+        return true;
+    }
+    write(responder, response);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Json.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,10 @@ struct ApiResponse {
     std::string body;
     std::vector<std::string> frames;
     bool streamed = false;
+    // An answer made later, off the server's thread: the server hands this
+    // the function to call with it (from any thread), and meanwhile serves
+    // other requests. The rest of this answer is not sent.
+    std::function<void(std::function<void(ApiResponse)> answer)> deferred;
 
     static ApiResponse json(int status, const Json& body);
     static ApiResponse empty(int status);

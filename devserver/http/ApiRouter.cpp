@@ -9,6 +9,7 @@
 #include "functions/Brain.h"
 #include "functions/DeviceLinks.h"
 #include "functions/QelAi.h"
+#include "functions/SpeechToText.h"
 #include "functions/WitnessLinks.h"
 #include "http/ApiError.h"
 #include "http/RequestLog.h"
@@ -92,5 +93,5 @@ ApiResponse ApiRouter::function(const std::string& name, const ApiRequest& reque
     if (name == "qel-ai") return s_.qelAi.handle(caller, request);
     if (name == "witness") return s_.witness.handle(caller, request);
     if (name == "delete-account-data") return s_.deletion.handle(caller, request);
-    throw ApiError::function(503, "stt_unavailable", "Speech to text is not available on this server yet.");
+    return s_.speech.handle(caller, request);
 }

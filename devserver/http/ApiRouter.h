@@ -13,6 +13,7 @@ class AuthService;
 class Brain;
 class DeviceLinks;
 class QelAi;
+class SpeechToText;
 class RequestLog;
 class RestHandler;
 class StorageHandler;
@@ -40,6 +41,7 @@ public:
         AccountDeletion& deletion;
         StorageHandler& storage;
         AdminControls& admin;
+        SpeechToText& speech;
     };
 
     ApiRouter(Surfaces surfaces, RequestLog& log) : s_(surfaces), log_(log) {}

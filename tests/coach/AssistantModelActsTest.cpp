@@ -1,6 +1,8 @@
 #include "coach/AssistantModel.h"
 
+#include "FakeAudioRecorder.h"
 #include "FakeDisplayOptions.h"
+#include "FakeSpeechRecognizer.h"
 #include "TestMainQueue.h"
 
 #include <gtest/gtest.h>
@@ -519,6 +521,66 @@ TEST_F(AssistantModelActsTest, RecordedDictationJoinsTheTypedWords)
     model.toggleMic();
     EXPECT_EQ(model.phase(), Phase::speaking);
     EXPECT_EQ(sounds.back(), "record-stop");
+}
+
+TEST_F(AssistantModelActsTest, LiveDictationFillsTheComposerAndFallsBackToRecording)
+{
+    FakeAudioRecorder recorder;
+    FakeMicrophoneAccess microphone{queue};
+    FakeSpeechRecognizer recognizer;
+    SpeechStream speech{queue, queue.clock(), recorder, microphone, &recognizer};
+    int recordings = 0;
+    AssistantActions a = table();
+    a.startDictation = [&](std::function<void(bool, std::optional<std::string>)> done) {
+        ++recordings;
+        done(true, std::nullopt);
+    };
+    model.setActions(a);
+    model.setSpeech(&speech);
+    model.begin();
+
+    // Partials join what was typed; sending sends the words and stops the stream.
+    model.setInput("Call Ana");
+    model.toggleMic();
+    queue.runUntilIdle(); // the permission answer
+    ASSERT_TRUE(speech.isRunning());
+    EXPECT_FALSE(model.usingFallback());
+    recognizer.say("about the");
+    recognizer.say("about the draft");
+    queue.runUntilIdle();
+    EXPECT_EQ(model.state().input, "Call Ana about the draft");
+    model.send();
+    EXPECT_FALSE(speech.isRunning());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].back()["text"], "Call Ana about the draft");
+    reply(AssistantTurnResult{});
+
+    // The ceiling closes the mic and keeps the words.
+    model.setInput("");
+    model.toggleMic();
+    queue.runUntilIdle();
+    recognizer.say("plan the week");
+    queue.advanceBy(120s);
+    EXPECT_EQ(model.phase(), Phase::speaking);
+    EXPECT_EQ(model.hint(), "The mic closed after 2 minutes. What you said is still here.");
+    EXPECT_EQ(model.state().input, "plan the week");
+
+    // A recogniser that fails before hearing anything hands over to recording.
+    model.setInput("");
+    model.toggleMic();
+    queue.runUntilIdle();
+    recognizer.fail();
+    queue.runUntilIdle();
+    EXPECT_TRUE(model.usingFallback());
+    EXPECT_EQ(recordings, 1);
+    model.toggleMic();
+
+    // Without a recogniser the words are recorded from the start.
+    recognizer.ready = false;
+    model.toggleMic();
+    queue.runUntilIdle();
+    EXPECT_TRUE(model.usingFallback());
+    EXPECT_EQ(recordings, 2);
 }
 
 } // namespace

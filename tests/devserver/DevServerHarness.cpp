@@ -37,6 +37,7 @@ void DevServerHarness::start()
     settings.headDeadline = options_.headDeadline;
     settings.idleTimeout = options_.idleTimeout;
     settings.maxConnections = options_.maxConnections;
+    settings.speechModel = options_.speechModel;
     std::string failure;
     QMetaObject::invokeMethod(
         context_,

@@ -25,6 +25,7 @@ public:
         std::chrono::milliseconds headDeadline{5000}; // for a request head to arrive
         std::chrono::milliseconds idleTimeout{60'000}; // for a kept-open connection to say something
         std::size_t maxConnections = 512;
+        std::optional<std::filesystem::path> speechModel; // none: the installed one
     };
 
     DevServerHarness();

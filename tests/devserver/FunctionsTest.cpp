@@ -222,10 +222,3 @@ TEST_F(FunctionsTest, AccountDeletionRemovesEveryRowOfTheUserOnly)
     EXPECT_EQ(refresh.status, 400);
     EXPECT_EQ(client.function(user, "delete-account-data", Json{{"deleteAccount", true}}).status, 401) << "a repeated deletion";
 }
-
-TEST_F(FunctionsTest, SpeechToTextSaysItIsNotAvailableYet)
-{
-    const auto response = client.function(user, "qel-stt", Json{{"audio", "UklGRg=="}, {"mime", "audio/wav"}});
-    EXPECT_EQ(response.status, 503);
-    EXPECT_EQ(DevServerClient::json(response)["error"], "stt_unavailable");
-}

@@ -6,6 +6,7 @@
 #include "FakeUserDefaults.h"
 #include "TestMainQueue.h"
 #include "kit/StuckHintContent.h"
+#include "today/CoachSessionCard.h"
 #include "today/SessionPlate.h"
 #include "today/TodayPaneView.h"
 
@@ -71,8 +72,9 @@ WallTime plateGalleryAt(int h, int m, int s = 0)
 }
 
 // The live session plate alone, 560 points wide, at 09:20 of a session
-// planned from 09:00 to 09:45.
-bool drawPlate(const QString& folder, const GalleryLook& look, const PlateGalleryState& state)
+// planned from 09:00 to 09:45; or, with `coachCard`, the coach card's
+// running-session block, 420 points wide.
+bool drawPlate(const QString& folder, const GalleryLook& look, const PlateGalleryState& state, bool coachCard = false)
 {
     TestMainQueue queue;
     queue.setWallTime(plateGalleryAt(9, 20, 12));
@@ -100,6 +102,14 @@ bool drawPlate(const QString& folder, const GalleryLook& look, const PlateGaller
     model.refresh();
     if (state.after) state.after(model, active);
     queue.runUntilIdle();
+    if (coachCard) {
+        return galleryPicture(folder, look, QStringLiteral("coach-card-%1").arg(state.name), QSize(420, 0), [&]() -> QWidget* {
+            auto* slot = new CoachSessionSlot(model, {.now = [&queue] { return queue.now(); }, .witnessOn = [] { return true; }});
+            if (state.details && slot->card()) slot->card()->toggleDetails();
+            if (slot->card()) slot->card()->flush();
+            return slot;
+        });
+    }
     return galleryPicture(folder, look, QStringLiteral("plate-%1").arg(state.name), QSize(560, 0), [&]() -> QWidget* {
         auto* plate = new SessionPlate(SessionPlate::Deps{model, queue.clock(), queue});
         if (state.details) plate->toggleDetails();
@@ -207,6 +217,11 @@ int main(int argc, char** argv)
     for (const auto& look : kGalleryLooks) {
         for (const auto& state : states) ok &= drawToday(*folder, look, state);
         for (const auto& state : plates) ok &= drawPlate(*folder, look, state);
+        for (const auto& state : plates) {
+            const std::string name = state.name;
+            if (name == "stall" || name == "misestimated" || name == "question" || name == "hint") continue; // the plate's own cards
+            ok &= drawPlate(*folder, look, state, true);
+        }
     }
     return ok ? 0 : 1;
 }

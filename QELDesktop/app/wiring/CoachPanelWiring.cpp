@@ -15,6 +15,7 @@
 #include "session/FinishRoad.h"
 #include "session/Overtime.h"
 #include "store/FeatureFlags.h"
+#include "today/CoachSessionCard.h"
 #include "workspace/views/WorkspaceSection.h"
 
 CoachPanelWiring::CoachPanelWiring(AppSeams& seams, const FeatureFlags& flags, Parts parts)
@@ -35,7 +36,13 @@ void CoachPanelWiring::makePanel()
     AssistantModel* model = parts_.coach.assistant.get(); // the coach unit's, made before this one
     auto parts = [this, model] {
         AssistantCardView::Parts p;
-        p.hasPanel = true; // the running-session card joins the slot later
+        p.hasPanel = true;
+        auto& panel = parts_.panelModel; // outlives the units
+        p.sessionLive = [&panel] { return panel.status().session.active.has_value(); };
+        p.bar.sessionSlot = [this, &panel]() -> QWidget* {
+            return new CoachSessionSlot(panel, {.now = [&clock = seams_.clock] { return clock.now(); },
+                                                   .witnessOn = [&flags = flags_] { return flags.witness(); }});
+        };
         p.textScale = parts_.kit.textScale.factor();
         p.bar.progressive = flags_.progressiveShaping();
         p.bar.workspace = [this, model](const ShapedProposal& proposal) {

@@ -12,6 +12,7 @@ class FlipWiring;
 class FloatingAssistantPanel;
 class KitWiring;
 class LiveCoachPanelWindows;
+class PanelModel;
 class SessionWiring;
 
 // The coach's floating card: its windows and its controller, which becomes
@@ -26,6 +27,7 @@ public:
         CommitmentsWiring& commitments;
         KitWiring& kit;
         FlipWiring& flip;
+        PanelModel& panelModel;
     };
 
     CoachPanelWiring(AppSeams& seams, const FeatureFlags& flags, Parts parts);

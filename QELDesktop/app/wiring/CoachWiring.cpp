@@ -43,10 +43,11 @@ CoachWiring::CoachWiring(AppSeams& seams, const FeatureFlags& flags, BackendWiri
           backend.streamLatency(),
           AssistantTurnRequest::Hooks{
               .context = [this] { return turnContext(); }, // the request dies with this unit
-              .playTap = [] {},
+              .playTap = [&shell] { shell.playCue("tap"); }, // the shell outlives every unit
           })),
       assistant(std::make_unique<AssistantModel>(seams.queue, seams.clock, seams.display, AssistantActions{},
-          AssistantModel::Hooks{.clockLabel = [&locale = commitments.locale](std::string_view time) { return Scheduler::clockLabel(time, locale); }})),
+          AssistantModel::Hooks{.clockLabel = [&locale = commitments.locale](std::string_view time) { return Scheduler::clockLabel(time, locale); },
+              .playSound = [&shell](const std::string& cue) { shell.playCue(cue); }})),
       seams_(seams),
       flags_(flags),
       backend_(backend),
@@ -204,7 +205,7 @@ void CoachWiring::wireShaping()
         sessions_.sessionReader->refreshSoon();
         panelModel_.refresh();
     };
-    hooks.playTap = [] {};
+    hooks.playTap = [&shell = shell_] { shell.playCue("tap"); };
     shaping = std::make_shared<ShapingRequests>(*backend_.supa, seams_.streams, seams_.queue, seams_.clock, backend_.freshToken(),
         backend_.streamLatency(), std::move(hooks));
 

@@ -223,7 +223,7 @@ void CommitmentsWiring::wireDailyLoop(PanelModel& panel, ShellHooks& shell)
     d.refreshSession = guard_([&reader] {
         if (reader.tokenProvider) reader.refresh();
     });
-    d.playEvaporate = [] {}; // sound cues are not played yet
+    d.playEvaporate = [&shell] { shell.playCue("evaporate"); };
     d.requestDumpRefresh = guard_([&panel] { panel.requestDumpRefresh(); });
     // The history page is not drawn yet; the day's commitments reload anyway.
     d.historyShown = [] { return false; };

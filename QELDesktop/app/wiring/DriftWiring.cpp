@@ -165,6 +165,7 @@ void DriftWiring::wire()
     monitor->tokenProvider = backend_.tokenProvider();
     monitor->userIdProvider = guard_([this] { return backend_.gate->userId(); });
     monitor->onStateChange = guard_([this] { parts_.shell.refreshStatusIcon(); });
+    monitor->playTap = [&shell = parts_.shell] { shell.playCue("tap"); };
     wireMonitor();
     parts_.coach.driftContext = guard_([this] { return monitor->driftTurnContext(); });
     parts_.coach.driftFacts = guard_([this](AssistantSessionFacts& facts) {

@@ -94,6 +94,7 @@ void SessionWiring::wireRoads(Links& links)
     auto live = guard_([this] { return this->live(); });
 
     auto& s = startRoad->hooks;
+    s.playCue = [&shell = links.shell](const std::string& cue) { shell.playCue(cue); };
     s.startingCommitmentId = guard_([&panel] { return panel.startingCommitmentId(); });
     s.setStartingCommitmentId = guard_([&panel](std::optional<std::string> id) { panel.setStartingCommitmentId(std::move(id)); });
     s.firstSession = guard_([this] { return sessionReader->firstSession(); });
@@ -141,6 +142,7 @@ void SessionWiring::wireRoads(Links& links)
     };
 
     auto& f = finishRoad->hooks;
+    f.playCue = s.playCue;
     f.live = live;
     f.hasRecentSessions = guard_([this] { return !sessionReader->view().recent.empty(); });
     f.firstSession = s.firstSession;

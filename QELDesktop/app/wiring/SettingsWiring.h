@@ -17,7 +17,7 @@ class KitWiring;
 class OnboardingWiring;
 class PanelModel;
 class SensingWiring;
-class StandInSounds;
+class Sfx;
 class StatusWiring;
 struct ShellHooks;
 
@@ -36,7 +36,7 @@ public:
         OnboardingWiring& onboarding;
         DriftWiring& drift;
         StatusWiring& status;
-        StandInSounds& sounds;
+        Sfx& sounds;
         PanelModel& panelModel;
         ShellHooks& shell;
         CommitmentsWiring& commitments;

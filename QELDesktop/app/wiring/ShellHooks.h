@@ -4,7 +4,7 @@
 #include <string>
 
 // What the wiring units ask of the program's shell above them: the main
-// window, the status item and the tracking switch. The delegate fills it
+// window, the status item, the tracking switch and the sound cues. The delegate fills it
 // first at launch, holding itself weakly; until then, and for a unit built
 // without the delegate, each does nothing.
 struct ShellHooks {
@@ -17,4 +17,6 @@ struct ShellHooks {
     std::function<void()> updateTracking = [] {};
     std::function<void()> applyTrackingScope = [] {};
     std::function<void()> togglePause = [] {};
+    // Plays a sound cue by its resource name ("tap", "mic-open").
+    std::function<void(const std::string& cue)> playCue = [](const std::string&) {};
 };
