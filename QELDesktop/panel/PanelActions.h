@@ -77,7 +77,9 @@ struct PanelActions : StuckMoves, ShapingMoves {
     std::function<void(const std::string& commitmentId)> setAsideCommitment;
     std::function<void(const std::string& commitmentId)> putBackCommitment;
     std::function<void(const std::string& commitmentId, std::optional<int> position, std::optional<int> direction)> reorderCommitment;
-    std::function<void(const std::string& commitmentId, const std::optional<std::string>& name, std::function<void(std::optional<SupabaseClient::WitnessLinkRow>)>)> witnessInvite;
+    // The witness's name as typed and the commitment's title; completes with
+    // the sentence to show, none once the share picker opened.
+    std::function<void(const std::string& name, const std::optional<std::string>& title, std::function<void(std::optional<std::string>)>)> witnessInvite;
     std::function<void(std::function<void(std::vector<SupabaseClient::WitnessLinkRow>)>)> witnessList;
     std::function<void(const std::string& linkId, std::function<void(bool)>)> witnessRevoke;
     std::function<void(const std::string& commitmentId, const std::map<std::string, std::string>& fields, ErrorCompletion)> saveCommitment;

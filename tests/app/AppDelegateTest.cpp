@@ -261,6 +261,29 @@ TEST_F(AppDelegateTest, WiredSlotsReachTheirOperationAndStandInsAnswerNeutralVal
     EXPECT_EQ(*codeAnswer, std::nullopt) << "an accepted request answers no sentence";
 }
 
+TEST_F(AppDelegateTest, TheWindowsWitnessInviteSharesTheLinkAndSaysWhereItWent)
+{
+    http.responder = [serve = http.responder](const HttpRequest& request) -> std::optional<HttpResult> {
+        if (request.url.find("/functions/v1/witness") != std::string::npos)
+            return FakeHttpTransport::response(200, R"({"link":{"id":"w1","name":"Ana","token":"tok9","status":"pending"}})");
+        return serve(request);
+    };
+    savedSession();
+    launch();
+    auto invite = delegate->panelModel().actions.witnessInvite;
+    ASSERT_TRUE(invite);
+    std::vector<std::optional<std::string>> answers;
+    const auto answer = [&](std::optional<std::string> sentence) { answers.push_back(std::move(sentence)); };
+    invite("  ", std::string("Ship it"), answer); // a blank name asks nothing
+    invite("Ana", std::string("Ship it"), answer);
+    queue.runUntilIdle();
+    ASSERT_EQ(share.shared.size(), 1u);
+    EXPECT_NE(share.shared[0].find("\u201cShip it\u201d"), std::string::npos) << share.shared[0];
+    EXPECT_NE(share.shared[0].find("/w/tok9"), std::string::npos) << share.shared[0];
+    EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{std::nullopt, "Link copied. Paste it into your messages."}))
+        << "no picker here: the link went to the clipboard";
+}
+
 TEST_F(AppDelegateTest, SlotsOfAGoneDelegateDoNothingAndAnswerEmptyValues)
 {
     savedSession();

@@ -114,6 +114,7 @@ void CommitmentsWiring::wireCommitments(PanelModel& panel, AssistantActions& ass
     p.saveCommitment = commitmentSlots.saveCommitment;
     ShapingWiring::fillCommitmentSlots(p, commitmentSlots);
     p.deleteCommitment = commitmentSlots.deleteCommitment;
+    p.witnessInvite = commitmentSlots.witnessInvite;
     p.witnessList = commitmentSlots.witnessList;
     p.witnessRevoke = commitmentSlots.witnessRevoke;
     p.pickFirstSessionTime = [pick = commitmentSlots.pickFirstSessionTime](const std::string& id, WallTime picked, PanelActions::ErrorCompletion completion) {
