@@ -3,6 +3,7 @@
 #include "TimeZoneGuard.h"
 
 #include "account/PresenceBeat.h"
+#include "app/PanelWindow.h"
 #include "coach/AssistantModel.h"
 #include "coach/AssistantPanel.h"
 #include "judgement/WindowText.h"
@@ -12,6 +13,8 @@
 #include "sensing/WindowTitlesPrompt.h"
 #include "session/SessionReader.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <date/date.h>
 
 using namespace std::chrono_literals;
@@ -42,6 +45,23 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndEndsWithTheWindow)
 {
     launch();
     EXPECT_EQ(steps, kLaunchSteps);
+}
+
+// The window controller, its menu and its visibility hook come with the
+// window, made at the launch's last step.
+TEST_F(AppDelegateTest, LaunchShowsTheWindowWithItsMenuAndThePanelFollowsItsVisibility)
+{
+    launch();
+    auto* window = delegate->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(delegate->panelModel().windowVisible());
+    QStringList menus;
+    for (const auto* action : window->menuBar()->actions()) menus << action->text().remove(QLatin1Char('&'));
+    for (const char* title : {"File", "Edit", "View", "Window", "Help"}) EXPECT_TRUE(menus.contains(QLatin1String(title))) << title;
+    window->close();
+    EXPECT_FALSE(delegate->panelModel().windowVisible());
+    delegate->showWindow();
+    EXPECT_TRUE(delegate->panelModel().windowVisible());
 }
 
 TEST_F(AppDelegateTest, LaunchAppliesWhatThePreferencesAndDriftCountsHold)
