@@ -80,9 +80,13 @@ LiveCoachPanelWindow::LiveCoachPanelWindow(AssistantModel& model, TextScale& sca
 LiveCoachPanelWindow::~LiveCoachPanelWindow()
 {
     qApp->removeEventFilter(this);
+    // Gone now, not later: its card listens to the coach model and calls
+    // back into this window, so a change before a deferred delete would
+    // reach freed memory. The panel closes its windows from the main
+    // queue, never from inside one of their own events.
     if (window_) {
         window_->hide();
-        window_->deleteLater();
+        delete window_.data();
     }
 }
 
@@ -153,8 +157,7 @@ void LiveCoachPanelWindow::close()
     qApp->removeEventFilter(this);
     if (!window_) return;
     window_->hide();
-    window_->deleteLater();
-    window_ = nullptr;
+    delete window_.data(); // at once, as in the destructor
 }
 
 void LiveCoachPanelWindow::invalidateShadow()

@@ -3,7 +3,9 @@
 #include "TimeZoneGuard.h"
 
 #include "account/PresenceBeat.h"
+#include "app/PanelWindow.h"
 #include "coach/AssistantModel.h"
+#include "coach/AssistantPanel.h"
 #include "judgement/WindowText.h"
 #include "platform/ISO.h"
 #include "sensing/ActivityTracker.h"
@@ -11,6 +13,8 @@
 #include "sensing/WindowTitlesPrompt.h"
 #include "session/SessionReader.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <date/date.h>
 
 using namespace std::chrono_literals;
@@ -41,6 +45,23 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndEndsWithTheWindow)
 {
     launch();
     EXPECT_EQ(steps, kLaunchSteps);
+}
+
+// The window controller, its menu and its visibility hook come with the
+// window, made at the launch's last step.
+TEST_F(AppDelegateTest, LaunchShowsTheWindowWithItsMenuAndThePanelFollowsItsVisibility)
+{
+    launch();
+    auto* window = delegate->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(delegate->panelModel().windowVisible());
+    QStringList menus;
+    for (const auto* action : window->menuBar()->actions()) menus << action->text().remove(QLatin1Char('&'));
+    for (const char* title : {"File", "Edit", "View", "Window", "Help"}) EXPECT_TRUE(menus.contains(QLatin1String(title))) << title;
+    window->close();
+    EXPECT_FALSE(delegate->panelModel().windowVisible());
+    delegate->showWindow();
+    EXPECT_TRUE(delegate->panelModel().windowVisible());
 }
 
 TEST_F(AppDelegateTest, LaunchAppliesWhatThePreferencesAndDriftCountsHold)
@@ -258,6 +279,29 @@ TEST_F(AppDelegateTest, WiredSlotsReachTheirOperationAndStandInsAnswerNeutralVal
     EXPECT_EQ(requestsTo("/auth/v1/otp"), 1u);
     ASSERT_TRUE(codeAnswer);
     EXPECT_EQ(*codeAnswer, std::nullopt) << "an accepted request answers no sentence";
+}
+
+TEST_F(AppDelegateTest, TheWindowsWitnessInviteSharesTheLinkAndSaysWhereItWent)
+{
+    http.responder = [serve = http.responder](const HttpRequest& request) -> std::optional<HttpResult> {
+        if (request.url.find("/functions/v1/witness") != std::string::npos)
+            return FakeHttpTransport::response(200, R"({"link":{"id":"w1","name":"Ana","token":"tok9","status":"pending"}})");
+        return serve(request);
+    };
+    savedSession();
+    launch();
+    auto invite = delegate->panelModel().actions.witnessInvite;
+    ASSERT_TRUE(invite);
+    std::vector<std::optional<std::string>> answers;
+    const auto answer = [&](std::optional<std::string> sentence) { answers.push_back(std::move(sentence)); };
+    invite("  ", std::string("Ship it"), answer); // a blank name asks nothing
+    invite("Ana", std::string("Ship it"), answer);
+    queue.runUntilIdle();
+    ASSERT_EQ(share.shared.size(), 1u);
+    EXPECT_NE(share.shared[0].find("\u201cShip it\u201d"), std::string::npos) << share.shared[0];
+    EXPECT_NE(share.shared[0].find("/w/tok9"), std::string::npos) << share.shared[0];
+    EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{std::nullopt, "Link copied. Paste it into your messages."}))
+        << "no picker here: the link went to the clipboard";
 }
 
 TEST_F(AppDelegateTest, SlotsOfAGoneDelegateDoNothingAndAnswerEmptyValues)
@@ -775,6 +819,67 @@ TEST_F(AppDelegateTest, ThirteenMinutesWithoutInputPauseTheLiveSessionAsIdle)
     input.any = 13 * 60.0;
     queue.advanceBy(Seconds(60));
     EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"idle"}));
+}
+
+TEST_F(AppDelegateTest, TenIdleMinutesAskStillThereInTheCoachAndThePauseClosesTheQuestion)
+{
+    savedSession();
+    liveSession("active", "2026-01-01T11:00:00.000Z");
+    launch();
+    auto& coach = delegate->assistant();
+    const auto idleFor = [&](int minutes) {
+        input.any = minutes * 60.0;
+        queue.advanceBy(Seconds(60));
+    };
+    for (int minute = 1; minute <= 9; ++minute) idleFor(minute);
+    EXPECT_FALSE(delegate->coachPanel().isOpen());
+    idleFor(10);
+    EXPECT_TRUE(coach.stillThere());
+    EXPECT_TRUE(delegate->coachPanel().isOpen());
+    for (int minute = 11; minute <= 13; ++minute) idleFor(minute);
+    EXPECT_EQ(pauseReasons(backend), (std::vector<std::string>{"idle"}));
+    EXPECT_FALSE(delegate->coachPanel().isOpen()) << "the unanswered question goes with the pause";
+}
+
+TEST_F(AppDelegateTest, ASessionPastItsPlanRaisesTheOverPlanCardOnce)
+{
+    const auto now = queue.now();
+    json row = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", "active"}, {"mode", "guard"}, {"planned_start", ISO::fmt(now - 25min)},
+        {"planned_end", ISO::fmt(now + 30s)}, {"actual_start_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>((now - 25min).time_since_epoch()).count())}};
+    backend.answer(Call::currentSession, 200, json::array({row}).dump());
+    backend.answer(Call::commitmentDetail, 200, R"([{"outcome":"Ship it"}])");
+    input.any = 5; // at the keyboard: no away pause
+    savedSession();
+    launch();
+    auto& coach = delegate->assistant();
+    EXPECT_FALSE(coach.overAsk());
+    queue.advanceBy(Seconds(60));
+    ASSERT_TRUE(coach.overAsk());
+    EXPECT_EQ(coach.overAsk()->over, "1m");
+    EXPECT_EQ(coach.overAsk()->work, "Ship it");
+    EXPECT_TRUE(delegate->coachPanel().isOpen());
+
+    delegate->coachPanel().hide();
+    queue.advanceBy(Seconds(120));
+    EXPECT_FALSE(delegate->coachPanel().isOpen()) << "one card a session";
+}
+
+TEST_F(AppDelegateTest, ASessionPausedForAnAbsenceRaisesTheReturnCardAfterThirteenMinutes)
+{
+    const auto pausedAt = queue.now() - 12min;
+    json row = {{"id", "s1"}, {"commitment_id", "c1"}, {"state", "paused"}, {"mode", "guard"}, {"planned_start", "2026-01-01T09:00:00.000Z"},
+        {"planned_end", "2026-01-01T11:00:00.000Z"}, {"actual_start_ms", "1767258000000"},
+        {"pauses", json::array({{{"at", std::chrono::duration_cast<std::chrono::milliseconds>(pausedAt.time_since_epoch()).count()}, {"reason", "locked"}}})}};
+    backend.answer(Call::currentSession, 200, json::array({row}).dump());
+    backend.answer(Call::commitmentDetail, 200, R"([{"outcome":"Ship it"}])");
+    savedSession();
+    launch();
+    auto& coach = delegate->assistant();
+    EXPECT_FALSE(coach.state().away);
+    queue.advanceBy(Seconds(60));
+    ASSERT_TRUE(coach.state().away);
+    EXPECT_EQ(coach.state().away->cause, Away::Cause::locked);
+    EXPECT_TRUE(delegate->coachPanel().isOpen());
 }
 
 TEST_F(AppDelegateTest, LandingItAsksBeforeEndingAndAnAnsweredStillThereWaitsHalfAnHour)

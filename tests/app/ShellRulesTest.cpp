@@ -10,6 +10,7 @@
 #include "app/UpdateChecker.h"
 #include "session/FinishPlace.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -102,6 +103,35 @@ TEST(MainMenuTest, NewCommitmentShowsTheWindowThenAnnounces)
     actions.newCommitment = [&] { calls.push_back("announce"); };
     MainMenu::menus(actions, {}, true)[1].find("New Commitment")->run();
     EXPECT_EQ(calls, (std::vector<std::string>{"open", "announce"}));
+}
+
+TEST(MainMenuTest, EachViewItemShowsTheSectionItNamesWithOrWithoutTheBrainDump)
+{
+    using Section = PanelModel::Section;
+    struct Row {
+        bool dayDump;
+        std::vector<std::pair<const char*, Section>> items;
+    };
+    const Row rows[] = {
+        {true, {{"Today", Section::today}, {"Brain dump", Section::dump}, {"History", Section::history}, {"Insights", Section::insights}}},
+        {false, {{"Today", Section::today}, {"History", Section::history}, {"Insights", Section::insights}}},
+    };
+    for (const auto& row : rows) {
+        std::vector<Section> shown;
+        MainMenu::Actions actions;
+        actions.showSection = [&](Section section) { shown.push_back(section); };
+        const auto menus = MainMenu::menus(actions, {}, row.dayDump);
+        const auto view = std::find_if(menus.begin(), menus.end(), [](const MenuModel& menu) { return menu.title == "View"; });
+        ASSERT_NE(view, menus.end());
+        for (const auto& [title, section] : row.items) {
+            const auto* item = view->find(title);
+            ASSERT_NE(item, nullptr) << title;
+            shown.clear();
+            item->run();
+            EXPECT_EQ(shown, std::vector<Section>{section}) << title << (row.dayDump ? " with" : " without") << " the brain dump";
+        }
+        EXPECT_EQ(view->find("Brain dump") != nullptr, row.dayDump);
+    }
 }
 
 // ---------------------------------------------------------------- Window size

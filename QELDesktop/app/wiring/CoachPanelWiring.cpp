@@ -93,8 +93,24 @@ void CoachPanelWiring::wire()
         if (!screen) return std::nullopt;
         return FinishPlace::Card{*frame, screen->visibleFrame};
     });
-    sessions.away->hooks.uninvitedAsk = uninvited;
-    sessions.overtime->hooks.uninvitedAsk = uninvited;
+    // The away-return card, "Still there?" and the over-plan card are raised
+    // by the program, so the card opens without taking the keyboard.
+    const auto showUnasked = guard_([&coach] {
+        if (coach.panel) coach.panel->showUninvited();
+    });
+    auto& a = sessions.away->hooks;
+    a.uninvitedAsk = uninvited;
+    a.coachPanelOpen = open;
+    a.showCoachPanel = showUnasked;
+    a.hideCoachPanel = f.hideCoachPanel;
+    a.stillThereShowing = guard_([&coach] { return coach.assistant->stillThere(); });
+    a.announceAway = guard_([&coach](const Away::Return& ret, double ran) { coach.assistant->announceAway(ret, ran, std::nullopt); });
+    a.announceStillThere = guard_([&coach] { coach.assistant->announceStillThere(); });
+    auto& o = sessions.overtime->hooks;
+    o.uninvitedAsk = uninvited;
+    o.coachPanelOpen = open;
+    o.showCoachPanel = showUnasked;
+    o.announceOver = guard_([&coach](const std::string& over, const std::string& work) { coach.assistant->announceOver(over, work); });
 
     auto& r = parts_.commitments.dailyLoop.reminders->hooks;
     r.coachPanelOpen = open;
