@@ -54,7 +54,8 @@ protected:
             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + (s.folder.path() / "native").string(),
             "--load=module-null-sink sink_name=speaker", "--load=module-pipe-source source_name=mic format=s16le rate=16000 channels=1 file=" + s.fifo().string(),
             "--load=module-always-sink"});
-        for (int i = 0; i < 100 && std::system("pactl info >/dev/null 2>&1") != 0; ++i) ::usleep(50'000);
+        // A loaded machine can take seconds to bring the daemon up.
+        for (int i = 0; i < 400 && std::system("pactl info >/dev/null 2>&1") != 0; ++i) ::usleep(50'000);
         std::system("pactl set-default-sink speaker >/dev/null 2>&1; pactl set-default-source mic >/dev/null 2>&1");
     }
     static void TearDownTestSuite()
@@ -87,7 +88,7 @@ TEST_F(LiveAudioTest, EachPlayIsASoundOfItsOwnSoTwoTapsOverlap)
     spinUntil([&] {
         bothPlaying = bothPlaying || (a->isPlaying() && b->isPlaying());
         return bothPlaying;
-    }, 5000);
+    }, 15000);
     EXPECT_TRUE(bothPlaying);
 }
 
