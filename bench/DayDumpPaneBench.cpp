@@ -2,8 +2,8 @@
 // toggle, the description and the redrawn card), as a ratio to setting the
 // same 40 texts on bare labels.
 #include "FakeUserDefaults.h"
-#include "RatioReporter.h"
 #include "TestMainQueue.h"
+#include "ViewBenchMain.h"
 #include "panel/PanelModel.h"
 #include "shaping/views/DayDumpPane.h"
 
@@ -74,12 +74,7 @@ BENCHMARK(BM_DayDumpBareLabels);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one tick in a 40-item picking stage", "BM_DayDumpPaneToggle", "BM_DayDumpBareLabels");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("one tick in a 40-item picking stage", "BM_DayDumpPaneToggle", "BM_DayDumpBareLabels");
+    });
 }

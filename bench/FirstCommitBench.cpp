@@ -3,8 +3,8 @@
 // moved) against the same keystroke in the card alone; and one frame of the
 // composer glow mid-sweep at twice the pixel density against painting the
 // same composer without it. Each ratio comes from one run.
-#include "RatioReporter.h"
 #include "TestMainQueue.h"
+#include "ViewBenchMain.h"
 #include "kit/EditableLine.h"
 #include "onboarding/screens/ComposerGlow.h"
 #include "onboarding/screens/FirstCommitLayout.h"
@@ -125,14 +125,9 @@ BENCHMARK(BM_ComposerWithoutGlowFrame);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("a keystroke in a proposal field of the two-column first-commitment layout", "BM_FirstCommitLayoutKeystroke",
-        "BM_ProposalCardAloneKeystroke");
-    reporter.printRatio("one composer glow frame at 2x", "BM_ComposerGlowFrame", "BM_ComposerWithoutGlowFrame");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("a keystroke in a proposal field of the two-column first-commitment layout", "BM_FirstCommitLayoutKeystroke",
+            "BM_ProposalCardAloneKeystroke");
+        r.printRatio("one composer glow frame at 2x", "BM_ComposerGlowFrame", "BM_ComposerWithoutGlowFrame");
+    });
 }

@@ -5,8 +5,8 @@
 #include "FakeDisplayOptions.h"
 #include "FakeLocaleFormats.h"
 #include "FakeUserDefaults.h"
-#include "RatioReporter.h"
 #include "TestMainQueue.h"
+#include "ViewBenchMain.h"
 #include "history/views/LedgerSection.h"
 #include "kit/Appearance.h"
 #include "kit/Copy.h"
@@ -123,12 +123,7 @@ BENCHMARK(BM_LedgerBareLabels);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one outcome-chip click on 14 days of 8 entries", "BM_LedgerFilterChipClick", "BM_LedgerBareLabels");
-    benchmark::Shutdown();
-    return 0;
+    return viewBenchMain(argc, argv, [](const RatioReporter& r) {
+        r.printRatio("one outcome-chip click on 14 days of 8 entries", "BM_LedgerFilterChipClick", "BM_LedgerBareLabels");
+    });
 }
