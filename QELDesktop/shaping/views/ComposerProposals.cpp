@@ -304,19 +304,12 @@ bool ComposerProposals::sessionLive() const
 
 void ComposerProposals::fetchPicker()
 {
-    if (drawn_ && pickerDraft_ == deps_.shape.draftId()) return;
-    pickerDraft_ = deps_.shape.draftId();
-    const auto generation = ++pickerGeneration_;
-    catalog_.clear();
-    tab_.reset();
-    if (!deps_.model.actions.workspacePicker) return;
-    deps_.model.actions.workspacePicker(lifetime_.guard([this, generation](std::vector<CatalogApp> catalog, std::optional<WorkspaceTabRef> tab) {
-        if (generation != pickerGeneration_) return; // an answer for an older draft
-        catalog_ = std::move(catalog);
-        tab_ = std::move(tab);
+    if (drawn_ && picker_.asked(deps_.shape.draftId())) return;
+    auto answered = picker_.ask(deps_.shape.draftId(), [this] {
         cardIds_.clear(); // the cards' workspace blocks take the new catalogue
         renderCards();
-    }));
+    });
+    if (deps_.model.actions.workspacePicker) deps_.model.actions.workspacePicker(lifetime_.guard(std::move(answered)));
 }
 
 void ComposerProposals::renderCards()
@@ -353,8 +346,8 @@ void ComposerProposals::renderCards()
             w.onWorkspace = [&shape, id](const std::vector<std::string>& apps, const std::vector<std::string>& sites) { shape.setWorkspace(id, apps, sites); };
             w.source = shape.sourceText();
             w.observed = shape.observedTools();
-            w.catalog = catalog_;
-            w.currentTab = tab_;
+            w.catalog = picker_.catalog();
+            w.currentTab = picker_.tab();
             w.onResource = [&shape](const WorkspaceLaunchResource& resource) { shape.addDraftResource(resource); };
             auto* section = new WorkspaceSection(std::move(w), deps_.clock);
             return ProposalCard::WorkspaceBlock{section, [section](const ShapedProposal& changed) { section->setProposal(changed); }};

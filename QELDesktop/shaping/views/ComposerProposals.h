@@ -8,6 +8,7 @@
 #include "shaping/ShapeConversationModel.h"
 #include "shaping/views/ComposerDecisions.h"
 #include "shaping/views/ComposerProposalsLook.h"
+#include "shaping/views/WorkspacePickerFetch.h"
 #include "workspace/launch/WorkspaceTabRef.h"
 
 #include <QPointer>
@@ -55,8 +56,8 @@ public:
 
     const ComposerProposalsLook& shown() const { return shown_; }
     ComposerDecisions& decisions() { return decisions_; }
-    const std::vector<CatalogApp>& catalog() const { return catalog_; }
-    const std::optional<WorkspaceTabRef>& currentTab() const { return tab_; }
+    const std::vector<CatalogApp>& catalog() const { return picker_.catalog(); }
+    const std::optional<WorkspaceTabRef>& currentTab() const { return picker_.tab(); }
 
     // The invitation sheet alone, for an owner that keeps it on screen after
     // the proposals are gone. It follows the state until destroyed.
@@ -75,10 +76,7 @@ private:
     bool drawn_ = false;
     std::vector<std::string> cardIds_;
     std::vector<ProposalCard*> cards_;
-    std::vector<CatalogApp> catalog_;
-    std::optional<WorkspaceTabRef> tab_;
-    std::string pickerDraft_;
-    std::uint64_t pickerGeneration_ = 0;
+    WorkspacePickerFetch picker_;
 
     QVBoxLayout* content_ = nullptr;
     QPointer<QWidget> invite_;

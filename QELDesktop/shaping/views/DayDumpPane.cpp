@@ -156,19 +156,12 @@ void DayDumpPane::showEvent(QShowEvent* event)
 
 void DayDumpPane::fetchPicker()
 {
-    if (pickerDraft_ == deps_.dump.draftId() && pickerGeneration_ > 0) return;
-    pickerDraft_ = deps_.dump.draftId();
-    const auto generation = ++pickerGeneration_;
-    catalog_.clear();
-    tab_.reset();
-    if (!deps_.model.actions.workspacePicker) return;
-    deps_.model.actions.workspacePicker(lifetime_.guard([this, generation](std::vector<CatalogApp> catalog, std::optional<WorkspaceTabRef> tab) {
-        if (generation != pickerGeneration_) return; // an answer for an older draft
-        catalog_ = std::move(catalog);
-        tab_ = std::move(tab);
+    if (picker_.asked(deps_.dump.draftId())) return;
+    auto answered = picker_.ask(deps_.dump.draftId(), [this] {
         proposalIds_.clear(); // the cards' workspace blocks take the new catalogue
         render();
-    }));
+    });
+    if (deps_.model.actions.workspacePicker) deps_.model.actions.workspacePicker(lifetime_.guard(std::move(answered)));
 }
 
 void DayDumpPane::renderWriting()
@@ -311,8 +304,8 @@ QWidget* DayDumpPane::buildProposing()
             w.proposal = shown;
             w.onWorkspace = [&dump, id](const std::vector<std::string>& apps, const std::vector<std::string>& sites) { dump.setWorkspace(id, apps, sites); };
             w.source = dump.source(id);
-            w.catalog = catalog_;
-            w.currentTab = tab_;
+            w.catalog = picker_.catalog();
+            w.currentTab = picker_.tab();
             w.onResource = [&dump](const WorkspaceLaunchResource& resource) { dump.addDraftResource(resource); };
             auto* section = new WorkspaceSection(std::move(w), deps_.clock);
             return ProposalCard::WorkspaceBlock{section, [section](const ShapedProposal& changed) { section->setProposal(changed); }};

@@ -6,6 +6,7 @@
 #include "shaping/DayDumpModel.h"
 #include "shaping/views/DayDumpFeed.h"
 #include "shaping/views/DayDumpLook.h"
+#include "shaping/views/WorkspacePickerFetch.h"
 #include "workspace/launch/WorkspaceTabRef.h"
 
 #include <QPointer>
@@ -67,10 +68,7 @@ private:
     DayDumpLook shown_;
     bool drawn_ = false;
     bool appeared_ = false;
-    std::vector<CatalogApp> catalog_;
-    std::optional<WorkspaceTabRef> tab_;
-    std::string pickerDraft_;
-    std::uint64_t pickerGeneration_ = 0;
+    WorkspacePickerFetch picker_;
 
     QVBoxLayout* column_ = nullptr;
     QWidget* writing_ = nullptr;
