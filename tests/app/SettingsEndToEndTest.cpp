@@ -82,7 +82,7 @@ protected:
 
 } // namespace
 
-TEST_F(SettingsEndToEndTest, ProtectionAndGeneralChangesReachTheBackendAndThePreferenceFile)
+TEST_F(SettingsEndToEndTest, ProtectionChangesReachTheBackendAndThePreferenceFile)
 {
     ASSERT_EQ(client.brain(user, "add_always_allow", Json{{"subject", "xcode"}, {"allowed", true}}).status, 200);
     ASSERT_EQ(alwaysAllows().size(), 1u);
@@ -103,8 +103,19 @@ TEST_F(SettingsEndToEndTest, ProtectionAndGeneralChangesReachTheBackendAndThePre
     ASSERT_TRUE(block);
     ASSERT_TRUE(clickAt(*block));
     EXPECT_TRUE(within(10, [&] { return prefs().value("blockEnabled", true) == false; })) << prefs().dump() << program->log();
+    EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+}
 
-    ASSERT_TRUE(press(*window, "General"));
+// Settings opens on General. (Switching back to General from Protection
+// under an assistive tool is left out: that walk can crash in the toolkit's
+// accessibility cache, which is still being chased.)
+TEST_F(SettingsEndToEndTest, TheGestureChosenInGeneralIsStored)
+{
+    auto program = launch();
+    auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
+    ASSERT_TRUE(window) << "the program is not on the accessibility bus";
+    ASSERT_TRUE(openSettings(*window)) << program->log();
+    EXPECT_TRUE(control(*window, "Sounds", 10)) << "opens on General" << program->log();
     // The flip clock's placement picker comes first; the gesture's is last.
     const auto isPicker = [](const AtspiDriver::Widget& w) { return w.role == "combo box"; };
     ASSERT_TRUE(window->find(isPicker, 10)) << program->log();

@@ -91,7 +91,16 @@ void SettingsSection::renderStrip()
     std::vector<int> widths;
     for (auto tab : visible) widths.push_back(SettingsTabChip::widthFor(tab, tab == model_.settingsTab(), this));
     const auto rows = SettingsLook::stripRows(visible, widths, width());
-    if (strip_ && rows == shownRows_ && stripSelection_ == model_.settingsTab()) return;
+    if (strip_ && rows == shownRows_) {
+        // The same chips: the selection moves in place, so the chip just
+        // pressed (by the pointer or an assistive tool) is never deleted
+        // under the press.
+        if (stripSelection_ != model_.settingsTab()) {
+            stripSelection_ = model_.settingsTab();
+            for (auto* chip : strip_->findChildren<SettingsTabChip*>()) chip->setSelected(chip->tab() == stripSelection_);
+        }
+        return;
+    }
     shownRows_ = rows;
     stripSelection_ = model_.settingsTab();
     auto* strip = new QWidget(this);

@@ -28,12 +28,20 @@ SettingsTabChip::SettingsTabChip(SettingsTab tab, bool selected, std::function<v
     // A plain button for assistive tools (a checkable one would be offered
     // as a check box whose toggle runs no action); the selection is told in
     // its description.
-    if (selected) setAccessibleDescription(QStringLiteral("selected"));
+    setSelected(selected);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
     });
+}
+
+void SettingsTabChip::setSelected(bool selected)
+{
+    selected_ = selected;
+    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    updateGeometry();
+    update();
 }
 
 QFont SettingsTabChip::chipFont(bool selected, const QWidget* context)

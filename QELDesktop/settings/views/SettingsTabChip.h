@@ -16,6 +16,7 @@ public:
     SettingsTabChip(SettingsTab tab, bool selected, std::function<void()> action, QWidget* parent = nullptr);
     SettingsTab tab() const { return tab_; }
     bool selected() const { return selected_; }
+    void setSelected(bool selected);
     QSize sizeHint() const override;
     // The width a chip would take, measured without making one.
     static int widthFor(SettingsTab tab, bool selected, const QWidget* context);
