@@ -1,7 +1,7 @@
 #include "today/TodayPaneView.h"
 
 #include "history/views/CommitmentEditSheet.h"
-#include "history/views/CommitmentInspector.h"
+#include "history/views/CommitmentSideColumn.h"
 #include "kit/Copy.h"
 #include "kit/FactLine.h"
 #include "kit/KitLabel.h"
@@ -172,7 +172,7 @@ TodayPaneView::TodayPaneView(TodayPane::Deps deps, QWidget* parent)
     split->setSpacing(0);
     auto* main = new QWidget(this);
     split->addWidget(main, 1);
-    inspector_ = new CommitmentInspector({pane_->model(), pane_->locale(), [this] { return pane_->witnessOn(); }}, [this] { pane_->closeDetail(); },
+    inspector_ = new CommitmentSideColumn({pane_->model(), pane_->locale(), [this] { return pane_->witnessOn(); }}, [this] { pane_->closeDetail(); },
         [this](const std::string& id) { pane_->edit(id); }, this);
     split->addWidget(inspector_);
     auto* outer = new QVBoxLayout(main);

@@ -12,7 +12,7 @@
 #include <optional>
 
 class CommitmentEditSheet;
-class CommitmentInspector;
+class CommitmentSideColumn;
 class KitLabel;
 class Popover;
 class PickTimePanel;
@@ -39,7 +39,7 @@ public:
     QLineEdit* composerField() const { return composerField_; }
     PickTimePanel* pickTimePanel() const;
     int composerCap() const { return composerCap_; }
-    CommitmentInspector* inspector() const { return inspector_; }
+    CommitmentSideColumn* inspector() const { return inspector_; }
     CommitmentEditSheet* editSheet() const;
 
 protected:
@@ -91,7 +91,7 @@ private:
     QPointer<QWidget> pickTimeButton_;
     QPointer<Popover> pickTime_;
     int composerCap_ = 0;
-    CommitmentInspector* inspector_ = nullptr;
+    CommitmentSideColumn* inspector_ = nullptr;
     QPointer<CommitmentEditSheet> editSheet_;
     QPointer<KitLabel> composerError_;
     int composerMode_ = -1;

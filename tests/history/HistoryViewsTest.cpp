@@ -3,7 +3,7 @@
 #include "TestMainQueue.h"
 #include "history/views/CommitmentDetail.h"
 #include "history/views/CommitmentEditSheet.h"
-#include "history/views/CommitmentInspector.h"
+#include "history/views/CommitmentSideColumn.h"
 #include "history/views/HistoryPane.h"
 #include "history/views/HistoryViewParts.h"
 #include "history/views/LedgerSection.h"
@@ -173,8 +173,8 @@ TEST_F(HistoryPaneViewTest, OpenRowsOpenTheDetailInTheColumnAndDeleteClosesBoth)
     QTest::mouseClick(open[0], Qt::LeftButton);
     ASSERT_TRUE(pane.inspector()->isVisible());
     ASSERT_TRUE(pane.inspector()->detail());
-    EXPECT_GE(pane.inspector()->width(), CommitmentInspector::kMinWidth);
-    EXPECT_LE(pane.inspector()->width(), CommitmentInspector::kMaxWidth);
+    EXPECT_GE(pane.inspector()->width(), CommitmentSideColumn::kMinWidth);
+    EXPECT_LE(pane.inspector()->width(), CommitmentSideColumn::kMaxWidth);
     auto* detail = pane.inspector()->detail();
     EXPECT_TRUE(historyTexts(detail).contains("Write the report"));
 

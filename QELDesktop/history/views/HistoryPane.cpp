@@ -1,7 +1,7 @@
 #include "history/views/HistoryPane.h"
 
 #include "history/views/CommitmentEditSheet.h"
-#include "history/views/CommitmentInspector.h"
+#include "history/views/CommitmentSideColumn.h"
 #include "history/views/HistoryViewParts.h"
 #include "history/views/LedgerSection.h"
 #include "kit/KitStyle.h"
@@ -74,7 +74,7 @@ HistoryPane::HistoryPane(Deps deps, QWidget* parent)
     page->setAutoFillBackground(false); // setWidget turned it on
     split->addWidget(scroll, 1);
 
-    inspector_ = new CommitmentInspector({deps_.model, deps_.locale, deps_.witnessOn}, [this] { state_->close(); },
+    inspector_ = new CommitmentSideColumn({deps_.model, deps_.locale, deps_.witnessOn}, [this] { state_->close(); },
         [this](const std::string& id) {
             if (const auto row = state_->openedRow(); row && row->id == id) state_->beginEdit(*row);
         },

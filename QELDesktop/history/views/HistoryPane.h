@@ -9,7 +9,7 @@
 #include <memory>
 
 class CommitmentEditSheet;
-class CommitmentInspector;
+class CommitmentSideColumn;
 class LedgerSection;
 class LocaleFormats;
 class PanelModel;
@@ -35,7 +35,7 @@ public:
     ~HistoryPane() override;
 
     HistoryPaneState& state() { return *state_; }
-    CommitmentInspector* inspector() const { return inspector_; }
+    CommitmentSideColumn* inspector() const { return inspector_; }
     LedgerSection* ledger() const { return ledger_; }
     CommitmentEditSheet* sheet() const;
 
@@ -59,7 +59,7 @@ private:
     QVBoxLayout* topColumn_ = nullptr;
     QWidget* top_ = nullptr;
     LedgerSection* ledger_ = nullptr;
-    CommitmentInspector* inspector_ = nullptr;
+    CommitmentSideColumn* inspector_ = nullptr;
     QPointer<CommitmentEditSheet> sheet_;
     std::optional<Seen> shownTop_;
     Subscription modelChanged_;

@@ -1,11 +1,11 @@
-#include "history/views/CommitmentInspector.h"
+#include "history/views/CommitmentSideColumn.h"
 
 #include "kit/KitStyle.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
 
-CommitmentInspector::CommitmentInspector(CommitmentDetail::Deps deps, std::function<void()> onClose, std::function<void(const std::string&)> onEdit,
+CommitmentSideColumn::CommitmentSideColumn(CommitmentDetail::Deps deps, std::function<void()> onClose, std::function<void(const std::string&)> onEdit,
     QWidget* parent)
     : QWidget(parent)
     , deps_(std::move(deps))
@@ -21,12 +21,12 @@ CommitmentInspector::CommitmentInspector(CommitmentDetail::Deps deps, std::funct
     hide();
 }
 
-QSize CommitmentInspector::sizeHint() const
+QSize CommitmentSideColumn::sizeHint() const
 {
     return QSize(kIdealWidth, QWidget::sizeHint().height());
 }
 
-void CommitmentInspector::setOpened(const std::optional<std::string>& id)
+void CommitmentSideColumn::setOpened(const std::optional<std::string>& id)
 {
     if (detail_ && (!id || detail_->commitmentId() != *id)) {
         detail_->hide();
@@ -42,7 +42,7 @@ void CommitmentInspector::setOpened(const std::optional<std::string>& id)
     layout()->addWidget(detail_);
 }
 
-void CommitmentInspector::paintEvent(QPaintEvent*)
+void CommitmentSideColumn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), KitStyle::color(Palette::Color::bgAlt, this));

@@ -11,14 +11,14 @@
 // 320 ideally, 380 at most): it holds the detail of the opened commitment
 // with the back title "Close", and is empty while the id names no loaded
 // row. Hidden while nothing is opened. Main thread.
-class CommitmentInspector final : public QWidget {
+class CommitmentSideColumn final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 300;
     static constexpr int kIdealWidth = 320;
     static constexpr int kMaxWidth = 380;
 
-    CommitmentInspector(CommitmentDetail::Deps deps, std::function<void()> onClose, std::function<void(const std::string&)> onEdit,
+    CommitmentSideColumn(CommitmentDetail::Deps deps, std::function<void()> onClose, std::function<void(const std::string&)> onEdit,
         QWidget* parent = nullptr);
 
     void setOpened(const std::optional<std::string>& id);
