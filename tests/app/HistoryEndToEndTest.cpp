@@ -91,8 +91,14 @@ TEST_F(HistoryEndToEndTest, HistoryListsTheOpenAndTheRecordAndEditsAndDeletesACo
     ASSERT_TRUE(shows(*window, "WHAT HAPPENED", 5));
 
     // Edit, a new finish line, Save: the backend row holds it.
-    ASSERT_TRUE(pressNamed(*window, "Edit")) << program->log();
-    const auto doneWhen = window->find([](const AtspiDriver::Widget& w) { return w.name == "Done when" && (w.role == "text" || w.role == "entry"); }, kEventLimit);
+    // The column redraws as the detail arrives; a press that lands on the
+    // button it replaced opens nothing, so Edit is pressed again until the
+    // sheet shows.
+    const auto isDoneWhen = [](const AtspiDriver::Widget& w) { return w.name == "Done when" && (w.role == "text" || w.role == "entry"); };
+    std::optional<AtspiDriver::Widget> doneWhen;
+    EXPECT_TRUE(within(kEventLimit, [&] {
+        return pressNamed(*window, "Edit") && (doneWhen = window->find(isDoneWhen, 10)).has_value();
+    })) << program->log();
     ASSERT_TRUE(doneWhen) << program->log();
     ASSERT_TRUE(AtspiDriver::type(*doneWhen, "Posted on the blog"));
     ASSERT_TRUE(pressNamed(*window, "Save")) << program->log();

@@ -103,6 +103,10 @@ TEST_F(SettingsEndToEndTest, ProtectionChangesReachTheBackendAndThePreferenceFil
     ASSERT_TRUE(block);
     ASSERT_TRUE(clickAt(*block));
     EXPECT_TRUE(within(10, [&] { return prefs().value("blockEnabled", true) == false; })) << prefs().dump() << program->log();
+
+    // Back to General, walked by the assistive tool after the rows it knew went.
+    ASSERT_TRUE(press(*window, "General")) << program->log();
+    EXPECT_TRUE(control(*window, "Sounds", 10)) << program->log();
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
 }
 
