@@ -4,7 +4,7 @@
 // texts on as many bare labels: what the pane and its charts cost beyond
 // the texts themselves.
 #include "FakeDisplayOptions.h"
-#include "FakeLocaleFormats.h"
+#include "kit/DayMonthFormat.h"
 #include "FakeUserDefaults.h"
 #include "TestMainQueue.h"
 #include "ViewBenchMain.h"
@@ -38,20 +38,20 @@ InsightsData insightsBenchData(int shift)
     return data;
 }
 
-std::vector<std::string> insightsBenchTexts(const InsightsData& data, const LocaleFormats& locale)
+std::vector<std::string> insightsBenchTexts(const InsightsData& data, const DayMonthFormat& dayMonth)
 {
     std::vector<std::string> texts{std::to_string(data.sessionsRun), std::to_string(data.sessionsThisWeek), std::to_string(data.driftCount),
         std::to_string(data.driftCount) + " drifts \u00B7 " + std::to_string(data.driftMinutes) + "m", data.takeaway};
     for (const auto& row : InsightCharts::outcomeRows(data.outcomes)) texts.insert(texts.end(), {row.label, row.valueText});
     for (const auto& row : InsightCharts::driftRows(data.driftSources)) texts.insert(texts.end(), {row.label, row.valueText});
-    for (const auto& label : InsightCharts::weekLabels(data.weeks, locale)) texts.push_back(label);
+    for (const auto& label : InsightCharts::weekLabels(data.weeks, dayMonth)) texts.push_back(label);
     return texts;
 }
 
 struct InsightsBenchRig {
     TestMainQueue queue;
     FakeUserDefaults defaults;
-    FakeLocaleFormats locale;
+    std::shared_ptr<const DayMonthFormat> dayMonth = std::make_shared<const DayMonthFormat>("en_US", "UTC");
     FakeDisplayOptions desktop;
     Appearance appearance{desktop};
     TextScale scale;
@@ -63,7 +63,7 @@ struct InsightsBenchRig {
     {
         desktop.setReduceMotion(true); // the charts land at their values
         model.loadInsightsData = [this](auto done) { done(insightsBenchData(shift)); };
-        root = std::make_unique<TextSized>(scale, appearance, [this] { return new InsightsPane({model, queue, queue.clock(), locale}); });
+        root = std::make_unique<TextSized>(scale, appearance, [this] { return new InsightsPane({model, queue, queue.clock(), dayMonth}); });
         root->resize(760, 1400);
         root->show();
         queue.runUntilIdle();
@@ -85,9 +85,9 @@ BENCHMARK(BM_InsightsPaneChange);
 
 void BM_InsightsBareLabels(benchmark::State& state)
 {
-    FakeLocaleFormats locale;
-    const auto first = insightsBenchTexts(insightsBenchData(0), locale);
-    const auto second = insightsBenchTexts(insightsBenchData(1), locale);
+    const DayMonthFormat dayMonth("en_US", "UTC");
+    const auto first = insightsBenchTexts(insightsBenchData(0), dayMonth);
+    const auto second = insightsBenchTexts(insightsBenchData(1), dayMonth);
     QWidget page;
     auto* column = new QVBoxLayout(&page);
     std::vector<QLabel*> labels;

@@ -5,10 +5,6 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <chrono>
-#include <memory>
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
 
 std::string LiveLocaleFormats::shortTime(int hour, int minute) const
 {
@@ -79,26 +75,4 @@ std::string LiveLocaleFormats::abbreviatedDateTime(WallTime time) const
     const QDateTime moment = liveLocalMoment(time);
     return (locale.toString(moment.date(), liveAbbreviatedPattern(locale)) + QStringLiteral(", ")
         + locale.toString(moment.time(), QLocale::ShortFormat)).toStdString();
-}
-
-std::string LiveLocaleFormats::dayMonth(WallTime time) const
-{
-    // ICU's pattern generator knows each locale's order for a day and an
-    // abbreviated month; Qt offers no skeleton of its own.
-    const QLocale system = QLocale::system();
-    const icu::Locale locale(system.name().toStdString().c_str());
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_SUCCESS(status) && generator) {
-        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("dMMM"), status);
-        icu::SimpleDateFormat format(pattern, locale, status);
-        if (U_SUCCESS(status)) {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-            icu::UnicodeString text;
-            format.format(static_cast<UDate>(ms), text);
-            std::string out;
-            return text.toUTF8String(out);
-        }
-    }
-    return system.toString(liveLocalMoment(time).date(), QStringLiteral("d MMM")).toStdString();
 }

@@ -14,5 +14,4 @@ public:
     std::string timeOf(WallTime time) const override;
     std::string abbreviatedDate(WallTime time) const override;
     std::string abbreviatedDateTime(WallTime time) const override;
-    std::string dayMonth(WallTime time) const override;
 };

@@ -29,7 +29,4 @@ public:
     // and the same followed by the short time ("Mar 4, 2026, 2:30 PM").
     virtual std::string abbreviatedDate(WallTime time) const = 0;
     virtual std::string abbreviatedDateTime(WallTime time) const = 0;
-    // The local day and abbreviated month of a moment, in the locale's
-    // order for that pair ("4 Mar", "Mar 4").
-    virtual std::string dayMonth(WallTime time) const = 0;
 };

@@ -42,11 +42,6 @@ Entry alias(Color c, std::string_view n, Color of)
 {
     return {c, n, Builder::alias, {}, {}, none, none, of};
 }
-// `of` at `alpha` times its own opacity, in every look.
-Entry faded(Color c, std::string_view n, Color of, double alpha)
-{
-    return {c, n, Builder::faded, at(0, alpha), at(0, alpha), none, none, of};
-}
 
 // In the order of `Color`, so an entry is found by index.
 const std::array<Entry, all.size()>& table()
@@ -87,7 +82,6 @@ const std::array<Entry, all.size()>& table()
         dyn(Color::onAccent, "onAccent", 0xF6F7F3, 0x0B0C07),
         dynA(Color::accentSoft, "accentSoft", 0x4B5D1B, 0.12, 0xA7BE57, 0.16),
         dynA(Color::actionCard, "actionCard", 0x5F675D, 0.08, 0xB4BBB1, 0.10),
-        faded(Color::trendStalled, "trendStalled", Color::text4, 0.35),
     };
     return entries;
 }
@@ -104,11 +98,6 @@ Rgba resolve(Color color, Look look)
     const Entry& e = entry(color);
     switch (e.builder) {
     case Builder::alias: return resolve(*e.alias, look);
-    case Builder::faded: {
-        Rgba base = resolve(*e.alias, look);
-        base.alpha *= e.light.alpha;
-        return base;
-    }
     case Builder::fixed: return e.light;
     case Builder::dynA:
     case Builder::dynMono: return look.dark ? e.dark : e.light;
@@ -129,9 +118,7 @@ Builder builder(Color color)
 
 std::optional<Color> aliasOf(Color color)
 {
-    const Entry& e = entry(color);
-    if (e.builder != Builder::alias) return std::nullopt;
-    return e.alias;
+    return entry(color).alias;
 }
 
 std::string_view name(Color color)

@@ -47,7 +47,6 @@ enum class Color {
     onAccent,
     accentSoft,
     actionCard,
-    trendStalled,
 };
 
 inline constexpr std::array all{
@@ -57,7 +56,7 @@ inline constexpr std::array all{
     Color::onSessionHair, Color::waste, Color::over, Color::ornamentViolet, Color::witnessHue,
     Color::blossomHue, Color::witnessTint, Color::accentInk, Color::overInk, Color::wasteInk,
     Color::dangerInk, Color::witnessInk, Color::live, Color::liveInk, Color::drift,
-    Color::accent, Color::onAccent, Color::accentSoft, Color::actionCard, Color::trendStalled,
+    Color::accent, Color::onAccent, Color::accentSoft, Color::actionCard,
 };
 
 // A resolved colour: 24-bit sRGB 0xRRGGBB and an opacity from 0 to 1.
@@ -69,8 +68,8 @@ struct Rgba {
 
 // How a colour varies: `dyn` by light or dark and by contrast, `dynA` and
 // `dynMono` by light or dark only, `fixed` not at all; an alias is a copy
-// of another colour and a faded colour another one at a lower opacity.
-enum class Builder { dyn, dynA, dynMono, fixed, alias, faded };
+// of another colour.
+enum class Builder { dyn, dynA, dynMono, fixed, alias };
 
 // The look a colour is drawn for.
 struct Look {

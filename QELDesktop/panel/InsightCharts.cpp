@@ -1,6 +1,6 @@
 #include "panel/InsightCharts.h"
 
-#include "kit/LocaleFormats.h"
+#include "kit/DayMonthFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ Tint outcomeTint(std::string_view key)
 {
     if (key == "done") return {Palette::Color::accent, 1.0};
     if (key == "progress") return {Palette::Color::accent, 0.62};
-    return {Palette::Color::trendStalled, 1.0};
+    return kTrendStalled;
 }
 
 std::vector<Row> outcomeRows(const std::vector<InsightsData::OutcomeCount>& outcomes)
@@ -57,11 +57,11 @@ TrendAxis trendAxis(const std::vector<InsightsData::WeekPoint>& weeks)
     return axis;
 }
 
-std::vector<std::string> weekLabels(const std::vector<InsightsData::WeekPoint>& weeks, const LocaleFormats& locale)
+std::vector<std::string> weekLabels(const std::vector<InsightsData::WeekPoint>& weeks, const DayMonthFormat& dayMonth)
 {
     std::vector<std::string> labels;
     labels.reserve(weeks.size());
-    for (std::size_t i = 0; i < weeks.size(); ++i) labels.push_back(i + 1 == weeks.size() ? std::string("This week") : locale.dayMonth(weeks[i].start));
+    for (std::size_t i = 0; i < weeks.size(); ++i) labels.push_back(i + 1 == weeks.size() ? std::string("This week") : dayMonth.format(weeks[i].start));
     return labels;
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-class LocaleFormats;
+class DayMonthFormat;
 
 // What the Insights pane's charts draw, as plain values: the bar lists of
 // the outcomes and the drift sources, the trend's vertical axis and week
@@ -35,6 +35,9 @@ struct Tint {
     double opacity = 1.0;
     bool operator==(const Tint&) const = default;
 };
+
+// Sessions that did not move the work: the faintest text at 35 %.
+inline constexpr Tint kTrendStalled{Palette::Color::text4, 0.35};
 
 // One bar of a bar list. Rows are the same row while their identity, value
 // and value text agree; label and tint do not take part.
@@ -69,7 +72,7 @@ struct TrendAxis {
 TrendAxis trendAxis(const std::vector<InsightsData::WeekPoint>& weeks);
 
 // "This week" for the last week, else its start's local day and month.
-std::vector<std::string> weekLabels(const std::vector<InsightsData::WeekPoint>& weeks, const LocaleFormats& locale);
+std::vector<std::string> weekLabels(const std::vector<InsightsData::WeekPoint>& weeks, const DayMonthFormat& dayMonth);
 
 // The ease-out curve of every chart motion, from 0 to 1 over `fraction`.
 double easeOut(double fraction);

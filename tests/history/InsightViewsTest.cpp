@@ -1,5 +1,5 @@
 #include "FakeDisplayOptions.h"
-#include "FakeLocaleFormats.h"
+#include "kit/DayMonthFormat.h"
 #include "FakeUserDefaults.h"
 #include "TestMainQueue.h"
 #include "history/views/BarRows.h"
@@ -33,7 +33,7 @@ protected:
     FakeDisplayOptions desktop;
     Appearance appearance{desktop};
     TextScale scale;
-    FakeLocaleFormats locale;
+    std::shared_ptr<const DayMonthFormat> dayMonth = std::make_shared<const DayMonthFormat>("en_US", "UTC");
 
     template <typename View>
     View* shown(std::unique_ptr<TextSized>& root, std::function<View*()> make)
@@ -86,7 +86,7 @@ TEST_F(InsightViewsTest, UnderReduceMotionTheChartsAreDrawnAtOnce)
     desktop.setReduceMotion(true);
     std::unique_ptr<TextSized> root;
     auto* chart = shown<TrendChart>(root, [&] {
-        auto* c = new TrendChart(queue, queue.clock(), locale);
+        auto* c = new TrendChart(queue, queue.clock(), *dayMonth);
         c->setWeeks({{0, WallTime{} + std::chrono::days(20514), 3, 1}, {1, WallTime{} + std::chrono::days(20521), 5, 4}});
         return c;
     });
@@ -106,7 +106,7 @@ TEST_F(InsightViewsTest, TheTrendGrowsFromTheBaselineAfterItsOwnDelay)
 {
     std::unique_ptr<TextSized> root;
     auto* chart = shown<TrendChart>(root, [&] {
-        auto* c = new TrendChart(queue, queue.clock(), locale);
+        auto* c = new TrendChart(queue, queue.clock(), *dayMonth);
         c->setWeeks({{0, WallTime{} + std::chrono::days(20521), 2, 2}});
         return c;
     });
@@ -151,7 +151,7 @@ protected:
 
     InsightsPane* pane()
     {
-        return shown<InsightsPane>(root, [&] { return new InsightsPane({model, queue, queue.clock(), locale}); });
+        return shown<InsightsPane>(root, [&] { return new InsightsPane({model, queue, queue.clock(), dayMonth}); });
     }
     static QStringList visibleTexts(const QWidget* widget)
     {

@@ -3,7 +3,7 @@
 // and the reports' skeleton. The charts are drawn at their final values. A
 // look that cannot be drawn fails.
 #include "../kit/GalleryPicture.h"
-#include "FakeLocaleFormats.h"
+#include "kit/DayMonthFormat.h"
 #include "FakeUserDefaults.h"
 #include "TestMainQueue.h"
 #include "history/views/InsightsPane.h"
@@ -18,7 +18,7 @@ namespace {
 struct InsightsGalleryRig {
     TestMainQueue queue;
     FakeUserDefaults defaults;
-    FakeLocaleFormats locale;
+    std::shared_ptr<const DayMonthFormat> dayMonth = std::make_shared<const DayMonthFormat>("en_US", "UTC");
     PanelModel model{queue.clock(), queue, defaults};
 };
 
@@ -68,7 +68,7 @@ bool drawInsights(const QString& folder, const GalleryLook& look, const char* na
     };
     if (insights && insights->personalizationReady) rig.model.setLearnedRhythm(std::string("You focus best between nine and noon."));
     return galleryPicture(folder, look, QStringLiteral("insights-%1").arg(name), QSize(760, 0),
-        [&] { return new InsightsPane({rig.model, rig.queue, rig.queue.clock(), rig.locale}); },
+        [&] { return new InsightsPane({rig.model, rig.queue, rig.queue.clock(), rig.dayMonth}); },
         [&](QWidget*) {
             rig.queue.runUntilIdle();
             rig.queue.advanceBy(1s);

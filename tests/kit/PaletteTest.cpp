@@ -64,7 +64,7 @@ TEST(PaletteTest, AliasesAreTheColoursTheyName)
         EXPECT_EQ(Palette::aliasOf(alias), of);
         for (auto look : {kLight, kDark, kLightHC, kDarkHC}) EXPECT_EQ(Palette::resolve(alias, look), Palette::resolve(of, look));
     }
-    EXPECT_EQ(Palette::all.size(), 36u);
+    EXPECT_EQ(Palette::all.size(), 35u);
     int aliases = 0, fixed = 0, adaptive = 0;
     for (auto c : Palette::all) {
         switch (Palette::builder(c)) {
@@ -75,16 +75,7 @@ TEST(PaletteTest, AliasesAreTheColoursTheyName)
     }
     EXPECT_EQ(aliases, 4);
     EXPECT_EQ(fixed, 10);
-    EXPECT_EQ(adaptive, 22);
-}
-
-TEST(PaletteTest, TrendStalledIsText4AtAThirdOfItsOpacityInEveryLook)
-{
-    for (auto look : {kLight, kDark, kLightHC, kDarkHC}) {
-        const auto base = Palette::resolve(Color::text4, look);
-        EXPECT_EQ(Palette::resolve(Color::trendStalled, look), (Palette::Rgba{base.rgb, base.alpha * 0.35}));
-    }
-    EXPECT_EQ(Palette::aliasOf(Color::trendStalled), std::nullopt);
+    EXPECT_EQ(adaptive, 21);
 }
 
 class AppearanceTest : public ::testing::Test {

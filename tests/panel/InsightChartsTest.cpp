@@ -1,4 +1,4 @@
-#include "FakeLocaleFormats.h"
+#include "kit/DayMonthFormat.h"
 #include "panel/InsightCharts.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +43,9 @@ TEST(InsightChartsTest, OutcomesAreTintedByKey)
     } cases[] = {
         {"done", {Palette::Color::accent, 1.0}},
         {"progress", {Palette::Color::accent, 0.62}},
-        {"letgo", {Palette::Color::trendStalled, 1.0}},
-        {"missed", {Palette::Color::trendStalled, 1.0}},
-        {"Done", {Palette::Color::trendStalled, 1.0}}, // keys compare exactly
+        {"letgo", kTrendStalled},
+        {"missed", kTrendStalled},
+        {"Done", kTrendStalled}, // keys compare exactly
     };
     for (const auto& c : cases) EXPECT_EQ(outcomeTint(c.key), c.tint) << c.key;
 }
@@ -87,9 +87,16 @@ TEST(InsightChartsTest, TheTrendAxisStepsInWholeNumbers)
 
 TEST(InsightChartsTest, TheLastWeekIsThisWeekAndTheOthersTheirStartDay)
 {
-    const FakeLocaleFormats locale;
-    EXPECT_EQ(weekLabels({chartWeek(0, 1, 1)}, locale), (std::vector<std::string>{"This week"}));
-    EXPECT_EQ(weekLabels({chartWeek(0, 1, 1, 7), chartWeek(1, 2, 1)}, locale), (std::vector<std::string>{"Feb 23", "This week"}));
+    const DayMonthFormat english("en_US", "UTC");
+    EXPECT_EQ(weekLabels({chartWeek(0, 1, 1)}, english), (std::vector<std::string>{"This week"}));
+    EXPECT_EQ(weekLabels({chartWeek(0, 1, 1, 7), chartWeek(1, 2, 1)}, english), (std::vector<std::string>{"Feb 23", "This week"}));
+    EXPECT_EQ(DayMonthFormat("de_DE", "UTC").format(chartWeek(0, 0, 0).start), "2. M\u00E4rz") << "the locale's order and names";
+    EXPECT_EQ(DayMonthFormat("en_GB", "UTC").format(chartWeek(0, 0, 0).start), "2 Mar");
+}
+
+TEST(InsightChartsTest, StalledIsTheFaintestTextAtAThird)
+{
+    EXPECT_EQ(kTrendStalled, (Tint{Palette::Color::text4, 0.35}));
 }
 
 TEST(InsightChartsTest, MotionEasesOutBetweenItsEnds)

@@ -65,13 +65,6 @@ public:
 
     std::string abbreviatedDateTime(WallTime time) const override { return abbreviatedDate(time) + ", " + timeOf(time); }
 
-    std::string dayMonth(WallTime time) const override
-    {
-        const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(time + offset_)};
-        const std::string month = monthName(static_cast<int>(static_cast<unsigned>(day.month()))).substr(0, 3);
-        return month + " " + std::to_string(static_cast<unsigned>(day.day()));
-    }
-
 private:
     std::chrono::minutes offset_;
 };

@@ -3,7 +3,7 @@
 #include "panel/DashboardHosted.h"
 
 class Clock;
-class LocaleFormats;
+class DayMonthFormat;
 class MainQueue;
 class PanelModel;
 
@@ -16,7 +16,6 @@ struct Parts {
     PanelModel& model;
     MainQueue& queue;
     const Clock& clock;
-    const LocaleFormats& locale;
 };
 
 using PaneMaker = decltype(DashboardHosted::pane);

@@ -232,7 +232,7 @@ void PanelWiring::present(const std::string& activationToken)
         const TodayWiring::Parts today{parts_.panelModel, seams_.defaults, seams_.clock, seams_.queue, SensingWiring::localZone,
             parts_.commitments.locale, flags_};
         const HistoryWiring::Parts history{parts_.panelModel, parts_.commitments.locale, flags_};
-        const InsightsWiring::Parts insights{parts_.panelModel, seams_.queue, seams_.clock, parts_.commitments.locale};
+        const InsightsWiring::Parts insights{parts_.panelModel, seams_.queue, seams_.clock};
         const ShapingViewsWiring::Parts shapingViews{parts_.panelModel, seams_.clock, flags_};
         window->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(parts_.panelModel, seams_.defaults, seams_.queue, seams_.clock,
             parts_.kit.textScale, parts_.kit.appearance,

@@ -138,7 +138,7 @@ void InsightsPane::buildSheets()
     legend_ = new MovedLegend(trendSheet_);
     trendHeader->addWidget(legend_, 0, Qt::AlignVCenter);
     sheet->addLayout(trendHeader);
-    trend_ = new TrendChart(deps_.queue, deps_.clock, deps_.locale, trendSheet_);
+    trend_ = new TrendChart(deps_.queue, deps_.clock, *deps_.dayMonth, trendSheet_);
     sheet->addWidget(trend_);
     trendEmpty_ = label("No finished sessions in the last four weeks yet.", Type::Role::body, Palette::Color::text3, trendSheet_);
     trendEmpty_->setContentsMargins(0, 12, 0, 12);
@@ -159,7 +159,7 @@ void InsightsPane::buildSheets()
     auto* driftHeader = new QHBoxLayout;
     driftHeader->addWidget(InsightsSheetParts::caption(InsightsPaneLook::sentenceCase("WHAT PULLED YOU OFF"), driftSheet_), 0, Qt::AlignBaseline);
     driftHeader->addStretch(1);
-    driftSummary_ = label("", Type::Role::callout, Palette::Color::text3, driftSheet_, false);
+    driftSummary_ = new RollingNumber(12, Type::Weight::regular, Palette::Color::text3, Qt::AlignRight | Qt::AlignVCenter, driftSheet_);
     driftHeader->addWidget(driftSummary_, 0, Qt::AlignBaseline);
     sheet->addLayout(driftHeader);
     drifts_ = new DriftSourcesChart(deps_.queue, deps_.clock, driftSheet_);
@@ -209,7 +209,7 @@ void InsightsPane::render()
 
     driftSheet_->setVisible(sheets && look.driftSummary.has_value());
     if (look.driftSummary) {
-        driftSummary_->setText(QString::fromStdString(*look.driftSummary));
+        driftSummary_->setFigure(QString::fromStdString(*look.driftSummary));
         drifts_->setSources(look.driftSources);
     }
 

@@ -5,12 +5,13 @@
 #include "platform/Signal.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class DriftSourcesChart;
 class InsightsReports;
 class KitLabel;
-class LocaleFormats;
+class DayMonthFormat;
 class MainQueue;
 class MovedLegend;
 class OutcomesChart;
@@ -34,7 +35,8 @@ public:
         PanelModel& model;
         MainQueue& queue;
         const Clock& clock;
-        const LocaleFormats& locale;
+        // Shared by every trend chart; the pane keeps it alive.
+        std::shared_ptr<const DayMonthFormat> dayMonth;
     };
 
     explicit InsightsPane(Deps deps, QWidget* parent = nullptr);
@@ -77,7 +79,7 @@ private:
     OutcomesChart* outcomes_ = nullptr;
     KitLabel* outcomesEmpty_ = nullptr;
     QWidget* driftSheet_ = nullptr;
-    KitLabel* driftSummary_ = nullptr;
+    RollingNumber* driftSummary_ = nullptr;
     DriftSourcesChart* drifts_ = nullptr;
     QWidget* takeawaySheet_ = nullptr;
     KitLabel* takeawayCaption_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "kit/KitLabel.h"
 #include "kit/KitStyle.h"
+#include "panel/InsightCharts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -10,9 +11,9 @@ namespace {
 
 class MovedLegendSwatch final : public QWidget {
 public:
-    MovedLegendSwatch(Palette::Color color, QWidget* parent)
+    MovedLegendSwatch(InsightCharts::Tint tint, QWidget* parent)
         : QWidget(parent)
-        , color_(color)
+        , tint_(tint)
     {
         setFixedSize(14, 3);
     }
@@ -22,11 +23,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(KitStyle::continuousRect(QRectF(rect()), 2), KitStyle::color(color_, this));
+        painter.fillPath(KitStyle::continuousRect(QRectF(rect()), 2), KitStyle::color(tint_.color, this, tint_.opacity));
     }
 
 private:
-    Palette::Color color_;
+    InsightCharts::Tint tint_;
 };
 
 } // namespace
@@ -37,7 +38,7 @@ MovedLegend::MovedLegend(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    const std::pair<Palette::Color, const char*> items[] = {{Palette::Color::accent, "Moved the work"}, {Palette::Color::trendStalled, "All sessions"}};
+    const std::pair<InsightCharts::Tint, const char*> items[] = {{{Palette::Color::accent, 1.0}, "Moved the work"}, {InsightCharts::kTrendStalled, "All sessions"}};
     for (const auto& [color, caption] : items) {
         auto* item = new QHBoxLayout;
         item->setSpacing(6);

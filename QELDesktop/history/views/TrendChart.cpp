@@ -27,9 +27,9 @@ QPen trendPen(const QColor& color)
 
 } // namespace
 
-TrendChart::TrendChart(MainQueue& queue, const Clock& clock, const LocaleFormats& locale, QWidget* parent)
+TrendChart::TrendChart(MainQueue& queue, const Clock& clock, const DayMonthFormat& dayMonth, QWidget* parent)
     : QWidget(parent)
-    , locale_(locale)
+    , dayMonth_(dayMonth)
     , chart_(new QChart)
     , view_(new QChartView(chart_, this))
     , areaEdge_(new QLineSeries(this))
@@ -90,7 +90,7 @@ void TrendChart::setWeeks(const std::vector<InsightsData::WeekPoint>& weeks)
     weeks_ = weeks;
     // The chart's labels render rich text: the dates pass escaped.
     QStringList categories;
-    for (const auto& label : InsightCharts::weekLabels(weeks_, locale_)) categories << QString::fromStdString(label).toHtmlEscaped();
+    for (const auto& label : InsightCharts::weekLabels(weeks_, dayMonth_)) categories << QString::fromStdString(label).toHtmlEscaped();
     weekAxis_->setCategories(categories);
     const auto axis = InsightCharts::trendAxis(weeks_);
     valueAxis_->setRange(0, axis.top);
@@ -146,7 +146,7 @@ void TrendChart::restyle()
     const QColor accent = KitStyle::color(Palette::Color::accent, this);
     area_->setBrush(KitStyle::color(Palette::Color::accent, this, 0.12));
     area_->setPen(Qt::NoPen);
-    all_->setPen(trendPen(KitStyle::color(Palette::Color::trendStalled, this)));
+    all_->setPen(trendPen(KitStyle::color(InsightCharts::kTrendStalled.color, this, InsightCharts::kTrendStalled.opacity)));
     moved_->setPen(trendPen(accent));
     point_->setColor(accent);
     point_->setBorderColor(Qt::transparent);

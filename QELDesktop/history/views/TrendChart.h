@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <vector>
 
-class LocaleFormats;
+class DayMonthFormat;
 class QAreaSeries;
 class QBarCategoryAxis;
 class QChart;
@@ -24,7 +24,7 @@ class QValueAxis;
 class TrendChart final : public QWidget {
     Q_OBJECT
 public:
-    TrendChart(MainQueue& queue, const Clock& clock, const LocaleFormats& locale, QWidget* parent = nullptr);
+    TrendChart(MainQueue& queue, const Clock& clock, const DayMonthFormat& dayMonth, QWidget* parent = nullptr);
 
     void setWeeks(const std::vector<InsightsData::WeekPoint>& weeks);
 
@@ -45,7 +45,7 @@ private:
     void draw(const std::vector<double>& values);
     void restyle();
 
-    const LocaleFormats& locale_;
+    const DayMonthFormat& dayMonth_;
     QChart* chart_;
     QChartView* view_;
     QLineSeries* areaEdge_;
