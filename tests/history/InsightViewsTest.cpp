@@ -155,6 +155,7 @@ protected:
     }
     static QStringList visibleTexts(const QWidget* widget)
     {
+        QApplication::processEvents(); // a child added to a shown widget shows on the next turn
         QStringList texts;
         for (auto* label : widget->findChildren<QLabel*>())
             if (!label->text().isEmpty() && label->isVisibleTo(widget)) texts << label->text();
@@ -191,7 +192,7 @@ TEST_F(InsightsPaneTest, EachShowingAsksInOrderAndTheBlockFollowsTheLoad)
     const auto texts = visibleTexts(view);
     for (const char* text : {"6", "2", "3", "Sessions", "This week", "Moved", "Last 4 weeks", "Outcomes", "What pulled you off", "3 drifts \u00B7 12m",
              "Last 30 days", "Six sessions, three moved the work.", "<b>News</b>"})
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << " in " << texts.join("|").toStdString();
     EXPECT_FALSE(view->reports()->isVisibleTo(view)) << "not eligible: no reports";
 
     root->hide();
@@ -231,7 +232,7 @@ TEST_F(InsightsPaneTest, ApplySendsOneAnswerAndTheSheetLeaves)
     EXPECT_EQ(apply->maximumWidth(), 150);
     EXPECT_EQ(view->reports()->answer("Not now")->maximumWidth(), 130);
     EXPECT_EQ(view->reports()->answer("Never")->maximumWidth(), 110);
-    EXPECT_TRUE(visibleTexts(view).contains("Based on 3 sessions"));
+    EXPECT_TRUE(visibleTexts(view).contains("Based on 3 sessions")) << visibleTexts(view).join("|").toStdString();
     apply->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(answers, (std::vector<std::string>{"r1:apply"}));

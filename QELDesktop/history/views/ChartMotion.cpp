@@ -58,15 +58,18 @@ void ChartMotion::ease(Seconds duration)
     started_ = clock_.uptime();
     duration_ = duration;
     frames_ = queue_.every(kChartFrame, [this] { tick(); });
+    // The frames need not fall on the end: the values land on it exactly.
+    // A timer is not ended from inside its own callback.
+    end_ = queue_.after(duration, [this] {
+        frames_ = {};
+        settle();
+    });
 }
 
 void ChartMotion::tick()
 {
     const Seconds elapsed = clock_.uptime() - started_;
-    if (elapsed >= duration_) {
-        land();
-        return;
-    }
+    if (elapsed >= duration_) return; // the end's own timer lands the values
     const double eased = InsightCharts::easeOut(elapsed / duration_);
     shown_.resize(targets_.size());
     for (std::size_t i = 0; i < targets_.size(); ++i) shown_[i] = from_[i] + (targets_[i] - from_[i]) * eased;
@@ -76,6 +79,12 @@ void ChartMotion::tick()
 void ChartMotion::land()
 {
     frames_ = {};
+    end_ = {};
+    settle();
+}
+
+void ChartMotion::settle()
+{
     growing_ = false;
     shown_ = targets_;
     draw_(shown_);

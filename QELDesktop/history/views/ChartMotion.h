@@ -11,7 +11,7 @@
 // both ease-out on the main queue's timers and the monotonic clock, so
 // tests drive them in virtual time. Under reduce motion the values land at
 // once. `draw` receives the values to show now. Main thread; destroying
-// it cancels both timers (they capture `this`).
+// it cancels its timers (they capture `this`).
 class ChartMotion {
 public:
     using Draw = std::function<void(const std::vector<double>&)>;
@@ -30,6 +30,7 @@ private:
     void ease(Seconds duration);
     void tick();
     void land();
+    void settle();
 
     MainQueue& queue_;
     const Clock& clock_;
@@ -44,4 +45,5 @@ private:
     Seconds duration_{0};
     TimerHandle delay_;
     TimerHandle frames_;
+    TimerHandle end_;
 };
