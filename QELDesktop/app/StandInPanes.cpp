@@ -16,19 +16,6 @@ KitLabel* standInLine(QWidget* parent, const char* name, Type::Role role, Palett
     return label;
 }
 
-QWidget* standInTitledPane(const char* name, const QString& title)
-{
-    auto* pane = new QWidget;
-    pane->setObjectName(name);
-    auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* heading = standInLine(pane, "heading", Type::Role::pageTitle);
-    heading->setText(title);
-    column->addWidget(heading);
-    column->addStretch(1);
-    return pane;
-}
-
 QWidget* standInCard(const char* name, const QString& title, std::function<void()> dismiss)
 {
     auto* card = new QWidget;
@@ -61,7 +48,7 @@ DashboardHosted hosted(PanelModel&)
         case PanelModel::Section::today: return nullptr;
         case PanelModel::Section::dump: return nullptr;
         case PanelModel::Section::history: return nullptr;
-        case PanelModel::Section::insights: return standInTitledPane("insightsPane", QObject::tr("Insights"));
+        case PanelModel::Section::insights: return nullptr; // drawn by the insights unit
         case PanelModel::Section::settings: return nullptr; // drawn by the settings unit
         }
         return nullptr;

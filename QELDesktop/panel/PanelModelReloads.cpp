@@ -46,6 +46,12 @@ void PanelModel::beginProse()
     proseAnswered_ = 0;
     proseExpected_ = 0;
     publish(loadingProse_, !weekly_ || !monthly_ || !recommendation_);
+    // The loads of the cycle are asked right after this, in the same turn;
+    // when every one of them was skipped (fresh or without its hook) no
+    // answer comes to close the cycle, so it closes here, before any can.
+    queue_.post(lifetime_.guard([this, cycle = proseCycle_] {
+        if (cycle == proseCycle_ && proseAnswered_ >= proseExpected_) publish(loadingProse_, false);
+    }));
 }
 
 std::uint64_t PanelModel::proseLoadStarted()

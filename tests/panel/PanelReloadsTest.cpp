@@ -153,6 +153,42 @@ TEST_F(PanelReloadsTest, TheProseCycleClosesWithTheLoadsItStarted)
     EXPECT_EQ(model.policies().size(), 1u) << "a failed learning load keeps the policies";
 }
 
+TEST_F(PanelReloadsTest, TheProseCycleClosesWhenEveryLoadWasSkipped)
+{
+    int learnAsks = 0;
+    model.loadWeeklyData = [&](auto done) { done(PanelWeekly{"Week"}); };
+    model.loadMonthlyData = [&](auto done) { done(PanelMonthly{"March", {"Essay"}}); };
+    model.reloadWeekly(false);
+    model.reloadMonthly(false);
+    queue.runUntilIdle();
+
+    // Both reports fresh and no learning hook: no load starts, none answers.
+    model.beginProse();
+    EXPECT_TRUE(model.loadingProse()) << "no recommendation yet";
+    model.reloadWeekly(false);
+    model.reloadMonthly(false);
+    model.reloadLearn();
+    queue.runUntilIdle();
+    EXPECT_FALSE(model.loadingProse()) << "the skeleton cannot stay";
+
+    // The pane's three loads, each answering: the cycle closes after the last.
+    Parked<std::optional<PanelLearned>> learns;
+    model.loadLearnData = [&](auto done) {
+        ++learnAsks;
+        learns.push_back(done);
+    };
+    model.beginProse();
+    model.reloadWeekly(true);
+    model.reloadMonthly(true);
+    model.reloadLearn();
+    queue.runUntilIdle();
+    EXPECT_TRUE(model.loadingProse()) << "the learning has not answered";
+    learns.back()(PanelLearned{Learn::Recommendation{"r1", "Try mornings"}, {}});
+    queue.runUntilIdle();
+    EXPECT_FALSE(model.loadingProse());
+    EXPECT_EQ(learnAsks, 1);
+}
+
 TEST_F(PanelReloadsTest, RespondTwiceSendsOnceAndFetchesTheNextRecommendation)
 {
     int sent = 0;

@@ -17,6 +17,7 @@
 #include "app/wiring/OnboardingWiring.h"
 #include "app/wiring/PanelViewsWiring.h"
 #include "app/wiring/HistoryWiring.h"
+#include "app/wiring/InsightsWiring.h"
 #include "app/wiring/ShapingViewsWiring.h"
 #include "app/wiring/TodayWiring.h"
 #include "app/wiring/PutBackWiring.h"
@@ -231,11 +232,13 @@ void PanelWiring::present(const std::string& activationToken)
         const TodayWiring::Parts today{parts_.panelModel, seams_.defaults, seams_.clock, seams_.queue, SensingWiring::localZone,
             parts_.commitments.locale, flags_};
         const HistoryWiring::Parts history{parts_.panelModel, parts_.commitments.locale, flags_};
+        const InsightsWiring::Parts insights{parts_.panelModel, seams_.queue, seams_.clock};
         const ShapingViewsWiring::Parts shapingViews{parts_.panelModel, seams_.clock, flags_};
         window->root().setDashboardMaker(PanelViewsWiring::dashboardMaker(parts_.panelModel, seams_.defaults, seams_.queue, seams_.clock,
             parts_.kit.textScale, parts_.kit.appearance,
-            [today, history, shapingViews, settingsPane = settingsPane](auto others) {
+            [today, history, insights, shapingViews, settingsPane = settingsPane](auto others) {
                 if (settingsPane) others = settingsPane(std::move(others));
+                others = InsightsWiring::paneMaker(std::move(others), insights);
                 others = ShapingViewsWiring::paneMaker(std::move(others), shapingViews);
                 return TodayWiring::paneMaker(HistoryWiring::paneMaker(std::move(others), history), today);
             },
