@@ -55,6 +55,7 @@ AssistantCardView::AssistantCardView(AssistantModel& model, Parts parts, std::fu
     modelSubscription_ = model_.onChanged([this] { choose(); });
     if (parts_.presence) {
         shown_ = parts_.presence->shown();
+        parts_.bar.pillWidth = parts_.presence->pillWidth();
         presenceSubscription_ = parts_.presence->onChanged([this](bool shown) { setShown(shown); });
     }
     choose();
@@ -141,7 +142,7 @@ void AssistantCardView::choose()
         bar_ = new BarView(barActions(), parts_.bar, surface.width, onResize_, this);
         bar_->setLayout(CoachBar::describe(model_, parts_.hasPanel, parts_.sessionLive && parts_.sessionLive()));
         bar_->flush();
-        bar_->setShown(shown_);
+        bar_->setShown(shown_, false);
         layout()->addWidget(bar_);
         return;
     }

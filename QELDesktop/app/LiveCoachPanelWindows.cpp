@@ -56,6 +56,9 @@ LiveCoachPanelWindow::LiveCoachPanelWindow(AssistantModel& model, TextScale& sca
         p.presence = &presence_;
         if (!p.bar.surface) {
             p.bar.surface = [translucent](QPainter& painter, const QRectF& rect, const QWidget* widget) {
+                // The shadow lies in the margin the compositor blends; a
+                // shaped window cuts that margin away.
+                if (translucent) FloatingSurface::paintShadow(painter, rect, BarView::kMargin);
                 FloatingSurface::paint(painter, rect, widget, translucent);
             };
         }

@@ -14,9 +14,10 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,7 +25,8 @@ namespace {
 using Block = BarLayout::Block;
 constexpr double kBarRadius = 16;
 constexpr double kBarThinkingEvery = 2.4;
-constexpr int kBarFadeMs = 180;
+constexpr double kBarFoldedHeight = 32;
+constexpr Seconds kBarFrame{1.0 / 60};
 
 QString barText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -120,25 +122,78 @@ void BarView::setCardWidth(double width)
     rebuild();
 }
 
-void BarView::setShown(bool shown)
+void BarView::setShown(bool shown, bool animate)
 {
-    if (shown_ == shown) return;
+    if (shown_ == shown && (animate || !moving_)) return;
     shown_ = shown;
-    if (!column_) return;
-    column_->setGraphicsEffect(nullptr);
-    fade_ = new QGraphicsOpacityEffect(this);
-    fade_->setOpacity(shown ? 0.0 : 1.0);
-    column_->setGraphicsEffect(fade_);
-    const double target = shown ? 1.0 : 0.0;
-    if (KitStyle::reduceMotion(this)) {
-        fade_->setOpacity(target);
+    const bool timed = animate && parts_.queue && parts_.clock;
+    if (!timed) {
+        moving_ = false;
+        motion_ = BarMotion::Frame{shown ? 1.0 : 0.0, shown ? 1.0 : 0.0, shown ? 0.0 : BarMotion::kHiddenOffset, true};
+        if (KitStyle::reduceMotion(this)) {
+            motion_.unfolded = 1; // no fold under reduce motion
+            motion_.offset = 0;
+        }
+        applyMotion();
         return;
     }
-    auto* animation = new QPropertyAnimation(fade_, "opacity", this);
-    animation->setDuration(kBarFadeMs);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(target);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    motionFrom_ = parts_.clock->uptime();
+    moving_ = true;
+    frameTick();
+    runFrames();
+}
+
+std::optional<double> BarView::listeningLine() const
+{
+    if (!layout_.listeningLine) return std::nullopt;
+    if (!listeningFrom_ || !parts_.clock) return 1.0;
+    return BarMotion::breath(Seconds{parts_.clock->uptime() - *listeningFrom_}, KitStyle::reduceMotion(this));
+}
+
+bool BarView::breathing() const { return listeningFrom_ && !KitStyle::reduceMotion(this); }
+
+void BarView::runFrames()
+{
+    if (!parts_.queue || frames_.pending() || !(moving_ || breathing())) return;
+    frames_ = parts_.queue->every(kBarFrame, [this] { frameTick(); });
+}
+
+void BarView::frameTick()
+{
+    if (moving_) {
+        motion_ = BarMotion::frame(shown_, Seconds{parts_.clock->uptime() - motionFrom_}, KitStyle::reduceMotion(this));
+        moving_ = !motion_.settled;
+        applyMotion();
+    } else if (breathing()) {
+        update(QRect(0, 0, width(), kMargin + 3)); // only the line along the top
+    }
+    if (!moving_ && !breathing()) frames_.cancel(); // settled: no frames until the next change
+}
+
+void BarView::applyMotion()
+{
+    if (fade_) fade_->setOpacity(std::clamp(motion_.opacity, 0.0, 1.0));
+    if (column_) {
+        // The content is clipped to the surface while it folds.
+        if (motion_.unfolded < 1) {
+            QPainterPath clip;
+            clip.addPath(KitStyle::continuousRect(foldedSurface(), kBarRadius));
+            column_->setMask(QRegion(clip.translated(-column_->pos()).toFillPolygon().toPolygon()));
+        } else {
+            column_->clearMask();
+        }
+    }
+    update();
+}
+
+QRectF BarView::foldedSurface() const
+{
+    const QRectF full = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const double u = motion_.unfolded;
+    const double pill = std::min(parts_.pillWidth, full.width());
+    const double width = pill + (full.width() - pill) * u;
+    const double height = std::max(0.0, kBarFoldedHeight + (full.height() - kBarFoldedHeight) * u);
+    return QRectF(full.center().x() - width / 2, full.top() + motion_.offset, width, height);
 }
 
 void BarView::rebuild()
@@ -207,10 +262,13 @@ void BarView::rebuild()
             break;
         }
     }
-    column_->setGraphicsEffect(nullptr);
     fade_ = new QGraphicsOpacityEffect(this);
-    fade_->setOpacity(shown_ ? 1.0 : 0.0);
+    fade_->setOpacity(std::clamp(motion_.opacity, 0.0, 1.0));
     column_->setGraphicsEffect(fade_);
+    // The line breathes from the moment it appears.
+    if (layout_.listeningLine && !listeningFrom_ && parts_.clock) listeningFrom_ = parts_.clock->uptime();
+    if (!layout_.listeningLine) listeningFrom_.reset();
+    runFrames();
     QWidget::layout()->addWidget(column_);
     column_->show();
     if (typing && composer_->isVisible() && composer_->field()->isEnabled()) composer_->field()->setFocus(Qt::OtherFocusReason);
@@ -475,15 +533,16 @@ void BarView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF surface = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRectF surface = foldedSurface();
+    if (surface.height() <= 0 || surface.width() <= 0) return;
     if (parts_.surface) parts_.surface(painter, surface, this);
     else painter.fillPath(KitStyle::continuousRect(surface, kBarRadius), KitStyle::color(Palette::Color::card, this));
     const QPainterPath shape = KitStyle::continuousRect(surface, kBarRadius);
     painter.strokePath(shape, QPen(KitStyle::color(Palette::Color::line, this), 1.0));
-    if (layout_.listeningLine) {
+    if (const auto line = listeningLine()) {
         painter.save();
         painter.setClipPath(shape);
-        painter.fillRect(QRectF(surface.left(), surface.top(), surface.width(), 2), KitStyle::color(Palette::Color::live, this));
+        painter.fillRect(QRectF(surface.left(), surface.top(), surface.width(), 2), KitStyle::color(Palette::Color::live, this, *line));
         painter.restore();
     }
 }

@@ -2,6 +2,8 @@
 
 #include "coach_panel/AssistantComposer.h"
 #include "coach_panel/BarLayout.h"
+#include "coach_panel/BarMotion.h"
+#include "platform/MainQueue.h"
 #include "shaping/ProposalCard.h"
 
 #include <QWidget>
@@ -56,6 +58,12 @@ public:
         bool progressive = true;
         // The floating cards' one surface; none draws the plain card colour.
         std::function<void(QPainter&, const QRectF&, const QWidget*)> surface;
+        // The frames of the fold and of the listening line's breath come
+        // from the main queue and are timed on this clock; without them
+        // the card stands still at its end state.
+        MainQueue* queue = nullptr;
+        const Clock* clock = nullptr;
+        double pillWidth = 180; // the menu-bar pill the card folds into
     };
 
     // `width` is the card's content width, W.
@@ -64,7 +72,12 @@ public:
     void setLayout(BarLayout layout);
     const BarLayout& barLayout() const { return layout_; }
     void setCardWidth(double width);
-    void setShown(bool shown);
+    // Unfolds from the pill or folds back into it; `animate` false puts
+    // the card there at once (a card made while hidden).
+    void setShown(bool shown, bool animate = true);
+    const BarMotion::Frame& motion() const { return motion_; }
+    // The listening line's opacity as drawn now; none without the line.
+    std::optional<double> listeningLine() const;
     // Draws the record now rather than at the next turn.
     void flush();
     AssistantComposer* composer() const { return composer_; }
@@ -76,6 +89,11 @@ protected:
 
 private:
     void rebuild();
+    void runFrames();
+    void frameTick();
+    void applyMotion();
+    QRectF foldedSurface() const;
+    bool breathing() const;
     QWidget* buildProse();
     QWidget* buildAct();
     QWidget* buildResults();
@@ -96,4 +114,9 @@ private:
     std::string cardId_;
     QGraphicsOpacityEffect* fade_;
     QSize reported_;
+    BarMotion::Frame motion_;
+    MonoTime motionFrom_{};
+    bool moving_ = false; // a fold or an unfold is playing
+    std::optional<MonoTime> listeningFrom_;
+    TimerHandle frames_; // a member: stops with the view
 };

@@ -19,4 +19,10 @@ bool compositorPresent();
 
 void paint(QPainter& painter, const QRectF& rect, const QWidget* widget, bool translucent);
 
+// The card's drop shadow, soft and a little below it, drawn only outside
+// the card's shape, in the room left around it (at most `room` points).
+// Only where a compositor blends the window over what lies behind: a
+// shaped window has no margin to draw in.
+void paintShadow(QPainter& painter, const QRectF& rect, double room);
+
 } // namespace FloatingSurface

@@ -46,6 +46,14 @@ const char* ProposalCard::key(Field field)
     return "";
 }
 
+std::optional<std::string> ProposalCard::uncertaintyNote(const std::vector<ShapedUncertainty>& uncertainties, bool progressive)
+{
+    if (!progressive) return std::nullopt;
+    const auto it = std::find_if(uncertainties.begin(), uncertainties.end(), [](const ShapedUncertainty& u) { return u.field == "done"; });
+    if (it == uncertainties.end()) return std::nullopt;
+    return it->reason;
+}
+
 ProposalCard::ProposalCard(Fields fields, QWidget* parent)
     : QWidget(parent)
     , fields_(std::move(fields))
@@ -135,6 +143,13 @@ void ProposalCard::rebuild()
     }
     column->addWidget(makeLine(Field::definitionOfDone, QStringLiteral("Done when"), proposalText(p.definitionOfDone()),
         QStringLiteral("What has to be true to call this finished"), true, Type::Role::callout, Palette::Color::text2));
+    if (const auto note = uncertaintyNote(fields_.uncertainties, fields_.progressive)) {
+        auto* line = new KitLabel(proposalText(*note), Type::Role::body, Palette::Color::text3);
+        line->setObjectName(QStringLiteral("proposalUncertainty"));
+        line->setBaseSize(12, Type::Weight::regular);
+        line->setWordWrap(true);
+        column->addWidget(line);
+    }
 
     const bool showDefaults = !fields_.progressive || open_;
     if (fields_.progressive) {

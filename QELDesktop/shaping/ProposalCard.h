@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shaping/ShapedProposal.h"
+#include "shaping/ShapedUncertainty.h"
 
 #include <QWidget>
 #include <functional>
@@ -40,6 +41,7 @@ public:
         std::function<void(Field field, const std::string& text)> onEdit; // none: read-only lines
         bool hasWorkspaceEdits = false; // the workspace block may change the lists
         WorkspaceMaker workspace;
+        std::vector<ShapedUncertainty> uncertainties; // only a note on the done-when line shows
         std::set<std::string> changed;
         bool showWhy = false;
         bool startsExpanded = false;
@@ -48,6 +50,9 @@ public:
 
     static constexpr const char* kFold = "Confirm when you start";
     static const char* key(Field field);
+    // The note under the done-when line: the first reason given for "done",
+    // in the progressive layout only.
+    static std::optional<std::string> uncertaintyNote(const std::vector<ShapedUncertainty>& uncertainties, bool progressive);
 
     explicit ProposalCard(Fields fields, QWidget* parent = nullptr);
 

@@ -9,9 +9,11 @@
 #include "kit/MoveDoneButton.h"
 #include "kit/PillButton.h"
 #include "kit/StatusBadge.h"
+#include "shaping/views/FixedDigitsLine.h"
 #include "today/StuckPill.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -171,7 +173,9 @@ void CoachSessionCard::rebuild()
     strip->addWidget(new StatusBadge(coachCardText(shown_.strip.badge.label), shown_.strip.badge.color, body_), 0, Qt::AlignBaseline);
     auto* clock = new QHBoxLayout;
     clock->setSpacing(4);
-    reading_ = coachCardLabel("", 13, Type::Weight::semibold, Palette::Color::text2, body_, false);
+    // Digits in equal cells: the strip does not shift as the seconds change.
+    reading_ = new FixedDigitsLine(13, Palette::Color::text2, 0, Qt::AlignLeft, body_);
+    reading_->setWeight(Type::Weight::semibold);
     reading_->setObjectName("coachSessionClock");
     word_ = coachCardLabel("", 12, Type::Weight::regular, Palette::Color::text3, body_, false);
     clock->addWidget(reading_, 0, Qt::AlignBaseline);
@@ -319,20 +323,23 @@ void CoachSessionCard::buildStuck(QVBoxLayout* column)
     }
     if (s.error) card->addWidget(coachCardLabel(*s.error, 12, Type::Weight::regular, Palette::Color::dangerInk, body_));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto* action = new PillButton(coachCardText(s.action), PillButton::Style::primary, [this] { stuck_->take(active_, model_.actions); }, body_);
-    action->setMaximumWidth(KitStyle::scaled(CoachSessionLook::kActionMax, this));
+    // The two buttons side by side while they fit; at large text sizes the
+    // ask goes under the action instead of either title being cut. Their
+    // titles are the flow's few short ones, narrower than the 190 and 150
+    // point bounds at every text size, so no bound is set: one fixed here,
+    // before the card knows its text size, would cut them.
+    auto* buttonBox = new QWidget(body_);
+    buttonBox->setObjectName("coachStuckButtons");
+    auto* buttons = new FlowRow(8, 8, buttonBox);
+    auto* action = new PillButton(coachCardText(s.action), PillButton::Style::primary, [this] { stuck_->take(active_, model_.actions); }, buttonBox);
     action->setEnabled(s.actionEnabled);
     buttons->addWidget(action);
     if (s.ask) {
-        auto* ask = new PillButton(coachCardText(*s.ask), PillButton::Style::ghost, [this] { stuck_->ask(std::nullopt, active_, model_.actions); }, body_);
-        ask->setMaximumWidth(KitStyle::scaled(CoachSessionLook::kAskMax, this));
+        auto* ask = new PillButton(coachCardText(*s.ask), PillButton::Style::ghost, [this] { stuck_->ask(std::nullopt, active_, model_.actions); }, buttonBox);
         ask->setEnabled(s.askEnabled);
         buttons->addWidget(ask);
     }
-    buttons->addStretch(1);
-    card->addLayout(buttons);
+    card->addWidget(buttonBox);
     column->addLayout(card);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class FixedDigitsLine;
 class KitLabel;
 class QPlainTextEdit;
 class QTimer;
@@ -73,7 +74,7 @@ private:
     bool drawn_ = false;
     bool pending_ = false;
     QWidget* body_ = nullptr;
-    KitLabel* reading_ = nullptr;
+    FixedDigitsLine* reading_ = nullptr;
     KitLabel* word_ = nullptr;
     QPlainTextEdit* note_ = nullptr; // kept across redraws, with its caret
     QTimer* clock_ = nullptr;

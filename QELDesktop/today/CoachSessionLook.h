@@ -27,8 +27,6 @@ inline constexpr const char* kYourMove = "Your move";
 inline constexpr const char* kOffline = "Coach is offline: a rules-based nudge.";
 inline constexpr int kControlMax = 148;
 inline constexpr int kFinishWidth = 120;
-inline constexpr int kActionMax = 190;
-inline constexpr int kAskMax = 150;
 
 // Whether the live session shown as `shown` (none: no card on screen yet)
 // is now another one.

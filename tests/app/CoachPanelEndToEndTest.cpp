@@ -21,9 +21,11 @@ protected:
     std::string cardWindow() { return coachLine("xdotool search --onlyvisible --name '^Coach$' 2>/dev/null | head -1"); }
     std::string activeName() { return coachLine("xdotool getactivewindow getwindowname 2>/dev/null"); }
 
+    std::string commitment;
+
     std::string startOnThePhone(Program& program)
     {
-        const std::string commitment = client.seedCommitment(user, Json{{"outcome", "Ship the report"}})["id"];
+        commitment = client.seedCommitment(user, Json{{"outcome", "Ship the report"}, {"plannedMinutes", 30}})["id"];
         const auto started = DevServerClient::json(client.brain(user, "start_session", Json{{"commitmentId", commitment}, {"device", "phone"}}));
         const std::string sessionId = started["sessionId"];
         EXPECT_TRUE(within(kEventLimit, [&] { return program.logged("[status] live session " + sessionId); })) << program.log();
@@ -49,18 +51,33 @@ TEST_F(CoachPanelEndToEndTest, TwoControlTapsSummonTheCardAndAPauseForACallPause
     EXPECT_EQ(count(program->log(), "[zelkor] summoned"), 1) << program->log();
     // The card has the keyboard: typing lands in its composer.
     ASSERT_TRUE(within(kEventLimit, [&] { return activeName() == "Coach"; })) << activeName();
-    ASSERT_TRUE(run({"xdotool", "type", "--delay", "30", "pause for a call"}));
+    // A pause alone is a session act with nothing to take back; the length
+    // change beside it is carried out at once and offered with Undo.
+    ASSERT_TRUE(run({"xdotool", "type", "--delay", "30", "pause for a call then length 1 45"}));
     ASSERT_TRUE(run({"xdotool", "key", "Return"}));
     EXPECT_TRUE(within(30, [&] {
         const auto rows = DevServerClient::json(client.get(user, "/rest/v1/sessions?select=state&id=eq." + sessionId));
         return rows.size() == 1 && rows[0]["state"] == "paused";
     })) << client.get(user, "/rest/v1/sessions?select=state&id=eq." + sessionId).body << program->log();
+    const auto minutes = [&] {
+        const auto rows = DevServerClient::json(client.get(user, "/rest/v1/commitments?select=data&id=eq." + commitment));
+        return rows.size() == 1 ? rows[0]["data"].value("plannedMinutes", 0) : 0;
+    };
+    EXPECT_TRUE(within(30, [&] { return minutes() == 45; })) << program->log();
 
     auto app = AtspiDriver::forProcess(program->pid(), 30);
     ASSERT_TRUE(app) << "the program is not on the accessibility bus";
-    // The card shows the coach's whole reply (the local backend names its rule).
+    // The card shows the coach's whole reply (the local backend names its
+    // rule), the result line and Undo.
     EXPECT_TRUE(app->find([](const AtspiDriver::Widget& w) { return w.name.rfind("Command rule", 0) == 0; }, 10)) << program->log();
-    ASSERT_TRUE(within(kEventLimit, [&] { return activeName() == "Coach"; })) << activeName();
+    EXPECT_TRUE(app->find([](const AtspiDriver::Widget& w) { return w.name == "How long: 45 min."; }, 10)) << program->log();
+    const auto undo = app->find(AtspiDriver::byRoleAndName("push button", "Undo"), 10);
+    ASSERT_TRUE(undo) << program->log();
+    ASSERT_TRUE(AtspiDriver::press(*undo));
+    EXPECT_TRUE(app->find([](const AtspiDriver::Widget& w) { return w.name == "Undone."; }, 10)) << program->log();
+    EXPECT_EQ(minutes(), 30);
+    EXPECT_EQ(DevServerClient::json(client.get(user, "/rest/v1/sessions?select=state&id=eq." + sessionId)).at(0)["state"], "paused")
+        << "Undo takes back the change, not the pause";
 
     // Escape closes the card.
     ASSERT_TRUE(run({"xdotool", "key", "Escape"}));

@@ -242,6 +242,32 @@ TEST_F(AssistantModelActsTest, ActNowWithOneFailedWrite)
     EXPECT_EQ(dismissed, 1);
 }
 
+// A session act carries no line and no undo of its own: a lone pause is
+// carried out as it comes, and beside a change it joins the batch while
+// the Undo takes back only the change.
+TEST_F(AssistantModelActsTest, APauseForACallOffersUndoOnlyForTheChangeBesideIt)
+{
+    model.begin();
+    say("pause for a call");
+    reply(acts({I{I::Pause{"for a call"}}}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause for a call"}));
+    EXPECT_TRUE(model.state().results.empty());
+    EXPECT_FALSE(model.state().undoOffer);
+
+    calls.clear();
+    say("pause for a call then length 1 45");
+    reply(acts({I{I::Pause{"for a call"}}, I{I::SetLength{"a", 45}}}, "Paused and shortened."));
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause for a call", "write a"}));
+    EXPECT_EQ(model.state().results, (std::vector<Line>{{"How long: 45 min.", Line::Kind::done}}));
+    ASSERT_TRUE(model.state().undoOffer);
+    ASSERT_EQ(model.state().undoOffer->steps.size(), 1u);
+
+    calls.clear();
+    model.undo();
+    EXPECT_EQ(calls, (std::vector<std::string>{"write a restore"})); // the pause stays
+    EXPECT_EQ(model.state().results, (std::vector<Line>{{"Undone.", Line::Kind::done}}));
+}
+
 TEST_F(AssistantModelActsTest, UndoIsReversedAndCountsFailures)
 {
     model.begin();

@@ -5,10 +5,14 @@
 #include "coach_panel/BarView.h"
 #include "coach_panel/ListeningPanel.h"
 
+#include "interventions/FloatingSurface.h"
+
 #include "GalleryPicture.h"
+#include "TestMainQueue.h"
 
 #include <QApplication>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -24,6 +28,13 @@ ShapedProposal galleryProposal(const std::string& id, const std::string& title, 
     ShapedProposal p(raw);
     p.id = id;
     return p;
+}
+
+// The card as a compositor shows it: its shadow in the margin.
+void galleryCardSurface(QPainter& painter, const QRectF& rect, const QWidget* widget)
+{
+    FloatingSurface::paintShadow(painter, rect, BarView::kMargin);
+    FloatingSurface::paint(painter, rect, widget, true);
 }
 
 struct GalleryCase {
@@ -100,10 +111,49 @@ int main(int argc, char** argv)
                 CoachBar::Derived d;
                 c.set(s, d);
                 BarView::Parts parts;
+                parts.surface = galleryCardSurface;
                 const double width = std::round(620 * l.factor);
                 auto* view = new BarView({}, parts, width, {});
                 view->setLayout(CoachBar::describe(s, d, false));
                 view->flush();
+                return view;
+            });
+        }
+        // The fold into the pill, caught mid-way on virtual time, and the
+        // listening line at the low of its breath.
+        for (const auto& [name, shown, at] : {std::tuple{"unfolding", true, 0.12}, std::tuple{"folding", false, 0.16}}) {
+            TestMainQueue queue;
+            ok &= galleryPicture(*output, look, QStringLiteral("coach-bar-%1").arg(QString::fromLatin1(name)), QSize(0, 0), [&]() -> QWidget* {
+                State s;
+                CoachBar::Derived d;
+                d.reply = "Paused for your call. Say when you're back.";
+                BarView::Parts parts;
+                parts.surface = galleryCardSurface;
+                parts.queue = &queue;
+                parts.clock = &queue.clock();
+                auto* view = new BarView({}, parts, std::round(620 * l.factor), {});
+                view->setLayout(CoachBar::describe(s, d, false));
+                view->flush();
+                view->setShown(!shown, false);
+                view->setShown(shown);
+                queue.advanceBy(Seconds{at});
+                return view;
+            });
+        }
+        {
+            TestMainQueue queue;
+            ok &= galleryPicture(*output, look, QStringLiteral("coach-bar-listening-breath"), QSize(0, 0), [&]() -> QWidget* {
+                State s;
+                s.phase = Phase::listening, s.level = 0.4;
+                CoachBar::Derived d;
+                BarView::Parts parts;
+                parts.surface = galleryCardSurface;
+                parts.queue = &queue;
+                parts.clock = &queue.clock();
+                auto* view = new BarView({}, parts, std::round(620 * l.factor), {});
+                view->setLayout(CoachBar::describe(s, d, false));
+                view->flush();
+                queue.advanceBy(Seconds{2.4}); // a whole breath: back at its low
                 return view;
             });
         }

@@ -6,6 +6,12 @@
 #include "coach_panel/Waveform.h"
 #include "shaping/ProposalCard.h"
 
+#include "FakeDisplayOptions.h"
+#include "TestMainQueue.h"
+#include "kit/Appearance.h"
+#include "kit/TextScale.h"
+#include "kit/TextSized.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -129,6 +135,91 @@ TEST(CoachPanelViewTest, ProposalCardSendsEditsAndDropsThroughItsCallbacks)
     ProposalCard open(f);
     EXPECT_NE(open.line(ProposalCard::Field::minimumProgress), nullptr);
     EXPECT_EQ(open.line(ProposalCard::Field::firstAction), nullptr);
+}
+
+// The card folds into the pill and unfolds on frames of the main queue,
+// which stop once it settles; under reduce motion it only fades and the
+// listening line stands still.
+TEST(CoachPanelViewTest, TheBarFoldsOnTheQueuesFramesAndTheListeningLineBreathes)
+{
+    for (const bool reduce : {false, true}) {
+        TestMainQueue queue;
+        FakeDisplayOptions desktop;
+        desktop.setReduceMotion(reduce);
+        Appearance appearance(desktop);
+        TextScale scale;
+        BarView* bar = nullptr;
+        TextSized root(scale, appearance, [&] {
+            BarView::Parts parts;
+            parts.queue = &queue;
+            parts.clock = &queue.clock();
+            parts.pillWidth = 185;
+            bar = new BarView({}, parts, 620, {});
+            return bar;
+        });
+        BarLayout listening;
+        listening.listeningLine = true;
+        bar->setLayout(listening);
+        bar->flush();
+        bar->setShown(false, false);
+        EXPECT_EQ(bar->motion().opacity, 0) << reduce;
+
+        bar->setShown(true);
+        queue.advanceBy(Seconds{0.1});
+        if (reduce) {
+            EXPECT_EQ(bar->motion().unfolded, 1);
+            EXPECT_GT(bar->motion().opacity, 0);
+        } else {
+            EXPECT_GT(bar->motion().unfolded, 0.2);
+            EXPECT_LT(bar->motion().unfolded, 1);
+            EXPECT_EQ(bar->motion().opacity, 0) << "the content waits for the surface";
+        }
+        queue.advanceBy(Seconds{1});
+        EXPECT_EQ(bar->motion(), (BarMotion::Frame{1, 1, 0, true})) << reduce;
+
+        queue.advanceBy(Seconds{1.4}); // 2.5 s into the breath
+        ASSERT_TRUE(bar->listeningLine());
+        EXPECT_TRUE(reduce ? *bar->listeningLine() == 1.0 : *bar->listeningLine() < 0.4) << *bar->listeningLine();
+
+        bar->setLayout(BarLayout{}); // the line goes; the card stands still
+        bar->flush();
+        EXPECT_FALSE(bar->listeningLine());
+        bar->setShown(false);
+        queue.advanceBy(Seconds{2});
+        EXPECT_EQ(bar->motion().opacity, 0) << reduce;
+        EXPECT_EQ(bar->motion().unfolded, reduce ? 1.0 : 0.0);
+        EXPECT_EQ(queue.pendingCount(), 0u) << "no frames once settled";
+    }
+}
+
+TEST(CoachPanelViewTest, ProposalCardNotesOnlyTheFirstDoubtAboutDoneInTheProgressiveLayout)
+{
+    using U = ShapedUncertainty;
+    struct Case {
+        const char* name;
+        std::vector<U> uncertainties;
+        bool progressive;
+        std::optional<std::string> note;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, true, std::nullopt},
+        {"another field only", {{"title", "Unsure of the name"}}, true, std::nullopt},
+        {"two for done: the first", {{"title", "x"}, {"done", "Sent to whom?"}, {"done", "Later"}}, true, "Sent to whom?"},
+        {"flat: never", {{"done", "Sent to whom?"}}, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProposalCard::uncertaintyNote(c.uncertainties, c.progressive), c.note) << c.name;
+        ProposalCard::Fields f;
+        f.proposal = ShapedProposal(nlohmann::json{{"title", "Draft"}, {"definitionOfDone", "Sent"}});
+        f.uncertainties = c.uncertainties;
+        f.progressive = c.progressive;
+        ProposalCard card(f);
+        const auto* shown = card.findChild<QLabel*>("proposalUncertainty");
+        ASSERT_EQ(shown != nullptr, c.note.has_value()) << c.name;
+        if (shown) {
+            EXPECT_EQ(shown->text().toStdString(), *c.note) << c.name;
+        }
+    }
 }
 
 } // namespace

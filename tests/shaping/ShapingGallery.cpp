@@ -92,7 +92,8 @@ int main(int argc, char** argv)
         review("review-witness", [&](ShapeConversationModel& shape, ComposerProposalsState& state) {
             shape.setText("draft the intro");
             shape.send(model.actions);
-            answer({{"proposal", galleryCard("Draft the intro")}, {"slotsLeft", 3}});
+            answer({{"proposal", galleryCard("Draft the intro")}, {"slotsLeft", 3},
+                {"uncertainties", {{{"field", "done"}, {"reason", "Not sure whether a draft counts or it has to be sent."}}}}});
             state.showExtras = true;
             state.witnessName = "Sam";
             state.awaited = true;

@@ -2,6 +2,12 @@
 #include "kit/PillButton.h"
 #include "today/CoachSessionCard.h"
 #include "today/StuckPill.h"
+#include "shaping/views/FixedDigitsLine.h"
+
+#include "FakeDisplayOptions.h"
+#include "kit/Appearance.h"
+#include "kit/TextScale.h"
+#include "kit/TextSized.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -83,6 +89,52 @@ TEST_F(CoachSessionCardTest, TheStuckCardDrivesTheSharedFlowAndANewSessionEmptie
     show(session("stuck", "s2"));
     EXPECT_EQ(model.stuck->state().note, "");
     EXPECT_EQ(model.stuck->state().reason, std::nullopt);
+}
+
+TEST_F(CoachSessionCardTest, TheClockDigitsSitInEqualCells)
+{
+    show(session("active"));
+    auto* clock = slot->findChild<FixedDigitsLine*>("coachSessionClock");
+    ASSERT_NE(clock, nullptr);
+    EXPECT_FALSE(clock->text().isEmpty());
+    clock->setText("11:11");
+    const int ones = clock->sizeHint().width();
+    clock->setText("00:08");
+    EXPECT_EQ(clock->sizeHint().width(), ones);
+}
+
+// At the largest text size the stuck card's two buttons need not fit side
+// by side in the card: the ask goes under the action, both titles whole.
+TEST_F(CoachSessionCardTest, TheStuckButtonsWrapInsteadOfCuttingTheirTitles)
+{
+    for (const double factor : {1.0, 1.3}) {
+        FakeDisplayOptions desktop;
+        Appearance appearance(desktop);
+        TextScale scale;
+        scale.setFactor(factor);
+        status.session.active = session("stuck");
+        publish();
+        CoachSessionSlot* built = nullptr;
+        TextSized root(scale, appearance, [&] {
+            built = new CoachSessionSlot(model, CoachSessionCard::Inputs{[this] { return queue.now(); }, [] { return false; }});
+            return built;
+        });
+        model.stuck->pick(StuckReason::tooLarge, *status.session.active);
+        built->card()->flush();
+        const int width = 300;
+        root.resize(width, 700);
+        root.show();
+        QApplication::processEvents();
+        auto* action = coachCardPill(&root, QString::fromUtf8("I\u2019ve got it, resume"));
+        auto* ask = coachCardPill(&root, "Find my next move");
+        ASSERT_TRUE(action && ask) << factor;
+        for (auto* pill : {action, ask}) {
+            EXPECT_GE(pill->width(), pill->sizeHint().width()) << factor << " " << pill->text().toStdString();
+            EXPECT_LE(pill->mapTo(&root, QPoint(pill->width(), 0)).x(), width) << factor << " " << pill->text().toStdString();
+        }
+        const bool beside = action->width() + 8 + ask->width() <= action->parentWidget()->width();
+        EXPECT_EQ(ask->y() == action->y(), beside) << factor;
+    }
 }
 
 TEST_F(CoachSessionCardTest, TheDetailsFoldStaysOpenAcrossRedrawsButNotForANewCard)

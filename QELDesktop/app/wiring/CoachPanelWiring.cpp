@@ -45,6 +45,8 @@ void CoachPanelWiring::makePanel()
         };
         p.textScale = parts_.kit.textScale.factor();
         p.bar.progressive = flags_.progressiveShaping();
+        p.bar.queue = &seams_.queue;
+        p.bar.clock = &seams_.clock;
         p.bar.workspace = [this, model](const ShapedProposal& proposal) {
             WorkspaceSection::Fields f;
             f.proposal = proposal;

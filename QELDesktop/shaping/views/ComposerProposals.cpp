@@ -352,6 +352,7 @@ void ComposerProposals::renderCards()
             auto* section = new WorkspaceSection(std::move(w), deps_.clock);
             return ProposalCard::WorkspaceBlock{section, [section](const ShapedProposal& changed) { section->setProposal(changed); }};
         };
+        f.uncertainties = shape.uncertainties();
         f.changed = shape.changedFields(proposal);
         f.showWhy = shape.showsWhy();
         auto* frame = new ProposalsCardFrame;

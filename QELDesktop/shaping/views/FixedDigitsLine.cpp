@@ -19,7 +19,22 @@ FixedDigitsLine::FixedDigitsLine(double points, Palette::Color ink, double minWi
 
 QFont FixedDigitsLine::lineFont() const
 {
-    return KitStyle::systemFont(points_, Type::Weight::regular, this);
+    return KitStyle::systemFont(points_, weight_, this);
+}
+
+void FixedDigitsLine::setInk(Palette::Color ink)
+{
+    if (ink == ink_) return;
+    ink_ = ink;
+    update();
+}
+
+void FixedDigitsLine::setWeight(Type::Weight weight)
+{
+    if (weight == weight_) return;
+    weight_ = weight;
+    updateGeometry();
+    update();
 }
 
 void FixedDigitsLine::setText(const QString& text)

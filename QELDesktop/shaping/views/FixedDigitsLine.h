@@ -1,11 +1,12 @@
 #pragma once
 
 #include "kit/Palette.h"
+#include "kit/Type.h"
 
 #include <QString>
 #include <QWidget>
 
-// A short line of regular text whose digits sit in equal cells (a seconds
+// A short line of text whose digits sit in equal cells (a seconds
 // counter, a count), so it does not jitter as it changes; at least
 // `minWidth` points wide, aligned within that width. Main thread.
 class FixedDigitsLine final : public QWidget {
@@ -14,6 +15,8 @@ public:
     FixedDigitsLine(double points, Palette::Color ink, double minWidth, Qt::Alignment align, QWidget* parent = nullptr);
 
     void setText(const QString& text);
+    void setInk(Palette::Color ink);
+    void setWeight(Type::Weight weight);
     QString text() const { return text_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -27,6 +30,7 @@ private:
 
     double points_;
     Palette::Color ink_;
+    Type::Weight weight_ = Type::Weight::regular;
     double minWidth_;
     Qt::Alignment align_;
     QString text_;
