@@ -7,7 +7,8 @@
 // The program's outward links.
 namespace Links {
 
-inline constexpr const char* kSupportAddress = "support@halvek.com";
+// A build setting: the service's support address.
+inline constexpr const char* kSupportAddress = ZELKOR_SUPPORT_ADDRESS;
 
 // A mail to support with the subject "Zelkor for Mac feedback" and a body
 // that ends with the program's version and the running system, e.g.

@@ -4,13 +4,16 @@
 #include "kit/KitStyle.h"
 #include "kit/KitSwitch.h"
 #include "kit/PillButton.h"
+#include "kit/Symbol.h"
 #include "kit/ToggleRow.h"
 #include "settings/views/PaneField.h"
+#include "settings/views/QRCodeView.h"
 #include "settings/views/SettingsBlocks.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,6 +49,62 @@ void settingsDim(QWidget* widget, bool enabled)
     auto* effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(kDisabledOpacity);
     widget->setGraphicsEffect(effect);
+}
+
+QLabel* settingsSymbol(std::string_view name, Type::Role role, Color ink, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    const int points = KitStyle::scaled(Type::size(Type::step(role)), parent);
+    const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
+    QPixmap pixmap = QPixmap::fromImage(Symbol::image(name, points, KitStyle::color(ink, parent), Type::Weight::regular, ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    label->setPixmap(pixmap);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
+// The pairing code area: the code and its countdown, the connected line,
+// or a sentence.
+QWidget* settingsCodeArea(const SettingsLook::CodeArea& area, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName("pair/codeArea");
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    using Kind = SettingsLook::CodeArea::Kind;
+    switch (area.kind) {
+    case Kind::connected: {
+        layout->addWidget(settingsSymbol("checkmark.circle.fill", Type::Role::body, Color::accent, box));
+        auto* words = new KitLabel(settingsText(area.text), Type::Role::headline, Color::text, box);
+        words->setObjectName("pair/connected");
+        layout->addWidget(words);
+        break;
+    }
+    case Kind::live: {
+        auto* code = new KitLabel(settingsText(area.code), Type::Role::screenTitle, Color::text, box);
+        QFont font = code->font();
+        font.setBold(true);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+        code->setFont(font);
+        code->setObjectName("pair/code");
+        code->setAccessibleName(settingsText(area.code));
+        layout->addWidget(code, 0, Qt::AlignBaseline);
+        auto* words = new KitLabel(settingsText(area.text), Type::Role::callout, Color::text3, box);
+        words->setObjectName("pair/countdown");
+        words->setWordWrap(true);
+        layout->addWidget(words, 1, Qt::AlignBaseline);
+        break;
+    }
+    case Kind::instruction: {
+        auto* words = new KitLabel(settingsText(area.text), Type::Role::callout, Color::text2, box);
+        words->setObjectName("pair/instruction");
+        words->setWordWrap(true);
+        layout->addWidget(words, 1);
+        break;
+    }
+    }
+    return box;
 }
 
 } // namespace
@@ -148,6 +207,7 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
             },
             parent);
         toggle->toggle()->setAccessibleName(settingsText(row.title));
+        if (!row.enabled) settingsDim(toggle->toggle(), false);
         parts_[id + "/toggle"] = toggle->toggle();
         parts_[id + "/row"] = toggle;
         return toggle;
@@ -170,6 +230,30 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
     case Row::Kind::block: {
         auto* block = new SettingsBlockRow(settingsText(row.title), row.footnote ? std::optional<QString>(settingsText(*row.footnote)) : std::nullopt,
             row.tint, parent);
+        if (row.qrText) {
+            // The code beside its words and buttons, aligned to the top.
+            auto* beside = new QWidget(block);
+            auto* across = new QHBoxLayout(beside);
+            across->setContentsMargins(0, 0, 0, 0);
+            across->setSpacing(16);
+            auto known = qrCodes_.find(*row.qrText);
+            if (known == qrCodes_.end()) {
+                ++qrEncodings_;
+                known = qrCodes_.emplace(*row.qrText, QRCodeView::encode(*row.qrText)).first;
+            }
+            auto* code = new QRCodeView(known->second, KitStyle::scaled(132, block), beside);
+            code->setObjectName(QString::fromStdString(id + "/qr"));
+            parts_[id + "/qr"] = code;
+            across->addWidget(code, 0, Qt::AlignTop);
+            auto* stack = new QVBoxLayout;
+            stack->setSpacing(8);
+            for (const auto& text : row.lines) stack->addWidget(SettingsText::footnote(settingsText(text), Color::text3, beside));
+            for (const auto& button : row.buttons) stack->addWidget(buildButton(id, button, beside), 0, Qt::AlignLeft);
+            stack->addStretch(1);
+            across->addLayout(stack, 1);
+            block->addContent(beside);
+            return block;
+        }
         for (const auto& text : row.lines) {
             auto* line = SettingsText::footnote(settingsText(text), Color::text2, block);
             block->addContent(line);
@@ -178,6 +262,11 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
         auto* layout = new QHBoxLayout(controls);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
+        if (row.codeArea) {
+            layout->setSpacing(12);
+            layout->addWidget(settingsCodeArea(*row.codeArea, controls), 1);
+            layout->addSpacing(12);
+        }
         if (row.fieldPlaceholder) {
             auto* field = new PaneField(settingsText(*row.fieldPlaceholder), [this, id](const QString& text) {
                 if (handlers_.edited) handlers_.edited(id, text);
@@ -198,13 +287,20 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
         }
         for (const auto& button : row.buttons) layout->addWidget(buildButton(id, button, controls));
         block->addContent(controls);
+        if (row.error) {
+            auto* error = SettingsText::footnote(settingsText(*row.error), Color::dangerInk, block);
+            error->setObjectName(QString::fromStdString(id + "/error"));
+            block->addContent(error);
+        }
         return block;
     }
     case Row::Kind::plain: break;
     }
 
     QWidget* control = nullptr;
-    if (row.value || !row.buttons.empty() || row.picker) {
+    if (row.locked) {
+        control = settingsSymbol("lock", Type::Role::callout, Color::text4, parent);
+    } else if (row.value || !row.buttons.empty() || row.picker) {
         control = new QWidget;
         auto* layout = new QHBoxLayout(control);
         layout->setContentsMargins(0, 0, 0, 0);

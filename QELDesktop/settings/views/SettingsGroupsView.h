@@ -2,6 +2,7 @@
 
 #include "settings/views/SettingsLook.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -37,6 +38,8 @@ public:
     // Enables or disables a drawn button without drawing afresh (45 %
     // opacity while disabled).
     void setButtonEnabled(const std::string& rowId, const std::string& buttonId, bool enabled);
+    // How many QR codes were encoded: once per text, however often drawn.
+    int qrEncodings() const { return qrEncodings_; }
 
 private:
     QWidget* buildRow(const SettingsLook::Row& row, QWidget* parent);
@@ -48,4 +51,6 @@ private:
     QVBoxLayout* column_;
     QPointer<QWidget> content_;
     std::map<std::string, QPointer<QWidget>> parts_;
+    std::map<std::string, QImage> qrCodes_;
+    int qrEncodings_ = 0;
 };
