@@ -7,8 +7,7 @@
 // The program's outward links.
 namespace Links {
 
-// A build setting: the service's support address.
-inline constexpr const char* kSupportAddress = ZELKOR_SUPPORT_ADDRESS;
+inline constexpr const char* kSupportAddress = "support@halvek.com";
 
 // A mail to support with the subject "Zelkor for Mac feedback" and a body
 // that ends with the program's version and the running system, e.g.

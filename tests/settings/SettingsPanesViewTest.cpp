@@ -11,7 +11,6 @@
 #include "settings/views/SettingsGroupsView.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -291,11 +290,8 @@ TEST_F(SettingsPanesViewTest, AppearanceSetsTheModelThenTheSlot)
     model.settings.setTheme = [&](ThemePref theme) { order.push_back(std::string("slot ") + std::string(rawValue(theme)) + (model.theme() == theme ? " after model" : "")); };
     model.settings.setTextSize = [&](TextSizePref size) { order.push_back(std::string("slot ") + std::string(rawValue(size)) + (model.textSize() == size ? " after model" : "")); };
     auto pane = shown(std::make_unique<AppearancePane>(model, hooks));
-    auto* theme = pane->view()->part("theme/picker");
-    auto* size = pane->view()->part("textSize/picker");
-    ASSERT_TRUE(theme && size);
-    emit qobject_cast<QComboBox*>(theme)->activated(2);
-    emit qobject_cast<QComboBox*>(pane->view()->part("textSize/picker"))->activated(1);
+    panesClick(pane->view()->part("theme/choice2"));
+    panesClick(pane->view()->part("textSize/choice1"));
     EXPECT_EQ(order, (std::vector<std::string>{"slot dark after model", "slot larger after model"}));
 }
 

@@ -18,14 +18,7 @@ CalendarSourcesDialog::CalendarSourcesDialog(Hooks hooks, QWidget* parent)
     setObjectName("calendarSources");
     setWindowTitle("Calendars");
     setAccessibleName("Calendars");
-    setFixedWidth(KitStyle::scaled(440, this));
-    QPalette look = palette();
-    look.setColor(QPalette::Window, KitStyle::color(Color::bg, this));
-    setPalette(look);
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
+    auto* column = SettingsText::sheetColumn(this, 440, 20, 12);
     column->addWidget(new KitLabel("Read your calendars?", Type::Role::cardTitle, Color::text, this));
     auto* why = SettingsText::footnote("Zelkor reads when your meetings start and end, never what they are, from these calendar files on this computer. "
                                        "Times only, and none of it is stored.",

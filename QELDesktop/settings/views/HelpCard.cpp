@@ -71,22 +71,8 @@ HelpCard::HelpCard(Deps deps, QWidget* parent)
 {
     setObjectName("helpCard");
     setWindowTitle("Help");
-    setFixedWidth(KitStyle::scaled(480, this));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-
-    auto* header = new QHBoxLayout;
-    auto* title = new KitLabel("Help", Type::Role::cardTitle, Color::text, this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    header->addWidget(title, 0, Qt::AlignBaseline);
-    header->addStretch(1);
-    auto* version = new KitLabel(QString::fromStdString("Zelkor for Mac " + deps_.version), Type::Role::callout, Color::text3, this);
-    version->setObjectName("helpCard/version");
-    header->addWidget(version, 0, Qt::AlignBaseline);
-    column->addLayout(header);
+    auto* column = SettingsText::sheetColumn(this, 480, 24, 16);
+    column->addLayout(SettingsText::sheetHeader("Help", deps_.version, this));
 
     auto* box = new HelpSurface(Color::card2, Color::line, 10, this);
     auto* beats = new QVBoxLayout(box);

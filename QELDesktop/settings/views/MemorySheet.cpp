@@ -22,14 +22,7 @@ MemorySheet::MemorySheet(std::function<void(const std::string&)> forget, QWidget
     setObjectName("memorySheet");
     setWindowModality(Qt::WindowModal);
     setAccessibleName("What your coach knows");
-    setFixedWidth(KitStyle::scaled(380, this));
-    QPalette look = palette();
-    look.setColor(QPalette::Window, KitStyle::color(Color::bg, this));
-    setPalette(look);
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
+    auto* column = SettingsText::sheetColumn(this, 380, 20, 12);
     column->addWidget(new KitLabel("What your coach knows", Type::Role::cardTitle, Color::text, this));
     body_ = new QVBoxLayout;
     body_->setContentsMargins(0, 0, 0, 0);

@@ -96,21 +96,8 @@ ProfileCard::ProfileCard(PanelModel& model, SettingsPaneHooks hooks, AvatarPicke
 {
     setObjectName("profileCard");
     setWindowTitle("Your profile");
-    setFixedWidth(KitStyle::scaled(460, this));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-
-    auto* header = new QHBoxLayout;
-    auto* title = new KitLabel("Your profile", Type::Role::cardTitle, Color::text, this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    header->addWidget(title, 0, Qt::AlignBaseline);
-    header->addStretch(1);
-    auto* version = new KitLabel(QString::fromStdString("Zelkor for Mac " + PanelModel::appVersion()), Type::Role::callout, Color::text3, this);
-    header->addWidget(version, 0, Qt::AlignBaseline);
-    column->addLayout(header);
+    auto* column = SettingsText::sheetColumn(this, 460, 24, 16);
+    column->addLayout(SettingsText::sheetHeader("Your profile", PanelModel::appVersion(), this));
 
     // Photo row.
     auto* photoRow = new QHBoxLayout;

@@ -189,6 +189,45 @@ QWidget* SettingsGroupsView::buildButton(const std::string& rowId, const Button&
     return made;
 }
 
+QWidget* SettingsGroupsView::buildSegments(const std::string& rowId, const SettingsLook::Picker& picker, QWidget* parent)
+{
+    auto* segments = new QWidget(parent);
+    segments->setObjectName(QString::fromStdString(rowId + "/picker"));
+    segments->setFixedWidth(KitStyle::scaled(picker.width, parent));
+    auto* across = new QHBoxLayout(segments);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(0);
+    const QColor accent = KitStyle::color(Color::accent, parent);
+    const QColor line = KitStyle::color(Color::line, parent);
+    const QColor ink = KitStyle::color(Color::text, parent);
+    const QColor onAccent = KitStyle::color(Color::bg, parent);
+    for (std::size_t i = 0; i < picker.labels.size(); ++i) {
+        const int index = static_cast<int>(i);
+        auto* segment = new QPushButton(settingsText(picker.labels[i]), segments);
+        segment->setCheckable(true);
+        segment->setChecked(index == picker.selected);
+        segment->setAccessibleName(settingsText(picker.labels[i]));
+        segment->setFont(KitStyle::systemFont(12, Type::Weight::medium, parent));
+        const bool first = i == 0;
+        const bool last = i + 1 == picker.labels.size();
+        segment->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; padding: 3px 6px; color: %2; background: transparent;"
+                                              " border-top-left-radius: %3px; border-bottom-left-radius: %3px;"
+                                              " border-top-right-radius: %4px; border-bottom-right-radius: %4px; }"
+                                              "QPushButton:checked { background: %5; color: %6; border-color: %5; }")
+                                   .arg(line.name(), ink.name())
+                                   .arg(first ? 6 : 0)
+                                   .arg(last ? 6 : 0)
+                                   .arg(accent.name(), onAccent.name()));
+        connect(segment, &QPushButton::clicked, this, [this, rowId, index] {
+            if (handlers_.picked) handlers_.picked(rowId, index);
+        });
+        parts_[rowId + "/choice" + std::to_string(index)] = segment;
+        across->addWidget(segment, 1);
+    }
+    parts_[rowId + "/picker"] = segments;
+    return segments;
+}
+
 QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
 {
     const std::string id = row.id;
@@ -306,7 +345,9 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(row.picker ? 12 : (row.value ? 12 : 8));
         if (row.value) layout->addWidget(SettingsText::value(settingsText(row.value->text), row.value->tint, control));
-        if (row.picker) {
+        if (row.picker && row.picker->segmented) {
+            layout->addWidget(buildSegments(id, *row.picker, control));
+        } else if (row.picker) {
             auto* menu = new QComboBox(control);
             for (std::size_t i = 0; i < row.picker->labels.size(); ++i)
                 menu->addItem(settingsText(row.picker->labels[i]), settingsText(row.picker->rawValues[i]));

@@ -33,7 +33,8 @@ public:
     void render(const SettingsLook::Groups& groups);
     const SettingsLook::Groups& shown() const { return shown_; }
     // A drawn button ("row/button"), switch ("row/toggle"), picker
-    // ("row/picker") or field ("row/field"); null when not drawn.
+    // ("row/picker"), segment ("row/choiceN") or field ("row/field"); null
+    // when not drawn.
     QWidget* part(const std::string& key) const;
     // Enables or disables a drawn button without drawing afresh (45 %
     // opacity while disabled).
@@ -43,6 +44,7 @@ public:
 
 private:
     QWidget* buildRow(const SettingsLook::Row& row, QWidget* parent);
+    QWidget* buildSegments(const std::string& rowId, const SettingsLook::Picker& picker, QWidget* parent);
     QWidget* buildButton(const std::string& rowId, const SettingsLook::Button& button, QWidget* parent);
 
     Handlers handlers_;

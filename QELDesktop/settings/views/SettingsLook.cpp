@@ -524,6 +524,8 @@ Group appearance(ThemePref theme, TextSizePref size, bool ambientOn, bool prefsL
         themes.rawValues.emplace_back(rawValue(choice));
         if (choice == theme) themes.selected = static_cast<int>(themes.labels.size()) - 1;
     }
+    themes.segmented = true;
+    themes.width = 260;
     themeRow.picker = std::move(themes);
     Row sizeRow = settingsRow("textSize", "Text size", "Makes the text in Zelkor larger on this Mac, in every window and card.");
     Picker sizes;
@@ -532,6 +534,8 @@ Group appearance(ThemePref theme, TextSizePref size, bool ambientOn, bool prefsL
         sizes.rawValues.emplace_back(rawValue(choice));
         if (choice == size) sizes.selected = static_cast<int>(sizes.labels.size()) - 1;
     }
+    sizes.segmented = true;
+    sizes.width = 260;
     sizeRow.picker = std::move(sizes);
     Row ambient = settingsToggle("ambient", "Ambient background",
         ambientOn ? "The drift behind your day, in your session’s colour. Follows you to your phone."

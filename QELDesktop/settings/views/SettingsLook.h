@@ -42,6 +42,9 @@ struct Picker {
     std::vector<std::string> labels;
     std::vector<std::string> rawValues;
     int selected = 0;
+    // Drawn as a row of segments, `width` points wide, not a menu.
+    bool segmented = false;
+    int width = 0;
     bool operator==(const Picker&) const = default;
 };
 
