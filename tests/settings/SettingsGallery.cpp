@@ -104,11 +104,6 @@ std::function<void(MacStatus&, PanelModel&)> settingsGalleryCode(std::optional<d
     };
 }
 
-void settingsGalleryMemory(SettingsSection& section)
-{
-    if (auto* pane = section.findChild<CoachPane*>()) pane->review();
-}
-
 } // namespace
 
 int main(int argc, char** argv)

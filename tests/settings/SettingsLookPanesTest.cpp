@@ -128,7 +128,9 @@ TEST(SettingsLookPanesTest, DevicesAreListedInOrderWithTheirLastCheckIn)
 
 TEST(SettingsLookPanesTest, TheAppRowCarriesTheAddressAndTheCopyState)
 {
-    const auto before = paneRow(devices(pairingAt(std::nullopt, 0s), false, "https://example.test/app", nullptr), "phoneApp");
+    const auto groups = devices(pairingAt(std::nullopt, 0s), false, "https://example.test/app", nullptr);
+    const Row* before = paneRow(groups, "phoneApp");
+    ASSERT_TRUE(before);
     EXPECT_EQ(before->qrText, "https://example.test/app");
     EXPECT_EQ(before->buttons.at(0).title, "Copy link");
     EXPECT_EQ(paneRow(devices(pairingAt(std::nullopt, 0s), true, "", nullptr), "phoneApp")->buttons.at(0).title, "Link copied");
@@ -157,7 +159,8 @@ TEST(SettingsLookPanesTest, CoachPoliciesAreALockOrASwitchAndTheStatementFollows
         for (const auto& row : group.rows) EXPECT_EQ(row.title.find("Claude"), std::string::npos);
 
     EXPECT_FALSE(paneRow(groups, "note"));
-    const Row* note = paneRow(coach({}, true, std::string(kNotSaved)), "note");
+    const auto noted = coach({}, true, std::string(kNotSaved));
+    const Row* note = paneRow(noted, "note");
     ASSERT_TRUE(note);
     EXPECT_EQ(note->tint, C::dangerInk);
 }
@@ -192,9 +195,13 @@ TEST(SettingsLookPanesTest, ContextShowsConnectedAskingOrTheHeldRow)
         const Row& calendars = look.rows.at(0);
         EXPECT_EQ(calendars.value ? std::optional<std::string>(calendars.value->text) : std::nullopt, c.value);
         EXPECT_EQ(calendars.buttons.empty() ? std::nullopt : std::optional<std::string>(calendars.buttons[0].title), c.button);
-        if (!calendars.buttons.empty()) EXPECT_EQ(calendars.buttons[0].enabled, c.enabled);
+        if (!calendars.buttons.empty()) {
+            EXPECT_EQ(calendars.buttons[0].enabled, c.enabled);
+        }
         EXPECT_EQ(look.rows.size() == 2, c.held);
-        if (c.held) EXPECT_EQ(look.rows[1].title, Copy::calendarHeld);
+        if (c.held) {
+            EXPECT_EQ(look.rows[1].title, Copy::calendarHeld);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "backend/SupabaseClient.h"
 #include "platform/Signal.h"
 #include "platform/WeakGuard.h"
+#include "settings/views/MemorySheet.h"
 #include "settings/views/SettingsPaneHooks.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class MemorySheet;
 class PanelModel;
 class SettingsGroupsView;
 

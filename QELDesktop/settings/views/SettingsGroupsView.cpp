@@ -193,21 +193,21 @@ QWidget* SettingsGroupsView::buildSegments(const std::string& rowId, const Setti
 {
     auto* segments = new QWidget(parent);
     segments->setObjectName(QString::fromStdString(rowId + "/picker"));
-    segments->setFixedWidth(KitStyle::scaled(picker.width, parent));
+    segments->setFixedWidth(KitStyle::scaled(picker.width, this));
     auto* across = new QHBoxLayout(segments);
     across->setContentsMargins(0, 0, 0, 0);
     across->setSpacing(0);
-    const QColor accent = KitStyle::color(Color::accent, parent);
-    const QColor line = KitStyle::color(Color::line, parent);
-    const QColor ink = KitStyle::color(Color::text, parent);
-    const QColor onAccent = KitStyle::color(Color::bg, parent);
+    const QColor accent = KitStyle::color(Color::accent, this);
+    const QColor line = KitStyle::color(Color::line, this);
+    const QColor ink = KitStyle::color(Color::text, this);
+    const QColor onAccent = KitStyle::color(Color::bg, this);
     for (std::size_t i = 0; i < picker.labels.size(); ++i) {
         const int index = static_cast<int>(i);
         auto* segment = new QPushButton(settingsText(picker.labels[i]), segments);
         segment->setCheckable(true);
         segment->setChecked(index == picker.selected);
         segment->setAccessibleName(settingsText(picker.labels[i]));
-        segment->setFont(KitStyle::systemFont(12, Type::Weight::medium, parent));
+        segment->setFont(KitStyle::systemFont(12, Type::Weight::medium, this));
         const bool first = i == 0;
         const bool last = i + 1 == picker.labels.size();
         segment->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; padding: 3px 6px; color: %2; background: transparent;"
