@@ -14,6 +14,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -107,6 +109,49 @@ QWidget* settingsCodeArea(const SettingsLook::CodeArea& area, QWidget* parent)
     return box;
 }
 
+// One choice of a segmented picker, drawn in the look it is shown in.
+class SettingsSegment final : public QPushButton {
+public:
+    SettingsSegment(const QString& title, bool first, bool last, QWidget* parent)
+        : QPushButton(title, parent)
+        , first_(first)
+        , last_(last)
+    {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 16, metrics.height() + 8};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        const double r = 6;
+        shape.addRoundedRect(box, r, r);
+        // Square the inner corners.
+        QPainterPath square;
+        if (!first_) square.addRect(QRectF(box.left(), box.top(), box.width() / 2, box.height()));
+        if (!last_) square.addRect(QRectF(box.center().x(), box.top(), box.width() / 2, box.height()));
+        shape = shape.united(square);
+        painter.setPen(QPen(KitStyle::color(isChecked() ? Color::accent : Color::line, this), 1));
+        painter.setBrush(isChecked() ? KitStyle::color(Color::accent, this) : QColor(Qt::transparent));
+        painter.drawPath(shape);
+        painter.setPen(KitStyle::color(isChecked() ? Color::bg : Color::text, this));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool first_;
+    bool last_;
+};
+
 } // namespace
 
 SettingsGroupsView::SettingsGroupsView(Handlers handlers, QWidget* parent)
@@ -197,27 +242,12 @@ QWidget* SettingsGroupsView::buildSegments(const std::string& rowId, const Setti
     auto* across = new QHBoxLayout(segments);
     across->setContentsMargins(0, 0, 0, 0);
     across->setSpacing(0);
-    const QColor accent = KitStyle::color(Color::accent, this);
-    const QColor line = KitStyle::color(Color::line, this);
-    const QColor ink = KitStyle::color(Color::text, this);
-    const QColor onAccent = KitStyle::color(Color::bg, this);
     for (std::size_t i = 0; i < picker.labels.size(); ++i) {
         const int index = static_cast<int>(i);
-        auto* segment = new QPushButton(settingsText(picker.labels[i]), segments);
-        segment->setCheckable(true);
+        auto* segment = new SettingsSegment(settingsText(picker.labels[i]), i == 0, i + 1 == picker.labels.size(), segments);
         segment->setChecked(index == picker.selected);
         segment->setAccessibleName(settingsText(picker.labels[i]));
         segment->setFont(KitStyle::systemFont(12, Type::Weight::medium, this));
-        const bool first = i == 0;
-        const bool last = i + 1 == picker.labels.size();
-        segment->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; padding: 3px 6px; color: %2; background: transparent;"
-                                              " border-top-left-radius: %3px; border-bottom-left-radius: %3px;"
-                                              " border-top-right-radius: %4px; border-bottom-right-radius: %4px; }"
-                                              "QPushButton:checked { background: %5; color: %6; border-color: %5; }")
-                                   .arg(line.name(), ink.name())
-                                   .arg(first ? 6 : 0)
-                                   .arg(last ? 6 : 0)
-                                   .arg(accent.name(), onAccent.name()));
         connect(segment, &QPushButton::clicked, this, [this, rowId, index] {
             if (handlers_.picked) handlers_.picked(rowId, index);
         });
