@@ -2,10 +2,9 @@
 
 #include "panel/DashboardHosted.h"
 
-// Stand-ins for the dashboard's panes and cards until they are built:
-// the help and profile cards show their title. The workspace
-// restore prompt is the real one; the start sheet and the other sections
-// come from their own units. Main thread.
+// What the dashboard hosts beyond the sections' own units: the workspace
+// restore prompt. Every section and card comes from its own unit. Main
+// thread.
 namespace StandInPanes {
 DashboardHosted hosted(PanelModel& model);
 }

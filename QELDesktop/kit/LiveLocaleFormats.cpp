@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <chrono>
+#include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/unistr.h>
 
 std::string LiveLocaleFormats::shortTime(int hour, int minute) const
 {
@@ -75,4 +78,20 @@ std::string LiveLocaleFormats::abbreviatedDateTime(WallTime time) const
     const QDateTime moment = liveLocalMoment(time);
     return (locale.toString(moment.date(), liveAbbreviatedPattern(locale)) + QStringLiteral(", ")
         + locale.toString(moment.time(), QLocale::ShortFormat)).toStdString();
+}
+
+std::string LiveLocaleFormats::relativeTime(WallTime time, WallTime now) const
+{
+    static constexpr URelativeDateTimeUnit kIcuUnits[] = {UDAT_REL_UNIT_SECOND, UDAT_REL_UNIT_MINUTE, UDAT_REL_UNIT_HOUR, UDAT_REL_UNIT_DAY,
+        UDAT_REL_UNIT_WEEK, UDAT_REL_UNIT_MONTH, UDAT_REL_UNIT_YEAR};
+    const auto span = LocaleFormats::span(time, now);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(QLocale::system().name().toStdString().c_str());
+    icu::RelativeDateTimeFormatter formatter(locale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString words;
+    formatter.formatNumeric(static_cast<double>(span.count), kIcuUnits[static_cast<int>(span.unit)], words, status);
+    if (U_FAILURE(status)) return {};
+    std::string out;
+    words.toUTF8String(out);
+    return out;
 }

@@ -14,4 +14,5 @@ public:
     std::string timeOf(WallTime time) const override;
     std::string abbreviatedDate(WallTime time) const override;
     std::string abbreviatedDateTime(WallTime time) const override;
+    std::string relativeTime(WallTime time, WallTime now) const override;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 
+#include <chrono>
+
 #include <string>
 
 // The user's locale and time zone as far as display texts need them: clock
@@ -29,4 +31,30 @@ public:
     // and the same followed by the short time ("Mar 4, 2026, 2:30 PM").
     virtual std::string abbreviatedDate(WallTime time) const = 0;
     virtual std::string abbreviatedDateTime(WallTime time) const = 0;
+    // How long before `now` a moment was, in the largest whole unit and in
+    // full words ("5 minutes ago", "in 2 days").
+    virtual std::string relativeTime(WallTime time, WallTime now) const = 0;
+
+    // The amount and unit a relative time is worded in: the largest unit of
+    // which at least one whole fits; negative for the past.
+    enum class Unit { second, minute, hour, day, week, month, year };
+    struct Span {
+        long long count = 0;
+        Unit unit = Unit::second;
+    };
+    static Span span(WallTime time, WallTime now)
+    {
+        using namespace std::chrono;
+        const long long delta = duration_cast<seconds>(time - now).count();
+        const long long size = delta < 0 ? -delta : delta;
+        struct Step {
+            long long seconds;
+            Unit unit;
+        };
+        static constexpr Step kSteps[] = {{365LL * 86400, Unit::year}, {30LL * 86400, Unit::month}, {7LL * 86400, Unit::week},
+            {86400, Unit::day}, {3600, Unit::hour}, {60, Unit::minute}};
+        for (const auto& step : kSteps)
+            if (size >= step.seconds) return {delta / step.seconds, step.unit};
+        return {delta, Unit::second};
+    }
 };

@@ -51,10 +51,12 @@ public:
     // `named`: further absolute paths. Without a window only whether
     // anything is readable.
     Reading read(const std::vector<std::filesystem::path>& named, std::optional<Window> window);
+    // Every `.ics` file under the folders and the named files, sorted, once
+    // each. Touches no cache, so it may run beside a reading.
+    std::vector<std::filesystem::path> files(const std::vector<std::filesystem::path>& named) const;
 
 private:
     struct Parsed;
-    std::vector<std::filesystem::path> files(const std::vector<std::filesystem::path>& named) const;
     Parsed* parsed(const std::filesystem::path& file);
 
     std::vector<std::filesystem::path> folders_;

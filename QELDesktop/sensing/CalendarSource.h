@@ -4,6 +4,7 @@
 #include "sensing/CalendarSpan.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // The numbers match the system calendar's authorisation raw values, which
@@ -23,6 +24,20 @@ public:
     // Every event of every calendar that overlaps [from, to) (see
     // CalendarSpan::overlaps), in the calendars' own order.
     virtual std::vector<CalendarSpan> events(WallTime from, WallTime to) = 0;
+
+    // A calendar file access would read, for a consent dialog of our own
+    // where the desktop has no calendar permission.
+    struct File {
+        std::string path;
+        bool readable = false;
+        bool named = false; // added by the user
+        bool operator==(const File&) const = default;
+    };
+    // The files, on the main thread; none where a system store keeps the
+    // calendars.
+    virtual void listFiles(std::function<void(std::vector<File>)> done) { done({}); }
+    // Adds a file the user chose to those read.
+    virtual void addFile(const std::string& path) { (void)path; }
 
     // What the calendars hold, or whether they can be read, has changed
     // since the last answers (main thread).

@@ -1,5 +1,7 @@
 #include "sensing/LiveCalendarSource.h"
 
+#include <algorithm>
+#include <fstream>
 #include <sstream>
 
 using namespace std::chrono;
@@ -105,4 +107,29 @@ void LiveCalendarSource::arrived(Reading reading)
     const bool readable = last_->readable;
     for (auto& completion : answering) completion(readable);
     if (changed) notifyChanged();
+}
+
+void LiveCalendarSource::listFiles(std::function<void(std::vector<File>)> done)
+{
+    const auto named = namedFiles();
+    files_.async([reader = reader_, named, &queue = queue_, done = lifetime_.guard(std::move(done))] {
+        std::vector<File> out;
+        for (const auto& path : reader->files(named)) {
+            std::ifstream probe(path, std::ios::binary);
+            const bool isNamed = std::find(named.begin(), named.end(), path) != named.end();
+            out.push_back({path.string(), probe.good() && probe.peek() != std::ifstream::traits_type::eof(), isNamed});
+        }
+        queue.post([done, out = std::move(out)]() mutable { done(std::move(out)); });
+    });
+}
+
+void LiveCalendarSource::addFile(const std::string& path)
+{
+    if (path.empty() || path.front() != '/' || path.find('\n') != std::string::npos) return;
+    auto named = namedFiles();
+    if (std::find(named.begin(), named.end(), std::filesystem::path(path)) != named.end()) return;
+    std::string lines = defaults_.string(kFilesKey).value_or("");
+    if (!lines.empty() && lines.back() != '\n') lines += '\n';
+    defaults_.set(kFilesKey, lines + path);
+    ask(std::nullopt);
 }

@@ -44,6 +44,11 @@ public:
     // Answers with the reading that follows the agreement.
     void requestAccess(std::function<void(bool granted)> completion) override;
     std::vector<CalendarSpan> events(WallTime from, WallTime to) override;
+    // Listed on the files' queue; answers on the main queue unless this
+    // source is gone.
+    void listFiles(std::function<void(std::vector<File>)> done) override;
+    // An absolute path, once; the next reading takes it in.
+    void addFile(const std::string& path) override;
 
 private:
     using Reading = CalendarFileReader::Reading;

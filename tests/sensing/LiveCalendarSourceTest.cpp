@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "sensing/LiveCalendarSource.h"
 
+#include <algorithm>
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,28 @@ TEST_F(LiveCalendarSourceTest, AChangedFileIsReadAgainAndNamedFilesCountToo)
     ASSERT_TRUE(AtomicFile::write(named, "not a calendar"));
     EXPECT_EQ(authorization(), CalendarAuthorization::denied);
     EXPECT_TRUE(day10().empty());
+}
+
+TEST_F(LiveCalendarSourceTest, TheDialogListsTheFilesFoundAndTakesAnAddedOneOnce)
+{
+    std::filesystem::create_directories(folder / "work");
+    ASSERT_TRUE(AtomicFile::write(folder / "work" / "calendar.ics", calendar(event("UID:a\r\nDTSTART:20260310T080000Z\r\nDTEND:20260310T090000Z\r\n"))));
+    std::vector<CalendarSource::File> listed;
+    source.listFiles([&](std::vector<CalendarSource::File> files) { listed = std::move(files); });
+    queue.runUntilIdle();
+    EXPECT_EQ(listed, (std::vector<CalendarSource::File>{{(folder / "work" / "calendar.ics").string(), true, false}}));
+
+    TempFolder elsewhere;
+    const auto added = elsewhere / "exported.ics";
+    ASSERT_TRUE(AtomicFile::write(added, calendar("")));
+    source.addFile(added.string());
+    source.addFile(added.string()); // once
+    source.addFile("relative.ics"); // only absolute paths
+    EXPECT_EQ(defaults.string(LiveCalendarSource::kFilesKey), added.string());
+    source.listFiles([&](std::vector<CalendarSource::File> files) { listed = std::move(files); });
+    queue.runUntilIdle();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const auto& file) { return file.path == added.string() && file.named; }));
 }
 
 TEST_F(LiveCalendarSourceTest, TheMainThreadAnswersFromTheLastReadingAndQuestionsMeanwhileMakeOneMore)

@@ -65,6 +65,15 @@ public:
 
     std::string abbreviatedDateTime(WallTime time) const override { return abbreviatedDate(time) + ", " + timeOf(time); }
 
+    std::string relativeTime(WallTime time, WallTime now) const override
+    {
+        static constexpr std::array<const char*, 7> units{"second", "minute", "hour", "day", "week", "month", "year"};
+        const auto span = LocaleFormats::span(time, now);
+        const long long size = span.count < 0 ? -span.count : span.count;
+        std::string words = std::to_string(size) + " " + units[static_cast<std::size_t>(span.unit)] + (size == 1 ? "" : "s");
+        return span.count < 0 ? words + " ago" : "in " + words;
+    }
+
 private:
     std::chrono::minutes offset_;
 };

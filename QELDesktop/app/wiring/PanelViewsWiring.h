@@ -20,5 +20,5 @@ class UserDefaults;
 namespace PanelViewsWiring {
 ZelkorRoot::DashboardMaker dashboardMaker(PanelModel& model, const UserDefaults& defaults, MainQueue& queue, const Clock& clock,
     TextScale& scale, Appearance& appearance, std::function<decltype(DashboardHosted::pane)(decltype(DashboardHosted::pane))> pane,
-    std::function<QWidget*(StartSheetHooks)> startSheet = {});
+    std::function<QWidget*(StartSheetHooks)> startSheet = {}, std::function<void(DashboardHosted&)> cards = {});
 }

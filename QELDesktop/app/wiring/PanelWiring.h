@@ -12,6 +12,7 @@
 #include <optional>
 
 class QWidget;
+struct DashboardHosted;
 
 struct AppSeams;
 class AccountWiring;
@@ -65,6 +66,8 @@ public:
     // The settings section's pane maker around the others'; set by the
     // settings unit.
     std::function<TodayWiring::PaneMaker(TodayWiring::PaneMaker)> settingsPane;
+    // The help and profile cards, set by the settings unit.
+    std::function<void(DashboardHosted&)> settingsCards;
 
     // Launch, in order: each read of the session runs the hub (and lets a
     // put-back offer held for it go); the loaders, the stored display

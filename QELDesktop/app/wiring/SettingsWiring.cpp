@@ -20,7 +20,13 @@
 #include "flip_timer/FlipTimerPlacement.h"
 #include "platform/RunningApps.h"
 #include "settings/ConfirmSheet.h"
+#include "settings/views/CalendarSourcesDialog.h"
+#include "settings/views/HelpCard.h"
+#include "settings/views/ProfileCard.h"
 #include "settings/views/SettingsSection.h"
+#include "panel/DashboardHosted.h"
+#include "app/Links.h"
+#include "app/MainMenu.h"
 #include "store/FeatureFlags.h"
 #include "app/wiring/StatusWiring.h"
 #include "coach_panel/Sfx.h"
@@ -33,6 +39,11 @@
 #include "sensing/WindowTitlesPrompt.h"
 #include "store/SessionStore.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QSysInfo>
+#include <QUrl>
+#include <QGuiApplication>
 #include <algorithm>
 #include <iterator>
 
@@ -172,6 +183,27 @@ void SettingsWiring::fillSettingsActions()
             return new SettingsSection(parts_.panelModel, paneHooks());
         };
     };
+    parts_.panel.settingsCards = [this, alive = guard_.alive()](DashboardHosted& hosted) {
+        if (alive.expired()) return;
+        hosted.profileCard = [this, alive](std::function<void()> dismiss) -> QWidget* {
+            if (alive.expired()) return nullptr;
+            return new ProfileCard(parts_.panelModel, paneHooks(), avatarPicker_, std::move(dismiss));
+        };
+        hosted.helpCard = [this, alive](std::function<void()> dismiss) -> QWidget* {
+            if (alive.expired()) return nullptr;
+            HelpCard::Deps deps;
+            deps.version = PanelModel::appVersion();
+            const bool dayDump = FeatureFlags::flag(seams_.defaults, "ZelkorDayDump", true);
+            for (const auto& entry : MainMenu::shortcuts(dayDump)) deps.shortcuts.push_back({entry.title, entry.keys});
+            deps.feedbackLink = [](const std::string& version) {
+                return Links::feedbackMailto(version, QSysInfo::prettyProductName().toStdString());
+            };
+            deps.openUrl = [](const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
+            deps.supportAddress = Links::kSupportAddress;
+            deps.dismiss = std::move(dismiss);
+            return new HelpCard(std::move(deps), nullptr);
+        };
+    };
 }
 
 SettingsPaneHooks SettingsWiring::paneHooks()
@@ -202,6 +234,19 @@ SettingsPaneHooks SettingsWiring::paneHooks()
     AlertPresenter& alerts = seams_.alerts;
     hooks.confirm = [&alerts](const std::string& title, const std::string& message, const std::string& confirm, bool destructive,
                         std::function<void(bool)> answer) { confirmSheet(alerts, title, message, confirm, destructive, std::move(answer)); };
+    hooks.playCue = [&shell = parts_.shell](const std::string& cue) { shell.playCue(cue); }; // the shell outlives every unit
+    hooks.phoneAppAddress = ZELKOR_PHONE_APP_URL;
+    // Without a clipboard manager the text goes when the program quits.
+    hooks.copyText = [](const std::string& text) {
+        if (auto* clipboard = QGuiApplication::clipboard()) {
+            clipboard->clear();
+            clipboard->setText(QString::fromStdString(text));
+        }
+    };
+    hooks.locale = &parts_.commitments.locale;
+    hooks.calendarAskedHere = true;
+    hooks.queue = &seams_.queue;
+    hooks.clock = &seams_.clock;
     return hooks;
 }
 
@@ -223,6 +268,34 @@ void SettingsWiring::completeOnboarding()
 }
 
 void SettingsWiring::requestCalendar(bool refreshPanel, std::function<void(bool)> completion)
+{
+    // The desktop asks nobody: our dialog asks first, and only "Allow"
+    // agrees. Cancelling answers not granted.
+    showCalendarSources([this, alive = guard_.alive(), refreshPanel, completion = std::move(completion)](bool allowed) mutable {
+        if (!allowed || alive.expired()) return completion(false);
+        agreeToCalendar(refreshPanel, std::move(completion));
+    });
+}
+
+void SettingsWiring::showCalendarSources(std::function<void(bool allowed)> done)
+{
+    CalendarSourcesDialog::Hooks hooks;
+    CalendarSource& calendar = seams_.calendar;
+    hooks.list = [&calendar](std::function<void(std::vector<CalendarSourcesDialog::File>)> answer) {
+        calendar.listFiles([answer = std::move(answer)](std::vector<CalendarSource::File> files) {
+            std::vector<CalendarSourcesDialog::File> shown;
+            for (const auto& file : files) shown.push_back({file.path, file.readable, file.named});
+            answer(std::move(shown));
+        });
+    };
+    hooks.add = [&calendar](const std::string& path) { calendar.addFile(path); };
+    auto* dialog = new CalendarSourcesDialog(std::move(hooks));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [done = std::move(done)](int result) { done(result == QDialog::Accepted); });
+    dialog->open();
+}
+
+void SettingsWiring::agreeToCalendar(bool refreshPanel, std::function<void(bool)> completion)
 {
     seams_.calendar.requestAccess([this, alive = guard_.alive(), &queue = seams_.queue, refreshPanel, completion = std::move(completion)](bool granted) {
         queue.post([this, alive, refreshPanel, completion, granted] {

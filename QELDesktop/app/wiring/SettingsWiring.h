@@ -2,6 +2,7 @@
 
 #include "app/GestureCollision.h"
 #include "app/wiring/UnitGuard.h"
+#include "kit/LiveAvatarPicker.h"
 #include "settings/views/SettingsPaneHooks.h"
 
 #include <functional>
@@ -75,11 +76,15 @@ private:
     // With the answer, on the main queue whether granted or not: the
     // calendar edge, the panel (from onboarding only), then the caller.
     void requestCalendar(bool refreshPanel, std::function<void(bool)> completion);
+    void showCalendarSources(std::function<void(bool allowed)> done);
+    void agreeToCalendar(bool refreshPanel, std::function<void(bool)> completion);
 
     AppSeams& seams_;
     Parts parts_;
     // No application known to claim a double tap of Option is built for
     // this desktop.
     GestureCollision gestures_{{}, {}};
+    // The profile card's photo comes through the desktop's file dialog.
+    LiveAvatarPicker avatarPicker_;
     UnitGuard guard_; // last: its callbacks stop first
 };

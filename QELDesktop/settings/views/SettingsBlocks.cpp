@@ -132,4 +132,32 @@ KitLabel* paneLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+QLayout* sheetHeader(const QString& title, const std::string& version, QWidget* parent)
+{
+    auto* header = new QHBoxLayout;
+    auto* heading = new KitLabel(title, Type::Role::cardTitle, Color::text, parent);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    header->addWidget(heading, 0, Qt::AlignBaseline);
+    header->addStretch(1);
+    auto* line = new KitLabel(QString::fromStdString("Zelkor for Mac " + version), Type::Role::callout, Color::text3, parent);
+    line->setObjectName("sheet/version");
+    header->addWidget(line, 0, Qt::AlignBaseline);
+    return header;
+}
+
+QVBoxLayout* sheetColumn(QWidget* sheet, int width, int inset, int spacing)
+{
+    sheet->setFixedWidth(KitStyle::scaled(width, sheet));
+    QPalette look = sheet->palette();
+    look.setColor(QPalette::Window, KitStyle::color(Color::bg, sheet));
+    sheet->setPalette(look);
+    sheet->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(spacing);
+    return column;
+}
+
 } // namespace SettingsText

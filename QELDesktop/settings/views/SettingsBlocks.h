@@ -4,8 +4,10 @@
 
 #include <QWidget>
 #include <optional>
+#include <string>
 
 class KitLabel;
+class QLayout;
 class QVBoxLayout;
 
 // The settings' building blocks. A tile (`SettingsTile`, the settings tile
@@ -73,4 +75,10 @@ KitLabel* footnote(const QString& text, Palette::Color tint, QWidget* parent = n
 KitLabel* paneNote(const QString& text, Palette::Color tint, QWidget* parent = nullptr);
 // A caption above a field or list inside a tile.
 KitLabel* paneLabel(const QString& text, QWidget* parent = nullptr);
+// A sheet's head: its title in bold at the card size, then the program's
+// version line at the trailing edge.
+QLayout* sheetHeader(const QString& title, const std::string& version, QWidget* parent);
+// A sheet drawn on the window ground, `width` points wide, padded by
+// `inset` with `spacing` between its blocks; the column to fill.
+QVBoxLayout* sheetColumn(QWidget* sheet, int width, int inset, int spacing);
 } // namespace SettingsText

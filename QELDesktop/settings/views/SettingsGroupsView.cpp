@@ -4,13 +4,18 @@
 #include "kit/KitStyle.h"
 #include "kit/KitSwitch.h"
 #include "kit/PillButton.h"
+#include "kit/Symbol.h"
 #include "kit/ToggleRow.h"
 #include "settings/views/PaneField.h"
+#include "settings/views/QRCodeView.h"
 #include "settings/views/SettingsBlocks.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,6 +52,105 @@ void settingsDim(QWidget* widget, bool enabled)
     effect->setOpacity(kDisabledOpacity);
     widget->setGraphicsEffect(effect);
 }
+
+QLabel* settingsSymbol(std::string_view name, Type::Role role, Color ink, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    const int points = KitStyle::scaled(Type::size(Type::step(role)), parent);
+    const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
+    QPixmap pixmap = QPixmap::fromImage(Symbol::image(name, points, KitStyle::color(ink, parent), Type::Weight::regular, ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    label->setPixmap(pixmap);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
+// The pairing code area: the code and its countdown, the connected line,
+// or a sentence.
+QWidget* settingsCodeArea(const SettingsLook::CodeArea& area, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName("pair/codeArea");
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    using Kind = SettingsLook::CodeArea::Kind;
+    switch (area.kind) {
+    case Kind::connected: {
+        layout->addWidget(settingsSymbol("checkmark.circle.fill", Type::Role::body, Color::accent, box));
+        auto* words = new KitLabel(settingsText(area.text), Type::Role::headline, Color::text, box);
+        words->setObjectName("pair/connected");
+        layout->addWidget(words);
+        break;
+    }
+    case Kind::live: {
+        auto* code = new KitLabel(settingsText(area.code), Type::Role::screenTitle, Color::text, box);
+        QFont font = code->font();
+        font.setBold(true);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+        code->setFont(font);
+        code->setObjectName("pair/code");
+        code->setAccessibleName(settingsText(area.code));
+        layout->addWidget(code, 0, Qt::AlignBaseline);
+        auto* words = new KitLabel(settingsText(area.text), Type::Role::callout, Color::text3, box);
+        words->setObjectName("pair/countdown");
+        words->setWordWrap(true);
+        layout->addWidget(words, 1, Qt::AlignBaseline);
+        break;
+    }
+    case Kind::instruction: {
+        auto* words = new KitLabel(settingsText(area.text), Type::Role::callout, Color::text2, box);
+        words->setObjectName("pair/instruction");
+        words->setWordWrap(true);
+        layout->addWidget(words, 1);
+        break;
+    }
+    }
+    return box;
+}
+
+// One choice of a segmented picker, drawn in the look it is shown in.
+class SettingsSegment final : public QPushButton {
+public:
+    SettingsSegment(const QString& title, bool first, bool last, QWidget* parent)
+        : QPushButton(title, parent)
+        , first_(first)
+        , last_(last)
+    {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 16, metrics.height() + 8};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        const double r = 6;
+        shape.addRoundedRect(box, r, r);
+        // Square the inner corners.
+        QPainterPath square;
+        if (!first_) square.addRect(QRectF(box.left(), box.top(), box.width() / 2, box.height()));
+        if (!last_) square.addRect(QRectF(box.center().x(), box.top(), box.width() / 2, box.height()));
+        shape = shape.united(square);
+        painter.setPen(QPen(KitStyle::color(isChecked() ? Color::accent : Color::line, this), 1));
+        painter.setBrush(isChecked() ? KitStyle::color(Color::accent, this) : QColor(Qt::transparent));
+        painter.drawPath(shape);
+        painter.setPen(KitStyle::color(isChecked() ? Color::bg : Color::text, this));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool first_;
+    bool last_;
+};
 
 } // namespace
 
@@ -130,6 +234,30 @@ QWidget* SettingsGroupsView::buildButton(const std::string& rowId, const Button&
     return made;
 }
 
+QWidget* SettingsGroupsView::buildSegments(const std::string& rowId, const SettingsLook::Picker& picker, QWidget* parent)
+{
+    auto* segments = new QWidget(parent);
+    segments->setObjectName(QString::fromStdString(rowId + "/picker"));
+    segments->setFixedWidth(KitStyle::scaled(picker.width, this));
+    auto* across = new QHBoxLayout(segments);
+    across->setContentsMargins(0, 0, 0, 0);
+    across->setSpacing(0);
+    for (std::size_t i = 0; i < picker.labels.size(); ++i) {
+        const int index = static_cast<int>(i);
+        auto* segment = new SettingsSegment(settingsText(picker.labels[i]), i == 0, i + 1 == picker.labels.size(), segments);
+        segment->setChecked(index == picker.selected);
+        segment->setAccessibleName(settingsText(picker.labels[i]));
+        segment->setFont(KitStyle::systemFont(12, Type::Weight::medium, this));
+        connect(segment, &QPushButton::clicked, this, [this, rowId, index] {
+            if (handlers_.picked) handlers_.picked(rowId, index);
+        });
+        parts_[rowId + "/choice" + std::to_string(index)] = segment;
+        across->addWidget(segment, 1);
+    }
+    parts_[rowId + "/picker"] = segments;
+    return segments;
+}
+
 QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
 {
     const std::string id = row.id;
@@ -148,6 +276,7 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
             },
             parent);
         toggle->toggle()->setAccessibleName(settingsText(row.title));
+        if (!row.enabled) settingsDim(toggle->toggle(), false);
         parts_[id + "/toggle"] = toggle->toggle();
         parts_[id + "/row"] = toggle;
         return toggle;
@@ -170,6 +299,30 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
     case Row::Kind::block: {
         auto* block = new SettingsBlockRow(settingsText(row.title), row.footnote ? std::optional<QString>(settingsText(*row.footnote)) : std::nullopt,
             row.tint, parent);
+        if (row.qrText) {
+            // The code beside its words and buttons, aligned to the top.
+            auto* beside = new QWidget(block);
+            auto* across = new QHBoxLayout(beside);
+            across->setContentsMargins(0, 0, 0, 0);
+            across->setSpacing(16);
+            auto known = qrCodes_.find(*row.qrText);
+            if (known == qrCodes_.end()) {
+                ++qrEncodings_;
+                known = qrCodes_.emplace(*row.qrText, QRCodeView::encode(*row.qrText)).first;
+            }
+            auto* code = new QRCodeView(known->second, KitStyle::scaled(132, block), beside);
+            code->setObjectName(QString::fromStdString(id + "/qr"));
+            parts_[id + "/qr"] = code;
+            across->addWidget(code, 0, Qt::AlignTop);
+            auto* stack = new QVBoxLayout;
+            stack->setSpacing(8);
+            for (const auto& text : row.lines) stack->addWidget(SettingsText::footnote(settingsText(text), Color::text3, beside));
+            for (const auto& button : row.buttons) stack->addWidget(buildButton(id, button, beside), 0, Qt::AlignLeft);
+            stack->addStretch(1);
+            across->addLayout(stack, 1);
+            block->addContent(beside);
+            return block;
+        }
         for (const auto& text : row.lines) {
             auto* line = SettingsText::footnote(settingsText(text), Color::text2, block);
             block->addContent(line);
@@ -178,6 +331,11 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
         auto* layout = new QHBoxLayout(controls);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
+        if (row.codeArea) {
+            layout->setSpacing(12);
+            layout->addWidget(settingsCodeArea(*row.codeArea, controls), 1);
+            layout->addSpacing(12);
+        }
         if (row.fieldPlaceholder) {
             auto* field = new PaneField(settingsText(*row.fieldPlaceholder), [this, id](const QString& text) {
                 if (handlers_.edited) handlers_.edited(id, text);
@@ -198,19 +356,28 @@ QWidget* SettingsGroupsView::buildRow(const Row& row, QWidget* parent)
         }
         for (const auto& button : row.buttons) layout->addWidget(buildButton(id, button, controls));
         block->addContent(controls);
+        if (row.error) {
+            auto* error = SettingsText::footnote(settingsText(*row.error), Color::dangerInk, block);
+            error->setObjectName(QString::fromStdString(id + "/error"));
+            block->addContent(error);
+        }
         return block;
     }
     case Row::Kind::plain: break;
     }
 
     QWidget* control = nullptr;
-    if (row.value || !row.buttons.empty() || row.picker) {
+    if (row.locked) {
+        control = settingsSymbol("lock", Type::Role::callout, Color::text4, parent);
+    } else if (row.value || !row.buttons.empty() || row.picker) {
         control = new QWidget;
         auto* layout = new QHBoxLayout(control);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(row.picker ? 12 : (row.value ? 12 : 8));
         if (row.value) layout->addWidget(SettingsText::value(settingsText(row.value->text), row.value->tint, control));
-        if (row.picker) {
+        if (row.picker && row.picker->segmented) {
+            layout->addWidget(buildSegments(id, *row.picker, control));
+        } else if (row.picker) {
             auto* menu = new QComboBox(control);
             for (std::size_t i = 0; i < row.picker->labels.size(); ++i)
                 menu->addItem(settingsText(row.picker->labels[i]), settingsText(row.picker->rawValues[i]));

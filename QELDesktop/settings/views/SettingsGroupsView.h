@@ -2,6 +2,7 @@
 
 #include "settings/views/SettingsLook.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -32,14 +33,18 @@ public:
     void render(const SettingsLook::Groups& groups);
     const SettingsLook::Groups& shown() const { return shown_; }
     // A drawn button ("row/button"), switch ("row/toggle"), picker
-    // ("row/picker") or field ("row/field"); null when not drawn.
+    // ("row/picker"), segment ("row/choiceN") or field ("row/field"); null
+    // when not drawn.
     QWidget* part(const std::string& key) const;
     // Enables or disables a drawn button without drawing afresh (45 %
     // opacity while disabled).
     void setButtonEnabled(const std::string& rowId, const std::string& buttonId, bool enabled);
+    // How many QR codes were encoded: once per text, however often drawn.
+    int qrEncodings() const { return qrEncodings_; }
 
 private:
     QWidget* buildRow(const SettingsLook::Row& row, QWidget* parent);
+    QWidget* buildSegments(const std::string& rowId, const SettingsLook::Picker& picker, QWidget* parent);
     QWidget* buildButton(const std::string& rowId, const SettingsLook::Button& button, QWidget* parent);
 
     Handlers handlers_;
@@ -48,4 +53,6 @@ private:
     QVBoxLayout* column_;
     QPointer<QWidget> content_;
     std::map<std::string, QPointer<QWidget>> parts_;
+    std::map<std::string, QImage> qrCodes_;
+    int qrEncodings_ = 0;
 };

@@ -1,9 +1,13 @@
 #include "settings/views/SettingsLook.h"
 
 #include "kit/Copy.h"
+#include "kit/CopySettings.h"
+#include "platform/ISO.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace SettingsLook {
 
@@ -339,6 +343,215 @@ Groups danger(const Danger& pane)
         zone.rows.push_back(std::move(note));
     }
     return {std::move(start), std::move(zone)};
+}
+
+// ---------------------------------------------------------------- Devices
+
+std::string groupedCode(const std::string& code)
+{
+    if (code.size() < 4) return code;
+    return code.substr(0, 3) + "-" + code.substr(3);
+}
+
+std::string countdown(int secondsLeft)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d", secondsLeft / 60, secondsLeft % 60);
+    return text;
+}
+
+std::string lastSeen(const std::optional<std::string>& onlineAt, WallTime now, const LocaleFormats* locale)
+{
+    const auto seen = onlineAt ? ISO::date(*onlineAt) : std::nullopt;
+    if (!seen || !locale) return "a while ago";
+    return locale->relativeTime(*seen, now);
+}
+
+Groups devices(const PairingFlow::State& pairing, bool appLinkCopied, const std::string& appAddress, const LocaleFormats* locale)
+{
+    Groups groups;
+
+    Row pair;
+    pair.kind = Row::Kind::block;
+    pair.id = "pair";
+    pair.title = "Connect a new phone";
+    pair.footnote = pairing.paired ? "Your phone is signed in to this account. Anything you run on either device shows up on both."
+                                   : "Signed in on your phone with this email? It is connected already.";
+    CodeArea area;
+    if (pairing.paired) {
+        area.kind = CodeArea::Kind::connected;
+        area.text = "Phone connected";
+    } else if (const auto live = pairing.liveCode()) {
+        area.kind = CodeArea::Kind::live;
+        area.code = groupedCode(*live);
+        area.text = "Type it on your phone. Expires in " + countdown(pairing.secondsLeft()) + ".";
+    } else if (pairing.code) {
+        area.text = "That code expired. Get a new one with the phone in front of you.";
+    } else {
+        area.text = "Open Zelkor on your phone and tap “Connect to your Mac”, then type this in.";
+    }
+    pair.codeArea = area;
+    const char* title = pairing.busy ? "Getting a code…" : (pairing.code ? "New code" : "Get a code");
+    pair.buttons.push_back({"code", title, Style::primary, !pairing.busy});
+    if (pairing.signedOut)
+        pair.error = "This Mac’s session ended, so it can’t mint a code. Sign out and back in to fix it.";
+    else if (pairing.failed)
+        pair.error = "Couldn’t get a code just now. Check your connection and try again.";
+    groups.push_back({"Your phone", C::text3, {std::move(pair)}});
+
+    Row app;
+    app.kind = Row::Kind::block;
+    app.id = "phoneApp";
+    app.title = std::string(Copy::phoneAppTitle);
+    app.footnote = "Shape work away from the desk, and let the phone hold the shield when you walk off with it.";
+    app.qrText = appAddress;
+    app.lines.push_back("Point your iPhone camera at this.");
+    app.buttons.push_back({"copy", appLinkCopied ? "Link copied" : "Copy link", Style::secondary});
+    groups.push_back({"iPhone app", C::text3, {std::move(app)}});
+
+    Group list{"Devices on this account", C::text3, {}};
+    if (pairing.presence.empty()) list.rows.push_back(settingsRow("noDevices", "No phone has checked in on this account yet.", std::nullopt, C::text3));
+    for (std::size_t i = 0; i < pairing.presence.size(); ++i) {
+        const auto& device = pairing.presence[i];
+        Row row = settingsRow("device" + std::to_string(i), device.device == "mac" ? std::string(Copy::thisComputer) : "iPhone", std::nullopt);
+        row.value = Value{lastSeen(device.online_at, pairing.now, locale), C::text2};
+        list.rows.push_back(std::move(row));
+    }
+    groups.push_back(std::move(list));
+    return groups;
+}
+
+// ---------------------------------------------------------------- Coach
+
+std::string memoryKind(const std::optional<std::string>& kind)
+{
+    std::string word = kind ? *kind : std::string("fact");
+    for (auto& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return word;
+}
+
+Groups coach(const std::vector<Policy>& policies, bool aiEnabled, const std::optional<std::string>& note)
+{
+    Groups groups;
+    groups.push_back({"Coach & privacy", C::text3,
+        {settingsRow("statement", std::string(aiEnabled ? Copy::coachStatementOn : Copy::coachStatementOff),
+            "The whole account, not just this Mac. The app works without it.", C::text2)}});
+
+    Group learned{"What learning changed", C::text3, {}};
+    if (policies.empty())
+        learned.rows.push_back(settingsRow("noPolicies", "Nothing yet. Changes you apply show up here, and you can switch any of them off.", std::nullopt, C::text3));
+    for (const auto& policy : policies) {
+        if (policy.fromBreak) {
+            Row row = settingsRow("policy:" + policy.id, policy.label, "From a broken contract");
+            row.locked = true;
+            learned.rows.push_back(std::move(row));
+        } else {
+            Row row = settingsToggle("policy:" + policy.id, policy.label, "", policy.enabled);
+            row.detail.reset();
+            learned.rows.push_back(std::move(row));
+        }
+    }
+    groups.push_back(std::move(learned));
+
+    Group privacy{"Privacy", C::text3, {}};
+    Row review = settingsRow("review", "What your coach knows", "Review and forget anything it remembers about you.");
+    review.buttons.push_back({"review", "Review", Style::secondary});
+    Row clear = settingsRow("clear", "Clear coach memory", "Forget what it has learned. Keeps your chat.");
+    clear.buttons.push_back({"clear", "Clear", Style::danger});
+    Row remove = settingsRow("deleteChat", "Delete chat history", "Removes the conversation. Keeps what it learned.");
+    remove.buttons.push_back({"delete", "Delete", Style::danger});
+    privacy.rows = {std::move(review), std::move(clear), std::move(remove)};
+    if (note) {
+        Row line;
+        line.kind = Row::Kind::warning;
+        line.id = "note";
+        line.title = *note;
+        line.tint = C::dangerInk;
+        privacy.rows.push_back(std::move(line));
+    }
+    groups.push_back(std::move(privacy));
+    return groups;
+}
+
+// ---------------------------------------------------------------- Context and appearance
+
+Group context(const Context& pane, bool canOpenSettings)
+{
+    Group look{"Day context", C::text3, {}};
+    Row calendars = settingsRow("calendars", "Your calendars",
+        pane.authorized ? "Zelkor reads when your meetings start and end, never what they are. Times only, and none of it is stored."
+                        : "Not connected. Sessions are sized from your own history instead.");
+    if (pane.authorized)
+        calendars.value = Value{"Connected", C::accent};
+    else
+        calendars.buttons.push_back({"allow", pane.asking ? "Asking…" : "Allow calendar access…", Style::primary, !pane.asking});
+    look.rows.push_back(std::move(calendars));
+    if (pane.denied && !pane.authorized) {
+        Row held = settingsRow("held", std::string(Copy::calendarHeld), std::nullopt, C::overInk);
+        if (canOpenSettings) held.buttons.push_back({"openSettings", "Open System Settings", Style::ghost});
+        look.rows.push_back(std::move(held));
+    }
+    return look;
+}
+
+std::string_view themeLabel(ThemePref theme)
+{
+    switch (theme) {
+    case ThemePref::system: return "System";
+    case ThemePref::light: return "Light";
+    case ThemePref::dark: return "Dark";
+    }
+    return "System";
+}
+
+std::string_view textSizeLabel(TextSizePref size)
+{
+    switch (size) {
+    case TextSizePref::standard: return "Default";
+    case TextSizePref::larger: return "Larger";
+    case TextSizePref::largest: return "Largest";
+    }
+    return "Default";
+}
+
+Group appearance(ThemePref theme, TextSizePref size, bool ambientOn, bool prefsLoaded, const std::optional<std::string>& note)
+{
+    Group look{"Appearance", C::text3, {}};
+    Row themeRow = settingsRow("theme", "Theme", "System follows your Mac’s day and night setting. Only this Mac.");
+    Picker themes;
+    for (auto choice : {ThemePref::system, ThemePref::light, ThemePref::dark}) {
+        themes.labels.emplace_back(themeLabel(choice));
+        themes.rawValues.emplace_back(rawValue(choice));
+        if (choice == theme) themes.selected = static_cast<int>(themes.labels.size()) - 1;
+    }
+    themes.segmented = true;
+    themes.width = 260;
+    themeRow.picker = std::move(themes);
+    Row sizeRow = settingsRow("textSize", "Text size", "Makes the text in Zelkor larger on this Mac, in every window and card.");
+    Picker sizes;
+    for (auto choice : {TextSizePref::standard, TextSizePref::larger, TextSizePref::largest}) {
+        sizes.labels.emplace_back(textSizeLabel(choice));
+        sizes.rawValues.emplace_back(rawValue(choice));
+        if (choice == size) sizes.selected = static_cast<int>(sizes.labels.size()) - 1;
+    }
+    sizes.segmented = true;
+    sizes.width = 260;
+    sizeRow.picker = std::move(sizes);
+    Row ambient = settingsToggle("ambient", "Ambient background",
+        ambientOn ? "The drift behind your day, in your session’s colour. Follows you to your phone."
+                  : "Off: a plain background. You lose the at-a-glance signal that a session is live.",
+        ambientOn);
+    ambient.enabled = prefsLoaded;
+    look.rows = {std::move(themeRow), std::move(sizeRow), std::move(ambient)};
+    if (note) {
+        Row line;
+        line.kind = Row::Kind::warning;
+        line.id = "note";
+        line.title = *note;
+        line.tint = C::dangerInk;
+        look.rows.push_back(std::move(line));
+    }
+    return look;
 }
 
 } // namespace SettingsLook

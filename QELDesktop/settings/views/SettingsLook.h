@@ -1,6 +1,10 @@
 #pragma once
 
 #include "judgement/AlwaysAllow.h"
+#include "kit/LocaleFormats.h"
+#include "records/TextSizePref.h"
+#include "records/ThemePref.h"
+#include "settings/PairingFlow.h"
 #include "kit/Palette.h"
 #include "backend/SupabaseClient.h"
 #include "panel/SettingsTab.h"
@@ -38,7 +42,19 @@ struct Picker {
     std::vector<std::string> labels;
     std::vector<std::string> rawValues;
     int selected = 0;
+    // Drawn as a row of segments, `width` points wide, not a menu.
+    bool segmented = false;
+    int width = 0;
     bool operator==(const Picker&) const = default;
+};
+
+// The devices pane's pairing code area.
+struct CodeArea {
+    enum class Kind { instruction, live, connected };
+    Kind kind = Kind::instruction;
+    std::string code; // grouped, while live
+    std::string text;
+    bool operator==(const CodeArea&) const = default;
 };
 
 struct Row {
@@ -60,6 +76,11 @@ struct Row {
     std::optional<Picker> picker;
     std::vector<std::string> lines; // block rows
     std::optional<std::string> fieldPlaceholder; // block rows
+    std::optional<CodeArea> codeArea; // block rows: before the buttons
+    std::optional<std::string> qrText; // block rows: a QR code beside the lines
+    std::optional<std::string> error; // block rows: a line in dangerInk under the content
+    bool locked = false; // plain rows: a lock in place of a control
+    bool enabled = true; // toggle rows
     bool operator==(const Row&) const = default;
 };
 
@@ -156,5 +177,44 @@ struct Danger {
 // Blanks and tabs trimmed at both ends, then exactly "DELETE".
 bool canDelete(const std::string& typed);
 Groups danger(const Danger& pane);
+
+// ---- Devices
+
+// A code of 4 or more characters as its first three, a hyphen, the rest.
+std::string groupedCode(const std::string& code);
+// Whole minutes and two-digit seconds: "4:59".
+std::string countdown(int secondsLeft);
+// "a while ago" without a readable check-in time.
+// Without a locale (a bare test) every row reads "a while ago".
+std::string lastSeen(const std::optional<std::string>& onlineAt, WallTime now, const LocaleFormats* locale);
+Groups devices(const PairingFlow::State& pairing, bool appLinkCopied, const std::string& appAddress, const LocaleFormats* locale);
+
+// ---- Coach
+
+struct Policy {
+    std::string id;
+    std::string label;
+    bool enabled = false;
+    bool fromBreak = false;
+};
+inline constexpr const char* kNotSaved = "That did not save. Check your connection and try again.";
+Groups coach(const std::vector<Policy>& policies, bool aiEnabled, const std::optional<std::string>& note);
+// The kind upper-cased, "FACT" without one.
+std::string memoryKind(const std::optional<std::string>& kind);
+
+// ---- Context and appearance
+
+struct Context {
+    bool authorized = false;
+    bool asking = false;
+    bool denied = false;
+};
+// The held row offers its button only where something can grant access.
+Group context(const Context& pane, bool canOpenSettings = true);
+std::string_view themeLabel(ThemePref theme);
+std::string_view textSizeLabel(TextSizePref size);
+// The ambient switch waits for the account's preferences, so a switch never
+// sends the coach switch's default back.
+Group appearance(ThemePref theme, TextSizePref size, bool ambientOn, bool prefsLoaded, const std::optional<std::string>& note);
 
 } // namespace SettingsLook

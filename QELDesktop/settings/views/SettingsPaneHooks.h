@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class Clock;
+class LocaleFormats;
+class MainQueue;
 class QWidget;
 
 // What the settings panes reach beyond the panel model, filled by the
@@ -34,4 +37,17 @@ struct SettingsPaneHooks {
     // and written in the user defaults the clock watches; no reader, no row.
     std::function<int()> placement;
     std::function<void(int index)> setPlacement = [](int) {};
+    // The phone app's store page: the devices pane's QR code and copy link.
+    std::string phoneAppAddress;
+    // Puts plain text on the clipboard in place of what was there.
+    std::function<void(const std::string& text)> copyText = [](const std::string&) {};
+    // Where the desktop keeps no calendar permission, the calendar request
+    // shows our own dialog, and the row that would open the system's
+    // calendar privacy settings asks again instead.
+    bool calendarAskedHere = false;
+    // Relative times and dates in the user's locale; none in a bare test.
+    const LocaleFormats* locale = nullptr;
+    // For the panes' and cards' own timers; without them nothing ticks.
+    MainQueue* queue = nullptr;
+    const Clock* clock = nullptr;
 };

@@ -2,6 +2,10 @@
 
 #include "kit/KitStyle.h"
 #include "panel/PanelModel.h"
+#include "settings/views/AppearancePane.h"
+#include "settings/views/CoachPane.h"
+#include "settings/views/ContextPane.h"
+#include "settings/views/DevicesPane.h"
 #include "settings/views/DangerPane.h"
 #include "settings/views/GeneralPane.h"
 #include "settings/views/ProtectionPane.h"
@@ -21,14 +25,20 @@ SettingsTabView::SettingsTabView(PanelModel& model, SettingsTab tab, const Setti
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     switch (tab) {
-    case SettingsTab::general: column->addWidget(new GeneralPane(model, hooks, this)); break;
+    case SettingsTab::general:
+        column->addWidget(new AppearancePane(model, hooks, this));
+        column->addWidget(new GeneralPane(model, hooks, this));
+        break;
     case SettingsTab::account:
         if (model.status().signedIn) column->addWidget(new DangerPane(model, hooks, this));
         break;
     case SettingsTab::protection: column->addWidget(new ProtectionPane(model, hooks, this)); break;
     case SettingsTab::witnesses: column->addWidget(new WitnessesPane(model, hooks, this)); break;
-    case SettingsTab::coach:
-    case SettingsTab::connections: break;
+    case SettingsTab::coach: column->addWidget(new CoachPane(model, hooks, this)); break;
+    case SettingsTab::connections:
+        column->addWidget(new DevicesPane(model, hooks, this));
+        column->addWidget(new ContextPane(model, hooks, this));
+        break;
     }
     column->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
