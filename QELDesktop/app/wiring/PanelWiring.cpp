@@ -239,7 +239,7 @@ void PanelWiring::present(const std::string& activationToken)
                 others = ShapingViewsWiring::paneMaker(std::move(others), shapingViews);
                 return TodayWiring::paneMaker(HistoryWiring::paneMaker(std::move(others), history), today);
             },
-            startSheetMaker));
+            startSheetMaker, [&shell = parts_.shell](const std::string& cue) { shell.playCue(cue); }));
         window->root().setOnboarding({seams_.queue, parts_.kit.textScale, parts_.kit.appearance, parts_.onboardingFlow.browserGrant,
             parts_.onboardingFlow.flowLinks(seams_.openURL)});
         installMainMenu();
