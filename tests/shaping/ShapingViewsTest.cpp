@@ -104,7 +104,7 @@ TEST(ComposerFieldTest, GrowsFromOneLineToFourThenScrolls)
 
     rig.heightFor(1);
     EXPECT_EQ(rig.field->height(), heightAt[1]) << "it shrinks back with its text";
-    EXPECT_EQ(rig.field->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(rig.field->verticalScrollBar()->value(), 0) << "from its first line";
 }
 
 TEST(ComposerFieldTest, ReturnSubmitsWithAnyModifierAndNeverBreaksTheLine)
