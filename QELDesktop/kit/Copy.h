@@ -195,6 +195,10 @@ std::string overtimeNote(int minutes);
 inline constexpr std::array<std::string_view, 3> dayDumpReadingPhrases{
     "Reading it back\u2026", "Picking out the separate things\u2026", "Working out what today can hold\u2026"};
 inline constexpr std::string_view dumpShaping = "Cutting it down\u2026";
+// The witness invitation's how-to. This desktop puts the link on the
+// clipboard rather than in a share sheet; the sentence stays as written
+// until the product rewords it.
+inline constexpr std::string_view witnessInviteHow = "Opens your share sheet. They get a link, and they need no app and no account.";
 inline constexpr std::string_view noLimitChipHelp = "Run this with no time limit. It ends when you finish.";
 inline constexpr std::string_view workspaceAddHelp = "Add an app or site this work needs";
 inline constexpr std::string_view workspaceNotInstalledHelp =

@@ -12,6 +12,7 @@
 #include "shaping/ShapingMoves.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -57,6 +58,9 @@ public:
     ShapeConversationModel& operator=(const ShapeConversationModel&) = delete;
 
     Signal<> changed;
+    // The cue of an answer chip picked, played by the view before the
+    // answer goes; silent when unset.
+    std::function<void()> playChip;
 
     // ----- Published -----
     const std::string& text() const { return text_; }

@@ -2,10 +2,10 @@
 
 #include "shaping/ComposerProposalsState.h"
 #include "shaping/views/ComposerDecisions.h"
+#include "shaping/views/ComposerField.h"
 #include "today/TodayLook.h"
 #include "today/TodayPane.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -36,7 +36,7 @@ public:
     const TodayLook& shown() const { return shown_; }
     // Draws the look for now; sections equal to what is shown are kept.
     void render();
-    QLineEdit* composerField() const { return composerField_; }
+    ComposerField* composerField() const { return composerField_; }
     PickTimePanel* pickTimePanel() const;
     int composerCap() const { return composerCap_; }
     CommitmentSideColumn* inspector() const { return inspector_; }
@@ -87,7 +87,7 @@ private:
     QPointer<QWidget> list_;
     QPointer<QWidget> phoneInvite_;
     QPointer<QWidget> composer_;
-    QPointer<QLineEdit> composerField_;
+    QPointer<ComposerField> composerField_;
     QPointer<QWidget> pickTimeButton_;
     QPointer<Popover> pickTime_;
     int composerCap_ = 0;

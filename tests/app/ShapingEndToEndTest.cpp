@@ -2,6 +2,7 @@
 #include "ProgramRig.h"
 #include "StoredRows.h"
 
+#include <QImage>
 #include <algorithm>
 #include <map>
 
@@ -52,6 +53,32 @@ protected:
         ASSERT_TRUE(composer);
         ASSERT_TRUE(AtspiDriver::type(*composer, words));
         ASSERT_TRUE(pressWhenShown(window, "Shape it"));
+    }
+    // Whether the accent ring lies on all four edges of the composer: a
+    // grab of the screen around the field's extents, each side's middle
+    // searched within 2 pixels of the edge for the accent's olive (green
+    // well above blue), which the field's grey outline never is.
+    bool ringAround(const AtspiDriver::Extents& field)
+    {
+        constexpr int kMargin = 12;
+        const auto file = home / "composer.png";
+        const std::string crop = std::to_string(field.width + 2 * kMargin) + "x" + std::to_string(field.height + 2 * kMargin) + "+" +
+                                 std::to_string(field.x - kMargin) + "+" + std::to_string(field.y - kMargin);
+        if (!run({"import", "-window", "root", "-crop", crop, "+repage", file.string()})) return false;
+        QImage shot(QString::fromStdString(file.string()));
+        if (shot.isNull()) return false;
+        const auto olive = [&shot](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.green() >= c.red() && c.green() - c.blue() >= 30;
+        };
+        const auto side = [&](int x0, int y0, int dx, int dy) {
+            for (int d = -2; d <= 2; ++d)
+                if (olive(x0 + d * dx, y0 + d * dy)) return true;
+            return false;
+        };
+        const int left = kMargin, top = kMargin, right = kMargin + field.width - 1, bottom = kMargin + field.height - 1;
+        return side(left, top + field.height / 2, 1, 0) && side(right, top + field.height / 2, 1, 0) &&
+               side(left + field.width / 2, top, 0, 1) && side(left + field.width / 2, bottom, 0, 1);
     }
     static std::string clipboard()
     {
@@ -169,4 +196,25 @@ TEST_F(ShapingEndToEndTest, TheBrainDumpNarrowsPicksAndProtectsTwo)
         EXPECT_TRUE(std::ranges::any_of(made, [&](const Json& row) { return row["id"] == item["commitmentId"]; })) << item.dump();
     }
     EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+}
+
+TEST_F(ShapingEndToEndTest, TheFirstRunComposerWearsTheGlowRingUnlessTheGuideIsOff)
+{
+    for (const bool guided : {true, false}) {
+        SCOPED_TRACE(guided ? "guided first session" : "guide off");
+        setDefaults(guided ? "{}\n" : "{\"ZelkorGuidedFirstSession\": false}\n");
+        auto program = launch(guided ? "zelkor-guided.log" : "zelkor-unguided.log");
+        auto window = AtspiDriver::forProcess(program->pid(), kEventLimit);
+        ASSERT_TRUE(window) << "the program is not on the accessibility bus";
+        const auto composer = window->find(field("New commitment"), kEventLimit);
+        ASSERT_TRUE(composer) << program->log();
+        if (guided) {
+            EXPECT_TRUE(within(10, [&] { return AtspiDriver::focused(*composer); })) << "a fresh day puts the caret in the composer";
+        }
+        pause(2); // the arc's run around the ring is over by 1.4 s
+        const auto extents = AtspiDriver::extents(*composer);
+        ASSERT_TRUE(extents);
+        EXPECT_EQ(ringAround(*extents), guided) << extents->x << "," << extents->y << " " << extents->width << "x" << extents->height;
+        EXPECT_EQ(program->terminate(kExitLimit), 0) << program->log();
+    }
 }

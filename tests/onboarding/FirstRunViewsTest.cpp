@@ -6,6 +6,7 @@
 #include "onboarding/screens/MarginNotes.h"
 
 #include "KitTestRoot.h"
+#include "TestMainQueue.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -190,5 +191,38 @@ TEST(MarginNotesTest, NotesArePushedDownNeverUp)
         const auto placed = MarginNotes::offsets(row.targets, row.heights, 6);
         EXPECT_EQ(placed.offsets, row.offsets) << row.name;
         EXPECT_EQ(placed.height, row.height) << row.name;
+    }
+}
+
+TEST(MarginNotesTest, NewTargetsEaseTheNotesThereOrJumpUnderReduceMotion)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        TestMainQueue queue;
+        KitTestRoot window;
+        window.desktop.setReduceMotion(reduced);
+        auto* notes = new MarginNotes(6, queue);
+        auto* first = new QLabel("Your finish line.");
+        auto* second = new QLabel("The floor.");
+        first->setFixedHeight(20);
+        second->setFixedHeight(20);
+        notes->setNotes(std::vector<QWidget*>{first, second}, {10.0, 60.0});
+        window.add(notes, 280);
+        EXPECT_EQ(first->y(), 10) << "placed at once when first shown";
+        EXPECT_EQ(second->y(), 60);
+
+        notes->setTargets({40.0, 100.0});
+        if (!reduced) {
+            EXPECT_EQ(first->y(), 10) << "a move starts where the note stood";
+            queue.advanceBy(Seconds(0.05));
+            EXPECT_GT(first->y(), 10);
+            EXPECT_LT(first->y(), 40);
+            EXPECT_GT(second->y(), 60);
+            EXPECT_LT(second->y(), 100);
+        }
+        queue.advanceBy(MarginNotes::kMove + Tween::kFrame);
+        EXPECT_EQ(first->y(), 40);
+        EXPECT_EQ(second->y(), 100);
+        EXPECT_EQ(queue.pendingCount(), 0u) << "nothing runs once the notes are there";
     }
 }

@@ -60,6 +60,16 @@ int main(int argc, char** argv)
             }) ? 0 : 1;
         };
         conversation("conversation-fresh", [](ShapeConversationModel&) {});
+        // The composer grows with its text: three lines, then four with the rest scrolled.
+        conversation("conversation-three-lines", [](ShapeConversationModel& shape) {
+            shape.setText("tidy the garage, sort the boxes for the charity shop, take the old paint to the tip and then call the bank "
+                          "about the mortgage, book the dentist for both of us and answer the school about the trip");
+        });
+        conversation("conversation-four-lines-full", [](ShapeConversationModel& shape) {
+            shape.setText("tidy the garage, sort the boxes for the charity shop, take the old paint to the tip and then call the bank "
+                          "about the mortgage, book the dentist for both of us, answer the school about the trip on Friday, renew "
+                          "the car insurance before it lapses and finally write the intro for the grant application");
+        });
         conversation("conversation-working", [&](ShapeConversationModel& shape) {
             shape.setText("tidy the garage and call the bank");
             shape.send(model.actions);
@@ -68,6 +78,12 @@ int main(int argc, char** argv)
             shape.setText("tidy the garage and call the bank");
             shape.send(model.actions);
             fake.shapes.back().sink->thinking("Two separate errands; the garage is the bigger one.");
+        });
+        conversation("conversation-coach-turn-seconds", [&](ShapeConversationModel& shape) {
+            shape.setText("the report");
+            shape.send(model.actions);
+            fake.shapes.back().sink->say("A report can mean a lot of things.");
+            queue.advanceBy(Seconds(7));
         });
         conversation("conversation-chips", [&](ShapeConversationModel& shape) {
             shape.setText("the report");

@@ -137,6 +137,15 @@ bool AtspiDriver::showing(const Widget& widget)
     return on;
 }
 
+bool AtspiDriver::focused(const Widget& widget)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(widget.node.get());
+    if (!states) return false;
+    const bool on = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    g_object_unref(states);
+    return on;
+}
+
 bool AtspiDriver::press(const Widget& widget)
 {
     AtspiAction* action = atspi_accessible_get_action_iface(widget.node.get());
@@ -155,6 +164,19 @@ std::optional<std::pair<int, int>> AtspiDriver::centre(const Widget& widget)
     if (!rect) return std::nullopt;
     std::optional<std::pair<int, int>> out;
     if (rect->width > 0 && rect->height > 0) out = std::pair{rect->x + rect->width / 2, rect->y + rect->height / 2};
+    g_free(rect);
+    return out;
+}
+
+std::optional<AtspiDriver::Extents> AtspiDriver::extents(const Widget& widget)
+{
+    AtspiComponent* component = atspi_accessible_get_component_iface(widget.node.get());
+    if (!component) return std::nullopt;
+    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    g_object_unref(component);
+    if (!rect) return std::nullopt;
+    std::optional<Extents> out;
+    if (rect->width > 0 && rect->height > 0) out = Extents{rect->x, rect->y, rect->width, rect->height};
     g_free(rect);
     return out;
 }

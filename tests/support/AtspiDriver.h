@@ -41,6 +41,8 @@ public:
     static std::string read(const Widget& widget);
     // Whether it is on screen now (a hidden widget stays in the tree).
     static bool showing(const Widget& widget);
+    // Whether it holds the keyboard focus now.
+    static bool focused(const Widget& widget);
     // Its first action ("press", "click", "toggle" ...); false when it has none.
     static bool press(const Widget& widget);
     // Its action named `name` ("Start"); false when it has none by that name.
@@ -51,6 +53,11 @@ public:
     // The centre of the widget on the screen, for a pointer that must
     // click it (a widget that offers no action); none without a place.
     static std::optional<std::pair<int, int>> centre(const Widget& widget);
+    struct Extents {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Where the widget lies on the screen; none without a place.
+    static std::optional<Extents> extents(const Widget& widget);
 
 private:
     explicit AtspiDriver(std::shared_ptr<AtspiAccessible> application) : application_(std::move(application)) {}

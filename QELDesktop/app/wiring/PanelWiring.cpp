@@ -242,7 +242,7 @@ void PanelWiring::present(const std::string& activationToken)
                 others = ShapingViewsWiring::paneMaker(std::move(others), shapingViews);
                 return TodayWiring::paneMaker(HistoryWiring::paneMaker(std::move(others), history), today);
             },
-            startSheetMaker, settingsCards));
+            startSheetMaker, settingsCards, [&shell = parts_.shell](const std::string& cue) { shell.playCue(cue); }));
         window->root().setOnboarding({seams_.queue, parts_.kit.textScale, parts_.kit.appearance, parts_.onboardingFlow.browserGrant,
             parts_.onboardingFlow.flowLinks(seams_.openURL)});
         installMainMenu();

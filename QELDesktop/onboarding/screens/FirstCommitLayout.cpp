@@ -176,7 +176,7 @@ FirstCommitLayout::FirstCommitLayout(Fields fields, QWidget* card, QWidget* acti
     , cardHost_(new QWidget(this))
     , card_(card)
     , actions_(actions)
-    , notes_(new MarginNotes(kNotesGap, this))
+    , notes_(new MarginNotes(kNotesGap, queue, this))
     , hint_(new CommitNote(fields_.hint, Type::Role::callout, Palette::Color::text3, this))
 {
     cardHost_->setObjectName(QStringLiteral("firstrun.commit.card"));

@@ -1,5 +1,9 @@
 #include "onboarding/screens/MarginNotes.h"
 
+#include "kit/KitStyle.h"
+
+#include <QResizeEvent>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,9 +27,10 @@ MarginNotes::Placement MarginNotes::offsets(const std::vector<std::optional<doub
     return placement;
 }
 
-MarginNotes::MarginNotes(double gap, QWidget* parent)
+MarginNotes::MarginNotes(double gap, MainQueue& queue, QWidget* parent)
     : QWidget(parent)
     , gap_(gap)
+    , move_(queue, kMove, Tween::Curve::easeOut, [this](double progress) { moveStep(progress); })
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
@@ -48,7 +53,16 @@ void MarginNotes::setTargets(std::vector<std::optional<double>> targets)
 {
     targets_ = std::move(targets);
     updateGeometry();
-    place();
+    if (!placed_ || !isVisible() || KitStyle::reduceMotion(this)) {
+        place();
+        return;
+    }
+    from_.clear();
+    for (const auto* note : notes_) {
+        const bool wasPlaced = std::find(placedNotes_.begin(), placedNotes_.end(), note) != placedNotes_.end();
+        from_.push_back(wasPlaced ? note->y() : -1);
+    }
+    move_.start();
 }
 
 MarginNotes::Placement MarginNotes::placementAt(int width) const
@@ -69,14 +83,30 @@ QSize MarginNotes::sizeHint() const
     return {width, heightForWidth(width)};
 }
 
-void MarginNotes::resizeEvent(QResizeEvent*) { place(); }
+void MarginNotes::resizeEvent(QResizeEvent* event)
+{
+    // A new width reflows the notes: they go to their places at once. A new
+    // height alone (the column following its notes) leaves a move running.
+    if (event->size().width() != event->oldSize().width() || !move_.running()) move_.finish();
+}
 
 void MarginNotes::place()
+{
+    from_.clear();
+    moveStep(1);
+}
+
+void MarginNotes::moveStep(double progress)
 {
     const auto placement = placementAt(width());
     for (std::size_t i = 0; i < notes_.size(); ++i) {
         auto* note = notes_[i];
         const int height = note->hasHeightForWidth() ? note->heightForWidth(width()) : note->sizeHint().height();
-        note->setGeometry(0, static_cast<int>(std::lround(placement.offsets[i])), width(), height);
+        const double to = placement.offsets[i];
+        // A note that was not placed before arrives at its place at once.
+        const double from = i < from_.size() && from_[i] >= 0 ? from_[i] : to;
+        note->setGeometry(0, static_cast<int>(std::lround(from + (to - from) * progress)), width(), height);
     }
+    placed_ = true;
+    placedNotes_ = notes_;
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "kit/Tween.h"
+
 #include <QWidget>
 #include <optional>
 #include <vector>
 
 // A column of notes, each placed at its wished top but never closer than
 // `gap` below the note before it: notes are pushed down, never up. The
-// notes are its children in order; note i wishes `targets[i]`. Main thread.
+// notes are its children in order; note i wishes `targets[i]`. New targets
+// for notes already placed move them there with an ease-out of 0.14 s on
+// the main queue (at once under reduce motion); a new width places them at
+// once. Main thread; the motion's timer is a member and ends with it.
 class MarginNotes final : public QWidget {
     Q_OBJECT
 public:
@@ -21,13 +26,16 @@ public:
     // bottom plus `gap`.
     static Placement offsets(const std::vector<std::optional<double>>& targets, const std::vector<double>& heights, double gap);
 
-    explicit MarginNotes(double gap, QWidget* parent = nullptr);
+    static constexpr Seconds kMove{0.14};
+
+    MarginNotes(double gap, MainQueue& queue, QWidget* parent = nullptr);
 
     // The notes, which become its children, and their wished tops; notes
     // left out are hidden, not deleted.
     void setNotes(std::vector<QWidget*> notes, std::vector<std::optional<double>> targets);
     void setTargets(std::vector<std::optional<double>> targets);
     const std::vector<QWidget*>& notes() const { return notes_; }
+    bool moving() const { return move_.running(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -39,8 +47,14 @@ protected:
 private:
     Placement placementAt(int width) const;
     void place();
+    // Each note `progress` of the way from where it stood to its place.
+    void moveStep(double progress);
 
     double gap_;
     std::vector<QWidget*> notes_;
     std::vector<std::optional<double>> targets_;
+    std::vector<int> from_; // each note's top when the move began; -1: none
+    std::vector<QWidget*> placedNotes_;
+    bool placed_ = false;
+    Tween move_;
 };

@@ -26,7 +26,6 @@ struct ComposerProposalsLook {
     static constexpr const char* kAwaitedNote =
         "Only used to tell you, at the end of the month, how much of what you finished was work nobody was chasing you for.";
     static constexpr const char* kInviteYourself = "You invite them yourself, from your own messages.";
-    static constexpr const char* kInviteHow = "Opens your share sheet. They get a link, and they need no app and no account.";
     static constexpr const char* kInviteWorking = "Getting the link ready\u2026";
 
     enum class Action { commitAndStart, add, extras, startOver };

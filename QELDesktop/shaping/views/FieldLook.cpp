@@ -32,9 +32,11 @@ private:
     void apply()
     {
         field_->setFont(KitStyle::systemFont(points_, Type::Weight::regular, field_));
-        field_->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: %5px;")
-                                  .arg(KitStyle::color(fill_, field_).name(QColor::HexArgb), KitStyle::color(Palette::Color::text, field_).name(QColor::HexArgb),
-                                      KitStyle::color(line_, field_).name(QColor::HexArgb))
+        // Named by the field's class, so a field with inner widgets (a
+        // scrolling one's viewport and bar) keeps them out of the rule.
+        field_->setStyleSheet(QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: %5px; padding: %6px; }")
+                                  .arg(QString::fromLatin1(field_->metaObject()->className()), KitStyle::color(fill_, field_).name(QColor::HexArgb),
+                                      KitStyle::color(Palette::Color::text, field_).name(QColor::HexArgb), KitStyle::color(line_, field_).name(QColor::HexArgb))
                                   .arg(radius_)
                                   .arg(padding_));
     }

@@ -53,6 +53,13 @@ QSize FixedDigitsLine::sizeHint() const
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(metrics.height()))};
 }
 
+void FixedDigitsLine::setOpacity(double opacity)
+{
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+}
+
 void FixedDigitsLine::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -62,7 +69,7 @@ void FixedDigitsLine::paintEvent(QPaintEvent*)
     const double width = FixedDigits::width(text_, font);
     const double x = (align_ & Qt::AlignRight) ? rect().width() - width : 0;
     const double baseline = (rect().height() - metrics.height()) / 2 + metrics.ascent();
-    painter.setPen(KitStyle::color(ink_, this));
+    painter.setPen(KitStyle::color(ink_, this, opacity_));
     FixedDigits::draw(painter, QPointF(x, baseline), text_, font);
 }
 

@@ -18,6 +18,9 @@ public:
     void setInk(Palette::Color ink);
     void setWeight(Type::Weight weight);
     QString text() const { return text_; }
+    // The ink's opacity, for a line that fades in or out.
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -34,4 +37,5 @@ private:
     double minWidth_;
     Qt::Alignment align_;
     QString text_;
+    double opacity_ = 1;
 };

@@ -8,11 +8,11 @@
 #include "onboarding/screens/ShapingWork.h"
 #include "onboarding/screens/ThinkingLine.h"
 #include "panel/MicButton.h"
+#include "shaping/views/ComposerField.h"
 #include "shaping/views/FieldLook.h"
 #include "shaping/views/FixedDigitsLine.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -60,6 +60,7 @@ ShapeConversationView::ShapeConversationView(ShapeConversationModel& shape, Shap
     , moves_(moves)
     , queue_(queue)
     , fields_(std::move(fields))
+    , secondsFade_(queue, kSecondsFade, Tween::Curve::easeOut, [this](double progress) { fadeSeconds(progress); })
 {
     setObjectName("shapeConversation");
     column_ = new QVBoxLayout(this);
@@ -73,15 +74,15 @@ ShapeConversationView::ShapeConversationView(ShapeConversationModel& shape, Shap
     group->setSpacing(8);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    field_ = new QLineEdit(composer_);
+    field_ = new ComposerField([this] { submit(); }, composer_);
     field_->setObjectName("composer");
     field_->setAccessibleName(tr("New commitment"));
     field_->setText(convText(shape_.text()));
     FieldLook::install(field_, 13, Palette::Color::card, Palette::Color::hair, 4, 9);
-    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.toStdString() != shape_.text()) shape_.setText(text.toStdString());
+    connect(field_, &ComposerField::textChanged, this, [this] {
+        const auto text = field_->text().toStdString();
+        if (text != shape_.text()) shape_.setText(text);
     });
-    connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
     row->addWidget(field_, 1, Qt::AlignBottom);
     mic_ = new MicButton(shape_.dictating(), shape_.transcribing(), [this] { shape_.toggleDictation(moves_); }, composer_);
     mic_->setObjectName("dictate");
@@ -119,6 +120,28 @@ ShapeConversationView::ShapeConversationView(ShapeConversationModel& shape, Shap
     render();
 }
 
+void ShapeConversationView::showSeconds(const std::optional<std::string>& seconds)
+{
+    if (!seconds_) return;
+    // Fading out keeps the last count on show.
+    if (seconds) seconds_->setText(convText(*seconds));
+    const bool shown = seconds.has_value();
+    if (shown == secondsShown_) return;
+    secondsShown_ = shown;
+    if (shown) seconds_->show();
+    if (KitStyle::reduceMotion(this))
+        secondsFade_.finish();
+    else
+        secondsFade_.start();
+}
+
+void ShapeConversationView::fadeSeconds(double progress)
+{
+    if (!seconds_) return;
+    seconds_->setOpacity(secondsShown_ ? progress : 1 - progress);
+    if (!secondsShown_ && progress >= 1) seconds_->hide();
+}
+
 void ShapeConversationView::submit()
 {
     if (fields_.click) fields_.click();
@@ -136,6 +159,7 @@ void ShapeConversationView::choose(const std::string& option)
 QWidget* ShapeConversationView::buildTurn()
 {
     seconds_ = nullptr;
+    secondsFade_.finish();
     using Turn = ShapeConversationLook::Turn;
     const auto& look = shown_;
     if (look.turn == Turn::working) return new ShapingWork(convPhrases(), ShapeConversationLook::kPhraseEvery, false, queue_);
@@ -179,7 +203,10 @@ QWidget* ShapeConversationView::buildTurn()
         }
         if (!look.card->chips.empty()) {
             rows->addSpacing(2);
-            rows->addWidget(new OptionChips(look.card->chips, !look.card->chipsEnabled, [this](const std::string& option) { choose(option); }, card));
+            rows->addWidget(new OptionChips(look.card->chips, !look.card->chipsEnabled, [this](const std::string& option) { choose(option); }, card,
+                [this] {
+                    if (shape_.playChip) shape_.playChip();
+                }));
         }
         column->addWidget(card);
     }
@@ -191,6 +218,7 @@ QWidget* ShapeConversationView::buildTurn()
         seconds_->setObjectName("seconds");
         seconds_->setText(convText(look.seconds.value_or(std::string())));
         seconds_->setVisible(look.seconds.has_value());
+        secondsShown_ = look.seconds.has_value();
         wait->addWidget(seconds_);
         column->addLayout(wait);
     }
@@ -208,9 +236,8 @@ void ShapeConversationView::render()
         if (turn_) turn_->hide();
         turn_ = buildTurn();
         if (turn_) column_->insertWidget(0, turn_);
-    } else if (seconds_) {
-        seconds_->setText(convText(look.seconds.value_or(std::string())));
-        seconds_->setVisible(look.seconds.has_value());
+    } else {
+        showSeconds(look.seconds);
     }
 
     composer_->setVisible(look.composer);

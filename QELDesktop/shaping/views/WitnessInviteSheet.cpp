@@ -1,5 +1,6 @@
 #include "shaping/views/WitnessInviteSheet.h"
 
+#include "kit/Copy.h"
 #include "kit/KitLabel.h"
 #include "kit/KitStyle.h"
 #include "kit/PillButton.h"
@@ -35,7 +36,7 @@ WitnessInviteSheet::WitnessInviteSheet(ComposerProposalsState& state, std::funct
     heading_->setObjectName("inviteHeading");
     column->addWidget(heading_);
     column->addWidget(inviteLine(ComposerProposalsLook::kInviteYourself, 13, Type::Weight::regular, Palette::Color::text2, this));
-    column->addWidget(inviteLine(ComposerProposalsLook::kInviteHow, 12, Type::Weight::regular, Palette::Color::text3, this));
+    column->addWidget(inviteLine(std::string(Copy::witnessInviteHow), 12, Type::Weight::regular, Palette::Color::text3, this));
     error_ = inviteLine(std::string(), 11, Type::Weight::semibold, Palette::Color::dangerInk, this);
     error_->setObjectName("inviteError");
     column->addWidget(error_);
