@@ -15,7 +15,7 @@ InsightsData::WeekPoint chartWeek(int index, int sessions, int moved, int daysAg
 
 TEST(InsightChartsTest, BarRowsAreEqualByIdValueAndValueText)
 {
-    const Row row{"done", "Done", 2, "2", {Palette::Color::accent, 1.0}};
+    const InsightCharts::Row row{"done", "Done", 2, "2", {Palette::Color::accent, 1.0}};
     auto relabelled = row;
     relabelled.label = "Finished";
     relabelled.tint = {Palette::Color::drift, 1.0};
