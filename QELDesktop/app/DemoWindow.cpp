@@ -8,10 +8,9 @@
 #include "platform/TimerHandle.h"
 
 #include <QGuiApplication>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,11 +92,7 @@ public:
         root_ = new TextSized(host.textScale, host.appearance,
             [this, host, delay, bare, size] { return new DemoWindowDelayed(host, delay, bare, size, &live_); }, this);
         layout->addWidget(root_);
-        for (const auto& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-            auto* shortcut = new QShortcut(keys, this);
-            shortcut->setContext(Qt::WindowShortcut);
-            QObject::connect(shortcut, &QShortcut::activated, this, &QWidget::hide);
-        }
+        setFocusPolicy(Qt::StrongFocus);
     }
 
     LoopDemoView* demo() const
@@ -111,6 +106,13 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), KitStyle::color(Palette::Color::bg, KitStyle::look(root_)));
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool closeKey = event->key() == Qt::Key_Escape
+            || (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier));
+        if (!closeKey) return QWidget::keyPressEvent(event);
+        hide();
     }
 
 private:

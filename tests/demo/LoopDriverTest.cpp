@@ -79,7 +79,10 @@ TEST_F(LoopDriverTest, JumpToTheCardAnswersTheProposalAndAnnouncesTheDrift)
     driver->jump(LoopPhase::recoverCard);
     EXPECT_EQ(driver->applied(), LoopPhase::recoverCard);
     EXPECT_FALSE(driver->hasPending());
-    EXPECT_EQ(driver->model().state().proposals.size(), 1u);
+    // The answered proposal is set aside while the drift card shows.
+    const auto& parked = driver->model().parked();
+    const auto proposals = driver->model().state().proposals.size() + (parked ? parked->proposals.size() : 0);
+    EXPECT_EQ(proposals, 1u);
     EXPECT_FALSE(driver->bar().shown());
     EXPECT_TRUE(driver->card().shown());
     ASSERT_TRUE(driver->model().state().drift);

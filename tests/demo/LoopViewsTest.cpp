@@ -5,6 +5,8 @@
 #include "demo/LoopStageView.h"
 
 #include "coach/AssistantModel.h"
+#include "coach_panel/BarView.h"
+#include "interventions/InterventionCard.h"
 #include "kit/Appearance.h"
 #include "kit/TextScale.h"
 #include "kit/TextSized.h"
