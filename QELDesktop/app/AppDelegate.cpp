@@ -106,6 +106,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("textSize");
     kitWiring_.applyTextSize();
     step("developerWindows");
+    kitWiring_.demo->launch();
     step("theme");
     kitWiring_.applyTheme();
     step("mainMenu");

@@ -8,21 +8,12 @@
 #include "records/SummonGesture.h"
 #include "store/MacStatus.h"
 #include "visuals/DMark.h"
+#include "visuals/MenuBarItemView.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-// What the status item draws: the mark, the live session's countdown
-// beside it when one shows, and the mute underline.
-struct MenuBarItemView {
-    std::optional<std::string> remaining; // the countdown, when shown
-    bool muted = false;                   // a mute is in force
-    DMark::State state = DMark::State::off; // the form the mark is drawn in
-
-    bool operator==(const MenuBarItemView&) const = default;
-};
 
 // The status item's menu, built afresh from a new snapshot each time it is
 // needed, and what the item draws. Every actionable item calls a slot of

@@ -1,9 +1,9 @@
 #include "app/UpdateChecker.h"
 
 #include "app/LaunchArguments.h"
+#include "platform/HiddenLaunch.h"
 #include "platform/HttpTransport.h"
 #include "platform/UserDefaults.h"
-#include "platform/Utf8Text.h"
 
 UpdateChecker::UpdateChecker(HttpTransport& http, const Clock& clock, const std::string& baseURL, std::string currentVersion)
     : http_(http), clock_(clock), manifestURL_(baseURL + kManifestPath), currentVersion_(std::move(currentVersion))
@@ -14,14 +14,7 @@ std::string UpdateChecker::chooseVersion(const std::optional<std::string>& given
                                          const std::string& buildVersion)
 {
     if (given) return *given;
-    if (auto pretend = arguments.value("--pretend-version")) {
-        auto trimmed = Utf8Text::trimmed(*pretend);
-        if (!trimmed.empty()) return trimmed;
-    }
-    if (auto stored = defaults.string(kPretendDefaultsKey)) {
-        auto trimmed = Utf8Text::trimmed(*stored);
-        if (!trimmed.empty() && trimmed.rfind("--", 0) != 0) return trimmed;
-    }
+    if (auto pretend = HiddenLaunch::value("--pretend-version", kPretendDefaultsKey, arguments.all(), defaults)) return *pretend;
     return buildVersion;
 }
 

@@ -24,9 +24,9 @@ public:
 
     UpdateChecker(HttpTransport& http, const Clock& clock, const std::string& baseURL, std::string currentVersion);
 
-    // The version to compare with: `given`; else the pretend version from
-    // `--pretend-version`, else from the user defaults (trimmed, not empty,
-    // not beginning "--"); else the build's own; else empty.
+    // The version to compare with: `given`; else the pretend version, read
+    // as every hidden option is (`--pretend-version`, else the user
+    // defaults); else the build's own; else empty.
     static std::string chooseVersion(const std::optional<std::string>& given, const LaunchArguments& arguments, const UserDefaults& defaults,
                                      const std::string& buildVersion);
 

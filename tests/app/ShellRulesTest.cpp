@@ -238,7 +238,9 @@ TEST_F(UpdateCheckerTest, ChoosesTheVersionToCompare)
     EXPECT_EQ(UpdateChecker::chooseVersion(std::nullopt, LaunchArguments({"--pretend-version", "0.1"}), defaults, "1.0"), "0.1");
     defaults.set(UpdateChecker::kPretendDefaultsKey, " 0.2 ");
     EXPECT_EQ(UpdateChecker::chooseVersion(std::nullopt, LaunchArguments(), defaults, "1.0"), "0.2");
-    defaults.set(UpdateChecker::kPretendDefaultsKey, "--x");
+    // The command line wins; a blank default reads as unset.
+    EXPECT_EQ(UpdateChecker::chooseVersion(std::nullopt, LaunchArguments({"--pretend-version", " 0.3\t"}), defaults, "1.0"), "0.3");
+    defaults.set(UpdateChecker::kPretendDefaultsKey, " \t ");
     EXPECT_EQ(UpdateChecker::chooseVersion(std::nullopt, LaunchArguments(), defaults, "1.0"), "1.0");
     EXPECT_EQ(UpdateChecker::chooseVersion(std::nullopt, LaunchArguments(), defaults, ""), "");
 }

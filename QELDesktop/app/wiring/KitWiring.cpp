@@ -1,9 +1,15 @@
 #include "app/wiring/KitWiring.h"
 
 #include "app/AppSeams.h"
+#include "app/wiring/DemoWiring.h"
 #include "store/SessionStore.h"
 
-KitWiring::KitWiring(AppSeams& seams, SessionStore& store) : appearance(seams.display), store_(store) {}
+KitWiring::KitWiring(AppSeams& seams, SessionStore& store)
+    : appearance(seams.display), demo(std::make_unique<DemoWiring>(seams, textScale, appearance)), store_(store)
+{
+}
+
+KitWiring::~KitWiring() = default;
 
 double KitWiring::textFactor(TextSizePref size)
 {

@@ -5,7 +5,10 @@
 #include "records/TextSizePref.h"
 #include "records/ThemePref.h"
 
+#include <memory>
+
 struct AppSeams;
+class DemoWiring;
 class SessionStore;
 
 // The design kit's text scale and appearance, which every window drawn
@@ -14,6 +17,7 @@ class SessionStore;
 class KitWiring {
 public:
     KitWiring(AppSeams& seams, SessionStore& store);
+    ~KitWiring();
     KitWiring(const KitWiring&) = delete;
     KitWiring& operator=(const KitWiring&) = delete;
 
@@ -29,6 +33,8 @@ public:
 
     TextScale textScale;
     Appearance appearance;
+    // The developer windows that follow the text size: the loop demo.
+    std::unique_ptr<DemoWiring> demo;
 
 private:
     SessionStore& store_;
