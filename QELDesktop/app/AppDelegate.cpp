@@ -106,6 +106,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("textSize");
     kitWiring_.applyTextSize();
     step("developerWindows");
+    onboardingWiring_.launchPermissions(seams_, sensingWiring_, commitmentsWiring_, kitWiring_);
     step("theme");
     kitWiring_.applyTheme();
     step("mainMenu");
