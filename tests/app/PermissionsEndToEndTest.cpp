@@ -49,7 +49,7 @@ TEST_F(PermissionsEndToEndTest, TheWindowShowsTheThreePermissionsFollowsTheNotif
 
     auto app = AtspiDriver::forProcess(program->pid(), 30);
     ASSERT_TRUE(app) << "the program is not on the accessibility bus";
-    const auto window = app->find(AtspiDriver::byRoleAndName("frame", "Permissions"), 30);
+    const auto window = app->find([](const AtspiDriver::Widget& w) { return w.name == "Permissions" && AtspiDriver::showing(w); }, 30);
     ASSERT_TRUE(window) << program->log();
     EXPECT_TRUE(app->find(permissionsNamedFrom("Apps and tabs. On . "), 10)) << program->log();
     EXPECT_TRUE(app->find(permissionsNamedFrom("Browser awareness. Off . Open your browser and I will ask for this."), 10)) << program->log();
