@@ -107,6 +107,7 @@ void AppDelegate::applicationDidFinishLaunching()
     kitWiring_.applyTextSize();
     step("developerWindows");
     kitWiring_.demo->launch();
+    onboardingWiring_.launchPermissions(seams_, sensingWiring_, commitmentsWiring_, kitWiring_);
     step("theme");
     kitWiring_.applyTheme();
     step("mainMenu");

@@ -146,6 +146,59 @@ std::string firstSessionReassurance(const std::vector<std::string>& preparedApps
 std::string hintStuckBody(std::optional<int> minutes);
 std::string permissionsBrowserUnreadable(std::string_view name, const std::vector<std::string>& suggest);
 
+// The Permissions window and the permission rows. The platform's words
+// ("macOS", "System Settings", "Mac") stay here until the product decides.
+inline constexpr std::string_view permissionsTitle = "Let Zelkor see what is in front of you";
+inline constexpr std::string_view permissionsIntro =
+    "Without these it can tell one app from another and nothing more. With them it can tell your work from a distraction inside the "
+    "same browser.";
+inline constexpr std::string_view permissionsAppsTitle = "Apps and tabs";
+inline constexpr std::string_view permissionsAppsOn = "On. I can see the name of the app or site in front of you.";
+inline constexpr std::string_view permissionsAppsOff =
+    "How I tell working from drifting. Without it I can tell one app from another and nothing more.";
+// Window sensing needs an X11 session; there is nothing to switch on.
+inline constexpr std::string_view permissionsAppsNeedsX11 =
+    "Seeing the app in front needs an X11 session. Log in with one and this turns on by itself.";
+inline constexpr std::string_view permissionsAppsUnavailable = "Unavailable";
+inline constexpr std::string_view permissionsBrowserTitle = "Browser awareness";
+inline constexpr std::string_view permissionsBrowserOnPrefix = "On. Right now I can see: ";
+inline constexpr std::string_view permissionsBrowserOff =
+    "Without it a tab that is not the work looks the same as one that is. I see your browser, never the site.";
+inline constexpr std::string_view permissionsBrowserNone = "Open your browser and I will ask for this.";
+inline constexpr std::string_view permissionsBrowserLimited = "Limited";
+inline constexpr std::string_view permissionsNotificationsTitle = "Notifications";
+inline constexpr std::string_view permissionsNotificationsOn = "On. A session can tell you how it is going.";
+inline constexpr std::string_view permissionsNotificationsOff =
+    "So a session can tell you when it starts, when it is nearly up, and how it went. Nothing else.";
+inline constexpr std::string_view permissionsAllSet = "All set. Zelkor can hold your sessions.";
+inline constexpr std::string_view permissionsCheckAgain = "Check again";
+inline constexpr std::string_view permissionsDone = "Done";
+inline constexpr std::string_view permissionStuck = "macOS is holding this one.";
+inline constexpr std::string_view permissionOpenSettings = "Open System Settings";
+inline constexpr std::string_view permissionOn = "On";
+inline constexpr std::string_view permissionOff = "Off";
+inline constexpr std::string_view permissionTurnOn = "Turn on";
+// How browser tabs become readable here, shown from the browser row's way
+// to the settings.
+inline constexpr std::string_view permissionsBrowserHelpTitle = "Let Zelkor read your browser's tabs";
+inline constexpr std::string_view permissionsBrowserHelpBody =
+    "Zelkor reads the address of your browser's tab over the desktop's accessibility support. Switch it on, then quit and reopen your "
+    "browser so it publishes its windows. Chromium-based browsers may also need to be started with --force-renderer-accessibility. "
+    "Or start the browser with a remote-debugging port on this machine and enter that port in Zelkor's settings; any program on this "
+    "computer can use that port too.";
+// The two privacy texts, kept together so they say the same thing: a page
+// about to be blocked is checked by the backend too, and the backend keeps
+// names until the account is deleted.
+inline constexpr std::string_view privacyPermissions =
+    "Zelkor sees the app, site or document in front of you, and how much you wrote. When a window title says nothing, during a session "
+    "it reads a short stretch of the text in that window to check it against your commitment, sends it once and keeps none of it. Never "
+    "your screen. On a page it is about to block, it reads a short stretch of that page the same way, sends it once and keeps none of "
+    "it. The name of the app, site or document is sent to your account, so this Mac and your phone agree on your day.";
+inline constexpr std::string_view privacySummary =
+    "Zelkor sees the app, site or document in front of you, and how much you wrote. When a window title says nothing, during a session "
+    "it reads a short stretch of the text in that window to check it against your commitment, sends it once and keeps none of it. Never "
+    "your screen. The names of the app, site or document sync to your account.";
+
 std::string historyDaySummary(int done, int sessions);
 // `key` is the day as "yyyy-MM-dd"; month and weekday names come from the
 // user's locale.

@@ -65,6 +65,16 @@ std::optional<BrowserTab::Tab> ActiveTabReader::read(const std::string& bundleId
     return std::nullopt;
 }
 
+void ActiveTabReader::probe(const std::string& bundleId, std::function<void(BrowserTabReader::TabProbe, bool unreadableRoute)> done)
+{
+    const auto r = route(bundleId);
+    std::optional<BrowserTabReader::ProbeTarget> target;
+    if (r.kind == BrowserRoute::Route::Kind::pid && r.pid > 0) target = BrowserTabReader::ProbeTarget{bundleId, r.pid};
+    if (r.kind == BrowserRoute::Route::Kind::byName && BrowserTab::isChromiumOrSafari(bundleId)) target = BrowserTabReader::ProbeTarget{bundleId, std::nullopt};
+    const bool unreadable = r.kind == BrowserRoute::Route::Kind::unreadable;
+    reader_.probeActiveTab(target, [done = std::move(done), unreadable](BrowserTabReader::TabProbe found) { done(std::move(found), unreadable); });
+}
+
 bool ActiveTabReader::close(const std::string& bundleId, const std::string& url)
 {
     const auto r = route(bundleId);

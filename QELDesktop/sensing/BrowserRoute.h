@@ -54,6 +54,9 @@ public:
 
     BrowserRoute::Route route(const std::string& bundleId) const;
     std::optional<BrowserTab::Tab> read(const std::string& bundleId);
+    // The active tab read off the main thread, along the same route; the
+    // answer comes on the main queue.
+    void probe(const std::string& bundleId, std::function<void(BrowserTabReader::TabProbe, bool unreadableRoute)> done);
     // Closes the active tab while it still shows `url`.
     bool close(const std::string& bundleId, const std::string& url);
 

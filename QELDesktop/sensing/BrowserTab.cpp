@@ -45,6 +45,19 @@ const std::set<std::string, std::less<>>& BrowserTab::safari()
     return set;
 }
 
+const std::vector<std::pair<std::string, std::string>>& BrowserTab::suggestable()
+{
+    static const std::vector<std::pair<std::string, std::string>> table = {
+        {"com.google.Chrome", "Chrome"},
+        {"com.brave.Browser", "Brave"},
+        {"company.thebrowser.Browser", "Arc"},
+        {"com.microsoft.edgemac", "Edge"},
+        {"com.vivaldi.Vivaldi", "Vivaldi"},
+        {"com.operasoftware.Opera", "Opera"},
+    };
+    return table;
+}
+
 void BrowserTab::compute() const
 {
     std::call_once(once_, [this] {

@@ -40,6 +40,9 @@ public:
     // Gecko-family browsers: browsers whose tabs are never read or closed.
     static const std::set<std::string, std::less<>>& gecko();
     static const std::set<std::string, std::less<>>& safari();
+    // Readable browsers worth suggesting in place of an unreadable one, as
+    // (identifier, display name), most preferred first.
+    static const std::vector<std::pair<std::string, std::string>>& suggestable();
     // The two families whose tabs can be asked for by the browser's name.
     static bool isChromiumOrSafari(std::string_view bundleId) { return chromium().count(bundleId) > 0 || safari().count(bundleId) > 0; }
 

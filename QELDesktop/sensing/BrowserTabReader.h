@@ -3,6 +3,7 @@
 #include "sensing/BrowserTab.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,4 +24,20 @@ public:
     // One process of a browser.
     virtual std::optional<BrowserTab::Tab> readActiveTab(std::int32_t pid) = 0;
     virtual bool closeActiveTab(std::int32_t pid, const std::string& url) = 0;
+
+    // Which tab to probe: one process, or the browser as a whole.
+    struct ProbeTarget {
+        std::string bundleId;
+        std::optional<std::int32_t> pid;
+    };
+    // What a probe found: whether a way of reading is switched on here, and
+    // the tab it read.
+    struct TabProbe {
+        bool switchedOn = false;
+        std::optional<BrowserTab::Tab> tab;
+    };
+    // Reads off the main thread and answers once, on the main queue; no
+    // target only tells whether a way is switched on. Never asks the user.
+    // Called on the main thread; destroying the reader drops the answer.
+    virtual void probeActiveTab(std::optional<ProbeTarget> target, std::function<void(TabProbe)> done) = 0;
 };

@@ -48,6 +48,17 @@ std::optional<std::string> addressField(AccessibilityReader& reader, const AXEle
     return std::nullopt;
 }
 
+// The address field's text of the application's focused window. On the
+// reader's queue.
+std::optional<std::string> liveTabAddressOfWindow(AccessibilityReader& reader, std::int32_t pid)
+{
+    const AXElement app = reader.application(pid);
+    const AXElement window = app ? reader.focusedWindow(app) : nullptr;
+    if (!window) return std::nullopt;
+    std::size_t budget = LiveBrowserTabReader::kAddressSearchBudget;
+    return addressField(reader, window, 0, budget);
+}
+
 } // namespace
 
 std::optional<std::string> LiveBrowserTabReader::addressOf(std::string_view text)
@@ -81,11 +92,7 @@ std::optional<BrowserTab::Tab> LiveBrowserTabReader::readOverAccessibility(std::
     AccessibilityReader& reader = *accessibility_;
     const bool done = reader.runAndWait([&reader, text, pid] {
         if (!reader.available()) return; // asked on the bus, so off the main thread
-        const AXElement app = reader.application(pid);
-        const AXElement window = app ? reader.focusedWindow(app) : nullptr;
-        if (!window) return;
-        std::size_t budget = kAddressSearchBudget;
-        *text = addressField(reader, window, 0, budget);
+        *text = liveTabAddressOfWindow(reader, pid);
     }, kAccessibilityWait);
     if (!done || !*text) return std::nullopt;
     auto url = addressOf(**text);
@@ -173,4 +180,50 @@ bool LiveBrowserTabReader::closeActiveTabByName(const std::string& bundleId, con
 {
     const auto pid = processOf(bundleId);
     return pid && closeActiveTab(*pid, url);
+}
+
+void LiveBrowserTabReader::probeActiveTab(std::optional<ProbeTarget> target, std::function<void(TabProbe)> done)
+{
+    // What the main thread knows goes along; the rest is asked on `requests`.
+    const auto port = defaults_.integer(kPortKey);
+    const bool portSet = port > 0 && port <= 65535;
+    std::optional<std::int32_t> pid;
+    if (target) pid = target->pid ? target->pid : processOf(target->bundleId);
+    std::optional<std::string> pageTitle;
+    if (pid && *pid > 0) {
+        const auto app = apps_.app(*pid);
+        const bool gecko = app && app->bundleId && BrowserTab::gecko().count(*app->bundleId);
+        if (const auto windowTitle = apps_.windowTitle(*pid); windowTitle && !gecko) pageTitle = DevToolsTabs::pageTitleOf(*windowTitle);
+    }
+    auto answer = lifetime_.guard(std::move(done));
+    requests_.async([portSet, port, pid, pageTitle, accessibility = accessibility_, &queue = queue_, answer = std::move(answer)]() mutable {
+        TabProbe found;
+        found.switchedOn = portSet;
+        if (portSet && pageTitle) {
+            const auto listing = readListing(static_cast<std::uint16_t>(port));
+            if (listing.userBrowser) {
+                if (auto page = DevToolsTabs::activePage(listing.pages, *pageTitle); page && !(page->url.empty() && page->title.empty())) {
+                    found.tab = BrowserTab::Tab{page->url, page->title};
+                }
+            }
+        }
+        if (!found.tab && accessibility) {
+            // The search may outlive the wait: it owns what it writes.
+            struct Seen {
+                bool on = false;
+                std::optional<std::string> text;
+            };
+            auto seen = std::make_shared<Seen>();
+            const bool search = pid && *pid > 0 && pageTitle.has_value();
+            const bool finished = accessibility->runAndWait([accessibility, seen, pid, search] {
+                seen->on = accessibility->available();
+                if (seen->on && search) seen->text = liveTabAddressOfWindow(*accessibility, *pid);
+            }, kAccessibilityWait);
+            if (finished) {
+                found.switchedOn = found.switchedOn || seen->on;
+                if (auto url = seen->text ? addressOf(*seen->text) : std::nullopt) found.tab = BrowserTab::Tab{std::move(*url), *pageTitle};
+            }
+        }
+        queue.post([answer = std::move(answer), found = std::move(found)]() mutable { answer(std::move(found)); });
+    });
 }

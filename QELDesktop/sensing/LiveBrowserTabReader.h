@@ -56,6 +56,9 @@ public:
     bool closeActiveTabByName(const std::string& bundleId, const std::string& url) override;
     std::optional<BrowserTab::Tab> readActiveTab(std::int32_t pid) override;
     bool closeActiveTab(std::int32_t pid, const std::string& url) override;
+    // The endpoint (when a port is set) and then the accessibility bus, both
+    // on `requests`, so the main thread never waits on either.
+    void probeActiveTab(std::optional<ProbeTarget> target, std::function<void(TabProbe)> done) override;
 
 private:
     struct Found;

@@ -1,17 +1,25 @@
 // The first-run blocks in every look, drawn into PNG files for review: the
 // first-commitment layout in two columns (mid-reveal and revealed) and
 // stacked (with its glossary, one and two proposals), the composer glow's
-// ring and its arc mid-run, and icon tiles.
+// ring and its arc mid-run, icon tiles, the Permissions window's content
+// (all set, limited, stuck, without X11), the shaping stopwatch, choice
+// cards (plain, hovered, chosen, a three-line title) and the carry strip.
 
 #include "GalleryPicture.h"
 #include "TestMainQueue.h"
 #include "kit/IconTile.h"
 #include "kit/PillButton.h"
+#include "onboarding/screens/CarryStrip.h"
+#include "onboarding/screens/ChoiceCard.h"
 #include "onboarding/screens/ComposerGlow.h"
 #include "onboarding/screens/FirstCommitLayout.h"
+#include "onboarding/screens/PermissionsModel.h"
+#include "onboarding/screens/ShapingStopwatch.h"
+#include "onboarding/views/PermissionsView.h"
 #include "shaping/ProposalCard.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <nlohmann/json.hpp>
@@ -51,6 +59,26 @@ QWidget* galleryActions()
     line->addStretch(1);
     return row;
 }
+
+// The Permissions window's states, as fixed checks.
+struct GalleryPermissions {
+    const char* name;
+    bool trusted;
+    BrowserGrant grant;
+    std::optional<BrowserFit> fit;
+    bool notifs;
+    bool askedNotifications;
+};
+
+const GalleryPermissions kGalleryPermissionStates[] = {
+    {"permissions-all-set", true, BrowserGrant::granted("docs.example.com"), std::nullopt, true, false},
+    {"permissions-limited", true, {}, BrowserFit{"Firefox", {"Safari", "Chrome"}}, true, false},
+    {"permissions-stuck", true, BrowserGrant::of(BrowserGrant::Kind::denied), BrowserFit{"Firefox", {"Safari", "Chrome"}}, false, true},
+    {"permissions-wayland", false, BrowserGrant::of(BrowserGrant::Kind::askable), std::nullopt, false, false},
+};
+
+const PermissionsView::Actions kGalleryPermissionActions{
+    .askAccessibility = {}, .openSettings = [](const std::string&) {}, .settingsOpens = [](const std::string&) { return true; }};
 
 } // namespace
 
@@ -123,6 +151,48 @@ int main(int argc, char** argv)
             line->addWidget(new IconTile("bolt.fill", 44, Type::Step::card));
             line->addStretch(1);
             return row;
+        });
+        for (const auto& state : kGalleryPermissionStates) {
+            TestMainQueue queue;
+            PermissionsModel model(queue, {.axTrusted = [&] { return state.trusted; }, .browser = [&] { return state.grant; },
+                                              .fit = [&] { return state.fit; }, .notificationsAuthorized = [&] { return state.notifs; }});
+            model.refresh();
+            if (state.askedNotifications) model.askNotifications();
+            picture(state.name, QSize(static_cast<int>(std::lround(400 * look.factor)), 0), [&] { return new PermissionsView(model, kGalleryPermissionActions); });
+        }
+        {
+            TestMainQueue queue;
+            picture("stopwatch", QSize(360, 0), [&] {
+                return new ShapingStopwatch(42, {"Cutting it down to one thing", "Finding the finish line"}, 1.9, queue);
+            });
+        }
+        picture("choice-cards", QSize(static_cast<int>(std::lround(380 * look.factor)), 0), [] {
+            auto* column = new QWidget;
+            auto* cards = new QVBoxLayout(column);
+            cards->setContentsMargins(16, 16, 16, 16);
+            cards->setSpacing(10);
+            cards->addWidget(new ChoiceCard({"Mornings", "Before the day gets loud", "bolt.fill"}, false, [] {}));
+            cards->addWidget(new ChoiceCard({"Afternoons", "After lunch, when it is quiet", "sun.max"}, false, [] {}));
+            cards->addWidget(new ChoiceCard({"Evenings", "Once everyone else has logged off", "bell"}, true, [] {}));
+            cards->addWidget(new ChoiceCard({"Whenever a gap opens up between meetings and the rest of the day's calls", "Any time the calendar is clear for long enough",
+                                                "calendar"},
+                false, [] {}));
+            return column;
+        }, [](QWidget* column) {
+            auto* hovered = column->findChildren<ChoiceCard*>().at(1);
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QCoreApplication::sendEvent(hovered, &enter);
+            gallerySettle(50);
+        });
+        picture("carry-strip", QSize(static_cast<int>(std::lround(520 * look.factor)), 0), [] {
+            auto* column = new QWidget;
+            auto* strips = new QVBoxLayout(column);
+            strips->setContentsMargins(16, 16, 16, 16);
+            strips->setSpacing(10);
+            strips->addWidget(new CarryStrip("  Ship the pricing page draft  "));
+            strips->addWidget(new CarryStrip(QString("Finish the quarterly report and send it to everyone who asked for it last week ").repeated(3)));
+            strips->addWidget(new CarryStrip(""));
+            return column;
         });
     }
     return failed == 0 ? 0 : 1;

@@ -2,12 +2,23 @@
 
 #include "account/UploadFlush.h"
 #include "app/Funnel.h"
+#include "app/wiring/PermissionsWiring.h"
 #include "panel/PanelModel.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/LocalTime.h"
 #include "store/SessionStore.h"
 
 OnboardingWiring::OnboardingWiring(Needs needs) : needs_(std::move(needs)) {}
+
+OnboardingWiring::~OnboardingWiring() = default;
+
+void OnboardingWiring::launchPermissions(AppSeams& seams, SensingWiring& sensing, CommitmentsWiring& commitments, KitWiring& kit)
+{
+    if (permissions) return;
+    permissions = std::make_unique<PermissionsWiring>(
+        PermissionsWiring::Needs{seams, sensing, commitments, kit, browserGrant, needs_.enableWindowTitles});
+    permissions->launch();
+}
 
 void OnboardingWiring::beatEntered(const std::string& beat)
 {

@@ -1,13 +1,19 @@
 #pragma once
 
-#include "onboarding/flow/BrowserGrant.h"
+#include "records/BrowserGrant.h"
 #include "onboarding/views/OnboardingFlow.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class AccessibilityTrust;
+struct AppSeams;
 class Clock;
+class CommitmentsWiring;
+class KitWiring;
+class PermissionsWiring;
+class SensingWiring;
 class PanelModel;
 class SessionStore;
 class UploadFlush;
@@ -33,6 +39,7 @@ public:
     static constexpr const char* kFirstRunSting = "sting-firstrun";
 
     explicit OnboardingWiring(Needs needs);
+    ~OnboardingWiring();
     OnboardingWiring(const OnboardingWiring&) = delete;
     OnboardingWiring& operator=(const OnboardingWiring&) = delete;
 
@@ -50,7 +57,13 @@ public:
     // through `openURL`.
     OnboardingFlow::Links flowLinks(std::function<void(const std::string& url)> openURL);
 
+    // Launch: the permission probes, and the Permissions window when asked
+    // for; it is made here, once, and lives as long as this unit.
+    void launchPermissions(AppSeams& seams, SensingWiring& sensing, CommitmentsWiring& commitments, KitWiring& kit);
+
     BrowserGrantCache browserGrant;
+    // The probes and the Permissions window; none before launch.
+    std::unique_ptr<PermissionsWiring> permissions;
     // The named sound cues; silent until the program has sounds.
     std::function<void(const std::string& cue)> playCue = [](const std::string&) {};
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onboarding/flow/BrowserGrant.h"
+#include "records/BrowserGrant.h"
 #include "onboarding/flow/PermissionAsk.h"
 #include "platform/Signal.h"
 

@@ -1,6 +1,7 @@
 #include "onboarding/screens/PrivacyDisclosure.h"
 
 #include "kit/KitStyle.h"
+#include "kit/Copy.h"
 #include "kit/DisclosureRow.h"
 #include "kit/KitLabel.h"
 #include "onboarding/screens/LinkButton.h"
@@ -9,9 +10,7 @@
 
 const char* PrivacyDisclosure::summary()
 {
-    return "Zelkor sees the app, site or document in front of you, and how much you wrote. When a window title says nothing, during a "
-           "session it reads a short stretch of the text in that window to check it against your commitment, sends it once and keeps "
-           "none of it. Never your screen. The names of the app, site or document sync to your account and are kept for 90 days.";
+    return Copy::privacySummary.data();
 }
 
 PrivacyDisclosure::PrivacyDisclosure(std::function<void()> openPrivacy, QWidget* parent) : QWidget(parent)

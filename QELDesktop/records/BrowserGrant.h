@@ -12,12 +12,15 @@ struct BrowserGrant {
 
     bool isGranted() const { return kind == Kind::granted; }
     static BrowserGrant granted(std::string host) { return {Kind::granted, std::move(host)}; }
+    static BrowserGrant of(Kind kind) { return {kind, {}}; }
+    bool operator==(const BrowserGrant&) const = default;
 };
 
 // A browser in use whose tabs cannot be read, and the ones to suggest.
 struct BrowserFit {
     std::string browser;
     std::vector<std::string> suggest;
+    bool operator==(const BrowserFit&) const = default;
 };
 
 // The last answer of the browser probe. The flow reads it when it builds its
