@@ -1,5 +1,6 @@
 #include "app/wiring/PanelViewsWiring.h"
 
+#include "app/SidebarGrowthSlot.h"
 #include "app/StandInPanes.h"
 #include "panel/ZelkorDashboard.h"
 
@@ -13,6 +14,7 @@ ZelkorRoot::DashboardMaker dashboardMaker(PanelModel& model, const UserDefaults&
         auto hosted = StandInPanes::hosted(model);
         if (pane) hosted.pane = pane(std::move(hosted.pane));
         if (startSheet) hosted.startSheet = startSheet;
+        hosted.sidebarMiddle = [&model, &queue, &clock](QWidget* slotParent) { return new SidebarGrowthSlot(model, queue, clock, slotParent); };
         return new ZelkorDashboard(model, defaults, queue, clock, scale, appearance, std::move(hosted), parent);
     };
 }
