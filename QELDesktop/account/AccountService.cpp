@@ -76,10 +76,11 @@ void AccountService::adoptSession(AuthSession session)
     gate_.install(session);
     store_.saveSession(session); // a refusal only costs the next launch its sign-in
     userPaused_ = false;
-    if (hooks.setGrowthSeed && hooks.growthSeedFrom) hooks.setGrowthSeed(hooks.growthSeedFrom(userId));
     call(hooks.updateTracking);
     flush_.flushPending();
     call(hooks.panelReset);
+    // After the reset, which puts back the seed of no user.
+    if (hooks.setGrowthSeed && hooks.growthSeedFrom) hooks.setGrowthSeed(hooks.growthSeedFrom(userId));
     call(hooks.panelRefresh);
     accountPrefsLoaded_ = false;
     aiEnabled_ = true;

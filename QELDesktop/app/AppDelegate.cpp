@@ -20,6 +20,7 @@ AppDelegate::AppDelegate(AppSeams seams)
       soundWiring_(seams_),
       backendWiring_(seams_),
       accountWiring_(seams_, backendWiring_),
+      growthWiring_(seams_, backendWiring_),
       sensingWiring_(seams_, backendWiring_),
       sessionWiring_(seams_, flags_, backendWiring_),
       commitmentsWiring_(seams_, flags_, backendWiring_, accountWiring_, sensingWiring_, sessionWiring_),
@@ -33,7 +34,7 @@ AppDelegate::AppDelegate(AppSeams seams)
       interventionsWiring_(seams_, kitWiring_),
       driftWiring_(seams_, flags_, backendWiring_,
           {accountWiring_, sensingWiring_, sessionWiring_, commitmentsWiring_, coachWiring_, judgementWiring_, interventionsWiring_,
-              growthReader_, onboarding_, panelModel_, assistantActions_, shell_}),
+              growthWiring_, onboarding_, panelModel_, assistantActions_, shell_}),
       flipWiring_(seams_, kitWiring_, sessionWiring_, coachWiring_, interventionsWiring_, driftWiring_),
       remoteJudgementWiring_(seams_, backendWiring_, judgementWiring_, driftWiring_),
       workspaceWiring_(seams_, flags_,
@@ -121,7 +122,7 @@ void AppDelegate::applicationDidFinishLaunching()
     driftWiring_.wireTracker();
 
     step("signedInState");
-    accountWiring_.wire({panelModel_, growthReader_, onboarding_, shell_});
+    accountWiring_.wire({panelModel_, onboarding_, shell_});
     statusWiring_.wireServiceReach();
     sensingWiring_.wireAccount(accountWiring_);
     sessionWiring_.wireAccount(accountWiring_);
@@ -154,7 +155,7 @@ void AppDelegate::applicationDidFinishLaunching()
     step("driftRemainingHooks");
     driftWiring_.wireIntent();
     step("growthReader");
-    panelModel_.setGrowthSeed(growthReader_.seedFrom(backendWiring_.gate->userId()));
+    growthWiring_.wire({accountWiring_, panelModel_, soundWiring_.sfx});
     step("guardSessionStarted");
 
     step("sessionReader");

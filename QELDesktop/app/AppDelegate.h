@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/AppSeams.h"
-#include "app/StandInGrowthReader.h"
 #include "app/StandInOnboarding.h"
 #include "app/wiring/AccountWiring.h"
 #include "app/wiring/BackendWiring.h"
@@ -11,6 +10,7 @@
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/DriftWiring.h"
 #include "app/wiring/FlipWiring.h"
+#include "app/wiring/GrowthWiring.h"
 #include "app/wiring/InterventionsWiring.h"
 #include "app/wiring/JudgementWiring.h"
 #include "app/wiring/KitWiring.h"
@@ -114,12 +114,12 @@ private:
     PanelModel panelModel_;
     AssistantActions assistantActions_;
     SoundWiring soundWiring_;
-    StandInGrowthReader growthReader_;
     StandInOnboarding onboarding_;
 
     // ---- The wiring units, in order (app/wiring/), each taking from those before it
     BackendWiring backendWiring_;
     AccountWiring accountWiring_;
+    GrowthWiring growthWiring_;
     SensingWiring sensingWiring_;
     SessionWiring sessionWiring_;
     CommitmentsWiring commitmentsWiring_;

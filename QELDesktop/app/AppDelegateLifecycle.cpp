@@ -31,7 +31,7 @@ void AppDelegate::updateTracking()
         applyTrackingScope();
         driftWiring_.monitor->start();
         sessionWiring_.sessionReader->start();
-        growthReader_.start();
+        growthWiring_.start();
         // The first beat at once, the presence list while no phone was seen,
         // then a beat every 30 s.
         accountWiring_.presence->start();
@@ -40,7 +40,7 @@ void AppDelegate::updateTracking()
         driftWiring_.monitor->stop();
         if (!in) driftWiring_.monitor->signedOut();
         sessionWiring_.sessionReader->stop();
-        growthReader_.stop();
+        growthWiring_.stop();
         accountWiring_.presence->stop();
     }
     refreshStatusIcon();

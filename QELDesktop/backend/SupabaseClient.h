@@ -410,7 +410,8 @@ public:
     // at or before `untilISO`, newest first, at most 300.
     void readDrifts(const std::string& sinceISO, const std::optional<std::string>& untilISO, const std::string& accessToken,
         std::function<void(Rows<DriftRow>)> completion);
-    void fetchCommitmentStatuses(const std::string& accessToken, std::function<void(std::vector<CommitmentStatusRow>)> completion);
+    // Nothing when the read failed, told apart from no commitments.
+    void fetchCommitmentStatuses(const std::string& accessToken, std::function<void(Rows<CommitmentStatusRow>)> completion);
 
     // ----- Commitment writes and moves -----
 
@@ -440,9 +441,13 @@ public:
     void fetchRecentSessions(const std::string& accessToken, std::function<void(std::vector<RecentSession>)> completion);
     void fetchSessionHistory(const std::string& sinceISO, const std::string& accessToken, std::function<void(std::vector<HistorySession>)> completion);
     void fetchFirstSessionRead(const std::string& accessToken, std::function<void(FirstSession::Read)> completion);
-    void fetchGrowthSessions(const std::string& accessToken, std::function<void(std::vector<GrowthSessionRow>)> completion);
-    void fetchGrowthFloor(const std::string& userId, const std::string& accessToken, std::function<void(double)> completion);
-    void fetchAmbientBg(const std::string& userId, const std::string& accessToken, std::function<void(bool)> completion);
+    // The growth reads answer nothing when the read failed or its reply
+    // does not decode, told apart from an answer that holds nothing: no
+    // sessions, a floor of 0 and the ambient background on when the
+    // profile holds no value.
+    void fetchGrowthSessions(const std::string& accessToken, std::function<void(Rows<GrowthSessionRow>)> completion);
+    void fetchGrowthFloor(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<double>)> completion);
+    void fetchAmbientBg(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<bool>)> completion);
     // The sessions that ended since `sinceISO` and the commitments they (and
     // `alsoIds`) name; (nothing, nothing) when either read failed.
     void fetchPickupFacts(const std::string& sinceISO, const std::vector<std::string>& alsoIds, const std::string& accessToken,

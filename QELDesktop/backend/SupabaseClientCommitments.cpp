@@ -300,9 +300,9 @@ void Client::readSetAside(const std::string& sinceDay, const std::string& access
         accessToken, RowReplies::maybeList(std::move(completion)));
 }
 
-void Client::fetchCommitmentStatuses(const std::string& accessToken, std::function<void(std::vector<CommitmentStatusRow>)> completion)
+void Client::fetchCommitmentStatuses(const std::string& accessToken, std::function<void(Rows<CommitmentStatusRow>)> completion)
 {
-    read(std::string(kCommitments) + "?select=status&limit=1000", accessToken, RowReplies::list(std::move(completion)));
+    read(std::string(kCommitments) + "?select=status&limit=1000", accessToken, RowReplies::maybeList(std::move(completion)));
 }
 
 // ----- Writes and moves -----

@@ -188,6 +188,23 @@ std::optional<T> firstValue(const std::optional<std::string>& body, const char* 
     }
 }
 
+// A value of the user's profile row: `absent` when the row or the value is
+// missing, nothing when the read failed or the value is of another type.
+template <typename T>
+std::optional<T> profileValue(const std::optional<std::string>& body, const char* key, T absent)
+{
+    auto rows = body ? StrictJson::rows<json>(*body) : std::nullopt;
+    if (!rows) return std::nullopt;
+    if (rows->empty()) return absent;
+    try {
+        std::optional<T> value;
+        StrictJson::optional(rows->front(), key, value);
+        return value.value_or(absent);
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 // ----- Session reads -----
@@ -244,21 +261,21 @@ void Client::fetchFirstSessionRead(const std::string& accessToken, std::function
         });
 }
 
-void Client::fetchGrowthSessions(const std::string& accessToken, std::function<void(std::vector<GrowthSessionRow>)> completion)
+void Client::fetchGrowthSessions(const std::string& accessToken, std::function<void(Rows<GrowthSessionRow>)> completion)
 {
-    read("/rest/v1/sessions?select=state,actual_start_ms:data->>actualStart&limit=2000", accessToken, RowReplies::list(std::move(completion)));
+    read("/rest/v1/sessions?select=state,actual_start_ms:data->>actualStart&limit=2000", accessToken, RowReplies::maybeList(std::move(completion)));
 }
 
-void Client::fetchGrowthFloor(const std::string& userId, const std::string& accessToken, std::function<void(double)> completion)
+void Client::fetchGrowthFloor(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<double>)> completion)
 {
     read("/rest/v1/profiles?select=floor:app_state->growthFloor&id=eq." + RestQuery::value(userId), accessToken,
-        [completion = std::move(completion)](std::optional<std::string> body) { completion(firstValue<double>(body, "floor").value_or(0.0)); });
+        [completion = std::move(completion)](std::optional<std::string> body) { completion(profileValue<double>(body, "floor", 0.0)); });
 }
 
-void Client::fetchAmbientBg(const std::string& userId, const std::string& accessToken, std::function<void(bool)> completion)
+void Client::fetchAmbientBg(const std::string& userId, const std::string& accessToken, std::function<void(std::optional<bool>)> completion)
 {
     read("/rest/v1/profiles?select=ambient:app_state->ambientBg&id=eq." + RestQuery::value(userId), accessToken,
-        [completion = std::move(completion)](std::optional<std::string> body) { completion(firstValue<bool>(body, "ambient").value_or(true)); });
+        [completion = std::move(completion)](std::optional<std::string> body) { completion(profileValue<bool>(body, "ambient", true)); });
 }
 
 void Client::fetchPickupFacts(const std::string& sinceISO, const std::vector<std::string>& alsoIds, const std::string& accessToken,

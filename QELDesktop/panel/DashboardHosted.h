@@ -22,4 +22,6 @@ struct DashboardHosted {
     std::function<QWidget*(std::function<void()> dismiss)> profileCard;
     std::function<QWidget*(const PanelModel::WorkspaceLive&, std::function<void()> restore, std::function<void()> keep)> restorePrompt;
     std::function<QWidget*(StartSheetHooks)> startSheet;
+    // What fills the sidebar's middle, between the sections and the footer.
+    std::function<QWidget*(QWidget* parent)> sidebarMiddle;
 };

@@ -223,7 +223,8 @@ void PanelModel::reset()
     summonRevealPending_ = false;
     sessionRevealPending_ = false;
     profileAsk_.reset();
-    growthSeed_ = 0; // the seed of no user
+    growthSeed_ = GrowthEngine::seedFrom(std::nullopt); // the seed of no user
+    growth_.reset(); // another account never sees this one's tree
     ambientEnabled_ = true;
     loadingCommitments_ = false;
     loadingInsights_ = false;

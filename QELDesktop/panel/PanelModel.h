@@ -25,6 +25,8 @@
 #include "records/MoveLoop.h"
 #include "session/SessionChangeHub.h"
 #include "records/AccountPrefs.h"
+#include "records/Growth.h"
+#include "records/GrowthEngine.h"
 #include "settings/SettingsActions.h"
 #include "shaping/DayDumpTurn.h"
 #include "shaping/ShapedProposal.h"
@@ -207,6 +209,9 @@ public:
     void setCommitmentsDense(bool dense) { publish(commitmentsDense_, dense); }
     double growthSeed() const { return growthSeed_; }
     void setGrowthSeed(double seed) { publish(growthSeed_, seed); }
+    // The signed-in user's growth, once read; none for no user.
+    const std::optional<Growth>& growth() const { return growth_; }
+    void setGrowth(std::optional<Growth> growth) { publish(growth_, std::move(growth)); }
     bool ambientEnabled() const { return ambientEnabled_; }
     void setAmbientEnabled(bool on) { publish(ambientEnabled_, on); }
     bool windowVisible() const { return windowVisible_; }
@@ -427,7 +432,8 @@ private:
     ThemePref theme_ = ThemePref::system;
     TextSizePref textSize_ = TextSizePref::standard;
     bool commitmentsDense_ = false;
-    double growthSeed_ = 0;
+    double growthSeed_ = GrowthEngine::seedFrom(std::nullopt);
+    std::optional<Growth> growth_;
     bool ambientEnabled_ = true;
     bool windowVisible_ = false;
     std::optional<std::string> displayName_;

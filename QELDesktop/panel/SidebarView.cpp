@@ -82,7 +82,9 @@ SidebarView::SidebarView(PanelModel& model, const UserDefaults& defaults, MainQu
     list_->setPalette(clear);
     list_->viewport()->setAutoFillBackground(false);
     column->addWidget(list_);
-    column->addSpacerItem(new QSpacerItem(0, kSidebarMinMiddle, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    middleRoom_ = new QSpacerItem(0, kSidebarMinMiddle, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    column->addSpacerItem(middleRoom_);
+    column_ = column;
 
     footer_ = new SidebarFooter(model_, this);
     column->addWidget(footer_);
@@ -99,6 +101,19 @@ SidebarView::SidebarView(PanelModel& model, const UserDefaults& defaults, MainQu
     lastSection_ = model_.section();
     changed_ = model_.changed.subscribe([this] { render(); });
     render();
+}
+
+void SidebarView::setMiddle(QWidget* widget)
+{
+    if (!widget || !middleRoom_) return;
+    const int at = column_->indexOf(middleRoom_);
+    column_->removeItem(middleRoom_);
+    delete middleRoom_;
+    middleRoom_ = nullptr;
+    widget->setParent(this);
+    widget->setMinimumHeight(kSidebarMinMiddle);
+    widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column_->insertWidget(at, widget, 1);
 }
 
 void SidebarView::fillRows()

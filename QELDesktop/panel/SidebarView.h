@@ -12,6 +12,8 @@
 class Clock;
 class MainQueue;
 class QListView;
+class QSpacerItem;
+class QVBoxLayout;
 class QStandardItemModel;
 class SidebarFooter;
 class UserDefaults;
@@ -45,6 +47,9 @@ public:
     bool badgeTicking() const { return tick_.pending(); }
     // One tick of the badge: read the clock, set the text, repaint the row.
     void tickBadge();
+    // Puts `widget` in the middle, in place of the empty room there; it
+    // takes all the height the sections and the footer leave.
+    void setMiddle(QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +69,8 @@ private:
     QListView* list_ = nullptr;
     QStandardItemModel* rows_ = nullptr;
     SidebarFooter* footer_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QSpacerItem* middleRoom_ = nullptr;
     std::vector<PanelModel::Section> listed_;
     TodayBadge badge_;
     std::optional<PanelModel::Section> lastSection_;

@@ -74,6 +74,7 @@ QWidget* ZelkorDashboard::buildBody()
     split->setSpacing(0);
     sidebar_ = new SidebarView(model_, defaults_, queue_, clock_, scale_.factor(), body);
     sidebar_->setFixedWidth(Type::scaled(kSidebarWidth, scale_.factor()));
+    if (hosted_.sidebarMiddle) sidebar_->setMiddle(hosted_.sidebarMiddle(sidebar_));
     split->addWidget(sidebar_);
 
     auto* detail = new QWidget(body);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace DMark {
 
@@ -69,6 +71,8 @@ void draw(QPainter& p, State state)
     }
 }
 
+QImage drawState(State state, qreal scale);
+
 } // namespace
 
 QSizeF size(State state)
@@ -85,6 +89,18 @@ QSizeF size(State state)
 
 QImage image(State state, qreal scale)
 {
+    // Each state's picture is drawn once per scale and then shared: the
+    // status item asks again on every change of state.
+    static std::map<std::pair<State, qreal>, QImage> drawn;
+    const auto key = std::make_pair(state, scale);
+    if (const auto it = drawn.find(key); it != drawn.end()) return it->second;
+    return drawn.emplace(key, drawState(state, scale)).first->second;
+}
+
+namespace {
+
+QImage drawState(State state, qreal scale)
+{
     const QSizeF points = size(state);
     QImage out(std::max(1, static_cast<int>(std::lround(points.width() * scale))), std::max(1, static_cast<int>(std::lround(points.height() * scale))),
                QImage::Format_ARGB32_Premultiplied);
@@ -94,6 +110,8 @@ QImage image(State state, qreal scale)
     draw(p, state);
     return out;
 }
+
+} // namespace
 
 QImage trayIcon(State state, bool dark, bool muted, int pixels)
 {

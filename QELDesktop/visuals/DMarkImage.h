@@ -9,7 +9,8 @@
 
 // Draws the program's mark. The mark is our own artwork, drawn from shapes
 // (a ring broken by a stroke) in a 17 × 17 point square, so no picture file
-// is needed. Pure drawing on the main thread; nothing is cached.
+// is needed. Main thread; each state's image is drawn once per scale and
+// kept for the process.
 namespace DMark {
 
 // The mark's size in points for a state: 18 high; 18 wide when drifting,
@@ -18,7 +19,7 @@ namespace DMark {
 QSizeF size(State state);
 
 // The mark in opaque black on transparency, as a template the caller
-// tints: `scale` pixels per point.
+// tints: `scale` pixels per point. Asking again gives the same image.
 QImage image(State state, qreal scale = 2.0);
 
 // What a tray shows: a square icon of `pixels` pixels, the mark drawn light

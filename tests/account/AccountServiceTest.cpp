@@ -84,7 +84,7 @@ TEST_F(AccountServiceTest, AdoptingASessionRunsEveryStepInOrder)
     account->setUserPaused(true);
     onboardingShown = true;
     account->adoptSession(sessionFor("user-7", 3600));
-    EXPECT_EQ(steps, (std::vector<std::string>{"growthSeed=6", "updateTracking", "panelReset", "panelRefresh", "refreshAlways", "refreshDailyLoop force",
+    EXPECT_EQ(steps, (std::vector<std::string>{"updateTracking", "panelReset", "growthSeed=6", "panelRefresh", "refreshAlways", "refreshDailyLoop force",
                          "migrateOnboardProfile", "seedPhoneInvite"}));
     EXPECT_FALSE(account->userPaused());
     EXPECT_TRUE(account->aiEnabled()) << "on until the preferences are read";

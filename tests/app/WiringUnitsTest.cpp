@@ -10,6 +10,7 @@
 #include "app/wiring/CommitmentsWiring.h"
 #include "app/wiring/DriftWiring.h"
 #include "app/wiring/FlipWiring.h"
+#include "app/wiring/GrowthWiring.h"
 #include "app/wiring/InterventionsWiring.h"
 #include "app/wiring/JudgementWiring.h"
 #include "app/wiring/KitWiring.h"
@@ -69,6 +70,7 @@ struct WiringUnitsToDrift {
         : panel(seams.clock, seams.queue, seams.defaults),
           backend(seams),
           account(seams, backend),
+          growth(seams, backend),
           sensing(seams, backend),
           sessions(seams, flags, backend),
           commitments(seams, flags, backend, account, sensing, sessions)
@@ -87,18 +89,18 @@ struct WiringUnitsToDrift {
         kit.emplace(seams, *backend.store);
         interventions.emplace(seams, *kit);
         drift.emplace(seams, flags, backend,
-            DriftWiring::Parts{account, sensing, sessions, commitments, *coach, *judgement, *interventions, growthReader, onboarding, panel,
+            DriftWiring::Parts{account, sensing, sessions, commitments, *coach, *judgement, *interventions, growth, onboarding, panel,
                 actions, shell});
         remoteJudgement.emplace(seams, backend, *judgement, *drift);
     }
 
     PanelModel panel;
     AssistantActions actions;
-    StandInGrowthReader growthReader;
     StandInOnboarding onboarding;
     ShellHooks shell;
     BackendWiring backend;
     AccountWiring account;
+    GrowthWiring growth;
     SensingWiring sensing;
     SessionWiring sessions;
     CommitmentsWiring commitments;

@@ -131,20 +131,29 @@ TEST_F(BackendTest, FirstSessionReadTellsFailureFromNever)
     EXPECT_EQ(reads, (std::vector<R>{R::ran, R::never, R::unknown, R::unknown, R::unknown, R::unknown}));
 }
 
-TEST_F(BackendTest, ProfileReadsFallBackToTheirDefaults)
+TEST_F(BackendTest, GrowthReadsTellFailureFromNothingStored)
 {
-    std::vector<double> floors;
-    std::vector<bool> ambients;
-    for (const char* reply : {R"([{"floor":3.5}])", R"([{"floor":null}])", R"([{"floor":"3"}])", "[]"}) {
-        http.enqueue(200, reply);
-        supa->fetchGrowthFloor("u1", "t", [&](double f) { floors.push_back(f); });
+    // A profile without the value reads as its default; a failed read, a
+    // reply that does not decode or a value of another type is nothing.
+    std::vector<std::optional<double>> floors;
+    std::vector<std::optional<bool>> ambients;
+    for (auto [status, body] : std::vector<std::pair<int, std::string>>{{200, R"([{"floor":3.5}])"}, {200, R"([{"floor":null}])"}, {200, "[]"},
+             {200, R"([{"floor":"3"}])"}, {503, ""}}) {
+        http.enqueue(status, body);
+        supa->fetchGrowthFloor("u1", "t", [&](std::optional<double> f) { floors.push_back(f); });
     }
     for (const char* reply : {R"([{"ambient":false}])", R"([{}])", "oops"}) {
         http.enqueue(200, reply);
-        supa->fetchAmbientBg("u1", "t", [&](bool a) { ambients.push_back(a); });
+        supa->fetchAmbientBg("u1", "t", [&](std::optional<bool> a) { ambients.push_back(a); });
+    }
+    std::vector<std::optional<std::size_t>> sessions;
+    for (auto [status, body] : std::vector<std::pair<int, std::string>>{{200, R"([{"state":"completed","actual_start_ms":"1"}])"}, {200, "[]"}, {500, ""}}) {
+        http.enqueue(status, body);
+        supa->fetchGrowthSessions("t", [&](auto rows) { sessions.push_back(rows ? std::optional(rows->size()) : std::nullopt); });
     }
     queue.runUntilIdle();
     EXPECT_EQ(pathOf(sent(0)), "/rest/v1/profiles?select=floor:app_state-%3EgrowthFloor&id=eq.u1");
-    EXPECT_EQ(floors, (std::vector<double>{3.5, 0, 0, 0}));
-    EXPECT_EQ(ambients, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(floors, (std::vector<std::optional<double>>{3.5, 0.0, 0.0, std::nullopt, std::nullopt}));
+    EXPECT_EQ(ambients, (std::vector<std::optional<bool>>{false, true, std::nullopt}));
+    EXPECT_EQ(sessions, (std::vector<std::optional<std::size_t>>{1, 0, std::nullopt}));
 }

@@ -8,7 +8,7 @@
 #include "account/TokenGate.h"
 #include "account/UploadFlush.h"
 #include "app/AppSeams.h"
-#include "app/StandInGrowthReader.h"
+#include "records/GrowthEngine.h"
 #include "app/StandInOnboarding.h"
 #include "app/wiring/BackendWiring.h"
 #include "app/wiring/ShellHooks.h"
@@ -58,7 +58,7 @@ void AccountWiring::wire(Links links)
     h.setDisplayName = guard_([&panel](const std::string& name) { panel.setDisplayName(name.empty() ? std::nullopt : std::optional<std::string>(name)); });
     h.setPanelPrefs = [](const AccountPrefs&) {};
     h.setAmbientEnabled = guard_([&panel](bool on) { panel.setAmbientEnabled(on); });
-    h.growthSeedFrom = guard_([&growth = links.growthReader](const std::optional<std::string>& userId) { return growth.seedFrom(userId); });
+    h.growthSeedFrom = [](const std::optional<std::string>& userId) { return GrowthEngine::seedFrom(userId); };
     h.migrateOnboardProfile = guard_([&onboarding] { onboarding.migrateOnboardProfile(); });
     h.seedPhoneInvite = guard_([&onboarding] { onboarding.seedPhoneInvite(); });
     h.closeTidyUpHint = guard_([&onboarding] { onboarding.closeTidyUpHint(); });

@@ -12,7 +12,6 @@ class ActivityUploadQueue;
 class BackendWiring;
 class DayFeed;
 class PanelModel;
-class StandInGrowthReader;
 class StandInOnboarding;
 class PresenceBeat;
 class UploadFlush;
@@ -32,7 +31,6 @@ public:
     // What the account's hooks reach beside the units before it.
     struct Links {
         PanelModel& panelModel;
-        StandInGrowthReader& growthReader;
         StandInOnboarding& onboarding;
         ShellHooks& shell;
     };

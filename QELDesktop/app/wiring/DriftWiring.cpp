@@ -6,7 +6,7 @@
 #include "account/PresenceBeat.h"
 #include "account/TokenGate.h"
 #include "app/AppSeams.h"
-#include "app/StandInGrowthReader.h"
+#include "app/wiring/GrowthWiring.h"
 #include "app/StandInOnboarding.h"
 #include "app/wiring/AccountWiring.h"
 #include "app/wiring/BackendWiring.h"
@@ -179,7 +179,7 @@ void DriftWiring::wireIntent()
 {
     monitor->onIntentChange = guard_([this] {
         parts_.sessions.sessionReader->refresh();
-        parts_.growthReader.refresh();
+        parts_.growth.refresh();
         parts_.shell.applyTrackingScope();
     });
 }

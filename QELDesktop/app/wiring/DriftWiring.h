@@ -19,7 +19,7 @@ class JudgementWiring;
 class PanelModel;
 class SensingWiring;
 class SessionWiring;
-class StandInGrowthReader;
+class GrowthWiring;
 class StandInOnboarding;
 struct ShellHooks;
 
@@ -38,7 +38,7 @@ public:
         CoachWiring& coach;
         JudgementWiring& judgement;
         InterventionsWiring& interventions;
-        StandInGrowthReader& growthReader;
+        GrowthWiring& growth;
         StandInOnboarding& onboarding;
         PanelModel& panelModel;
         AssistantActions& assistantActions;

@@ -1,5 +1,6 @@
 #include "app/wiring/PanelViewsWiring.h"
 
+#include "app/SidebarGrowthSlot.h"
 #include "app/StandInPanes.h"
 #include "panel/ZelkorDashboard.h"
 
@@ -15,6 +16,7 @@ ZelkorRoot::DashboardMaker dashboardMaker(PanelModel& model, const UserDefaults&
         if (pane) hosted.pane = pane(std::move(hosted.pane));
         if (startSheet) hosted.startSheet = startSheet;
         if (cards) cards(hosted);
+        hosted.sidebarMiddle = [&model, &queue, &clock](QWidget* slotParent) { return new SidebarGrowthSlot(model, queue, clock, slotParent); };
         auto* dashboard = new ZelkorDashboard(model, defaults, queue, clock, scale, appearance, std::move(hosted), parent);
         if (playCue) {
             dashboard->shape().playChip = [playCue] { playCue("chip"); };

@@ -12,7 +12,8 @@ class MainQueue;
 class PanelModel;
 class UserDefaults;
 
-// The Today pane in the dashboard: the pane maker draws the Today section
+// The Today pane in the dashboard, with the ambient field behind it while a
+// session is live: the pane maker draws the Today section
 // with the real pane and hands every other section to the maker it wraps.
 // Main thread; what it captures outlives every window.
 namespace TodayWiring {
