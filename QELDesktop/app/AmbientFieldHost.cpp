@@ -7,6 +7,11 @@
 #include <QEvent>
 #include <QWidget>
 
+LiveFieldView* AmbientFieldHost::field() const
+{
+    return field_;
+}
+
 AmbientFieldHost::AmbientFieldHost(QWidget& pane, PanelModel& model, MainQueue& queue, const Clock& clock)
     : QObject(&pane)
     , pane_(pane)

@@ -20,7 +20,7 @@ class AmbientFieldHost final : public QObject {
 public:
     AmbientFieldHost(QWidget& pane, PanelModel& model, MainQueue& queue, const Clock& clock);
 
-    LiveFieldView* field() const { return field_; }
+    LiveFieldView* field() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

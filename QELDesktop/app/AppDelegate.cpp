@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/wiring/DemoWiring.h"
 
 #include "account/AccountService.h"
 #include "account/TokenGate.h"

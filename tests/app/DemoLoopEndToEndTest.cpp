@@ -89,7 +89,9 @@ TEST_F(DemoLoopEndToEndTest, DemoWindowPlaysAfterItsDelayAndAsksTheBackendNothin
         const int early = colours(*window, home / "early.png");
         const double tookEarly = std::chrono::duration<double>(SteadyClock::now() - seen).count();
         // Only a picture taken before the delay can show the background alone.
-        if (tookEarly < 0.4) EXPECT_LE(early, 2) << "drawn before the delay";
+        if (tookEarly < 0.4) {
+            EXPECT_LE(early, 2) << "drawn before the delay";
+        }
         EXPECT_TRUE(within(kEventLimit, [&] { return colours(*window, home / "late.png") > 12; })) << "the demo never showed\n" << program->log();
 
         const auto app = AtspiDriver::forProcess(program->pid(), kEventLimit);
