@@ -40,11 +40,23 @@ void draw(QPainter& p, State state)
     const QRectF art(0, 0.5, kArt, kArt);
     p.setRenderHint(QPainter::Antialiasing);
     switch (state) {
-    case State::off:
+    case State::off: {
+        // One layer at 0.55: the strokes overlap, and each drawn at 0.55
+        // would come out darker where they cross.
+        QImage layer(p.device()->width(), p.device()->height(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setTransform(p.transform());
+        drawArtwork(lp, art);
+        lp.end();
+        p.save();
+        p.resetTransform();
         p.setOpacity(0.55);
-        drawArtwork(p, art);
-        p.setOpacity(1.0);
+        p.drawImage(0, 0, layer);
+        p.restore();
         break;
+    }
     case State::ready: drawArtwork(p, art); break;
     case State::active:
         drawArtwork(p, art);

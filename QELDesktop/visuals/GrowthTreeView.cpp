@@ -45,6 +45,7 @@ void GrowthTreeView::setGrowth(const Growth& growth, double seed)
     const bool changed = !(growth == growth_) || seed != seed_;
     growth_ = growth;
     seed_ = seed;
+    given_ = true;
     if (isVisible() || lastStage_ >= 0) lastStage_ = growth.stage;
     if (rise) {
         settle_ = 0;
@@ -102,7 +103,7 @@ void GrowthTreeView::follow()
 void GrowthTreeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (lastStage_ < 0) lastStage_ = growth_.stage;
+    if (given_ && lastStage_ < 0) lastStage_ = growth_.stage;
     follow();
 }
 

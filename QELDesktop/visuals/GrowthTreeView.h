@@ -56,6 +56,7 @@ private:
     Growth growth_;
     double seed_ = 0;
     bool breeze_ = false;
+    bool given_ = false; // a record has arrived: before it, nothing rose
     int lastStage_ = -1;
     double settle_ = 1;
     MonoTime settleFrom_{};

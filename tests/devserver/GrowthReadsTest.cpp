@@ -34,11 +34,14 @@ TEST_F(GrowthReadsTest, EachUserReadsTheirOwnGrowth)
     client.seed(ana, "sessions",
         Json::array({Json{{"commitment_id", commitment}, {"state", "completed"}, {"mode", "guard"}, {"owner_device", "mac"},
             {"data", Json{{"actualStart", "1773921600000"}}}}}));
-    client.seed(ana, "profiles", Json::array({Json{{"id", ana.id}, {"app_state", Json{{"growthFloor", 25}, {"ambientBg", false}}}}}));
+    // The ambient switch through the program's own call; the floor is the
+    // hosted server's to write, and here nothing writes it.
+    const auto stored = client.brain(ana, "set_prefs", Json{{"ambientBg", false}});
+    ASSERT_EQ(stored.status, 200) << stored.body;
 
     EXPECT_EQ(read(ana, kSessions), (Json::array({Json{{"state", "completed"}, {"actual_start_ms", "1773921600000"}}})));
     EXPECT_EQ(read(ana, kStatuses), (Json::array({Json{{"status", "completed"}}})));
-    EXPECT_EQ(read(ana, floorOf(ana.id)), (Json::array({Json{{"floor", 25}}})));
+    EXPECT_EQ(read(ana, floorOf(ana.id)), (Json::array({Json{{"floor", nullptr}}})));
     EXPECT_EQ(read(ana, ambientOf(ana.id)), (Json::array({Json{{"ambient", false}}})));
 
     EXPECT_EQ(read(ben, kSessions), Json::array());
