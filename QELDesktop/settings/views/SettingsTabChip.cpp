@@ -49,10 +49,12 @@ QFont SettingsTabChip::chipFont(bool selected, const QWidget* context)
     return KitStyle::font(Type::Role::callout, context, selected ? Type::Weight::semibold : Type::Weight::medium, 0.0);
 }
 
-int SettingsTabChip::widthFor(SettingsTab tab, bool selected, const QWidget* context)
+int SettingsTabChip::widthFor(SettingsTab tab, bool, const QWidget* context)
 {
+    // Measured bold whether selected or not: a press never reflows the
+    // strip, so the chip pressed stays where it is, under the press.
     const auto label = SettingsLook::chipLabel(tab);
-    const QFontMetricsF metrics(chipFont(selected, context));
+    const QFontMetricsF metrics(chipFont(true, context));
     return static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromUtf8(label.data(), static_cast<int>(label.size()))))) + 2 * kChipPadX;
 }
 
